@@ -1,0 +1,84 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace urno {
+
+const char* usageText() {
+    return "usage: urno [options]\n"
+           "  play the game in a window (default)\n"
+           "  --screen WxH           the emulated phone's screen in pixels (default 750x1334)\n"
+           "  --os NAME              operating-system name the game sees\n"
+           "  --manufacturer TEXT    manufacturer text (\"iOS\" takes the iOS paths)\n"
+           "  --language CODE        device language (default ja)\n"
+           "  --data DIR             where saves live (default ~/.local/share/urno)\n"
+           "  --setting NAME=VALUE   override a build-time setting (domain, push_domain, ...)\n"
+           "  --fullscreen           start in full screen (F11 toggles)\n"
+           "  --script FILE|-        play a scenario script (see docs), - reads standard input\n"
+           "  --headless             with --script: no window, no sound, virtual time\n"
+           "  --view SYMBOL [--frame N] --out FILE.png   draw one library symbol\n"
+           "  --contact-sheet FILE.png                   draw the whole library\n"
+           "  --help, --version\n";
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options o;
+    auto need = [&](int& i) -> std::string {
+        if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--screen") {
+            std::string v = need(i);
+            auto xpos = v.find('x');
+            char* end = nullptr;
+            long w = xpos == std::string::npos ? 0 : std::strtol(v.c_str(), &end, 10);
+            long h = xpos == std::string::npos ? 0 : std::strtol(v.c_str() + xpos + 1, &end, 10);
+            if (w < 1 || h < 1 || w > 16384 || h > 16384 || (end && *end))
+                throw std::invalid_argument("--screen needs WIDTHxHEIGHT, e.g. 750x1334");
+            o.screenW = static_cast<int>(w);
+            o.screenH = static_cast<int>(h);
+            o.screenGiven = true;
+        } else if (a == "--os") {
+            o.os = need(i);
+        } else if (a == "--manufacturer") {
+            o.manufacturer = need(i);
+        } else if (a == "--language") {
+            o.language = need(i);
+        } else if (a == "--data") {
+            o.dataDir = need(i);
+        } else if (a == "--setting") {
+            std::string v = need(i);
+            auto eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--setting needs NAME=VALUE");
+            o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--script") {
+            o.script = need(i);
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--view") {
+            o.view = need(i);
+        } else if (a == "--frame") {
+            o.frame = std::atoi(need(i).c_str());
+            if (o.frame < 1) throw std::invalid_argument("--frame needs a frame number from 1");
+        } else if (a == "--out") {
+            o.out = need(i);
+        } else if (a == "--contact-sheet") {
+            o.contactSheet = need(i);
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else {
+            throw std::invalid_argument("unknown option " + a);
+        }
+    }
+    if (o.view && !o.out) throw std::invalid_argument("--view needs --out FILE.png");
+    return o;
+}
+
+} // namespace urno

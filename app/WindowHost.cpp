@@ -1,0 +1,128 @@
+#include "app/WindowHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "runtime/app/Application.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/audio/VirtualAudioDevice.h"
+#include "runtime/backend/sdl/SdlAudioDevice.h"
+#include "runtime/backend/sdl/SdlWindow.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/library/Library.h"
+
+namespace urno {
+
+namespace {
+rt::Application& app() { return rt::Application::instance(); }
+
+double steadyMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The app icon from the library, as a picture of its own.
+std::shared_ptr<rt::PixelBuffer> iconPicture() {
+    const rt::Library& lib = rt::Library::instance();
+    if (!lib.hasPicture("IMG_AppIcon")) return nullptr;
+    auto bd = rt::BitmapData::fromLibrary("IMG_AppIcon");
+    std::vector<uint32_t> px;
+    for (int y = 0; y < bd->pixelHeight(); ++y)
+        for (int x = 0; x < bd->pixelWidth(); ++x) px.push_back(bd->pixelAt(x, y));
+    return std::make_shared<rt::PixelBuffer>(bd->pixelWidth(), bd->pixelHeight(), std::move(px));
+}
+} // namespace
+
+WindowHost::WindowHost(const Options& o) {
+    rt::SdlWindow::Options wo;
+    wo.deviceWidth = o.screenW;
+    wo.deviceHeight = o.screenH;
+    wo.title = "urno";
+    wo.fullscreen = o.fullscreen;
+    auto icon = iconPicture();
+    wo.icon = icon.get();
+    window_ = std::make_unique<rt::SdlWindow>(wo);
+    if (auto dev = rt::SdlAudioDevice::open())
+        rt::Audio::instance().setDevice(dev);
+    else
+        rt::Audio::instance().setDevice(std::make_shared<rt::VirtualAudioDevice>());
+    app().setExitHandler([this](int code) {
+        quit_ = true;
+        exitCode_ = code;
+    });
+}
+
+WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
+
+void WindowHost::handleEvents() {
+    rt::Stage& stage = app().stage();
+    for (const rt::HostEvent& e : window_->poll()) {
+        rt::Point p = stage.screenToStage(e.x, e.y);
+        switch (e.kind) {
+        case rt::HostEvent::Kind::PointerDown: stage.pointerDown(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerMove: stage.pointerMove(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerUp: stage.pointerUp(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
+        case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;
+        case rt::HostEvent::Kind::Activate: app().notify(rt::Event::ACTIVATE); break;
+        case rt::HostEvent::Kind::Close:
+            app().notify(rt::Event::EXITING);
+            quit_ = true; // closing the window ends the game even if nothing asked to
+            break;
+        }
+        if (quit_) return;
+    }
+}
+
+void WindowHost::draw() {
+    rt::RenderList list;
+    app().stage().renderTo(list);
+    window_->present(list);
+}
+
+int WindowHost::run() {
+    double nextFrame = app().clock().launchMs();
+    while (!quit_) {
+        handleEvents();
+        if (quit_) break;
+        double now = app().clock().launchMs();
+        app().fireTimersUntil(now);
+        rt::Audio::instance().pump();
+        app().runPosted();
+        double rate = app().frameRate();
+        if (rate > 0) {
+            double period = 1000.0 / rate;
+            if (now >= nextFrame) {
+                app().runFrame();
+                draw();
+                nextFrame += period;
+                // After a stall, pick up the beat instead of racing to catch up.
+                if (now - nextFrame > 250) nextFrame = now + period;
+            }
+        } else {
+            nextFrame = now; // suspended: no frames; resume on the beat
+        }
+        double wake = std::min(rate > 0 ? nextFrame : now + 20, app().nextTimerDue());
+        double wait = std::clamp(wake - app().clock().launchMs(), 0.0, 20.0);
+        if (wait > 0.5) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
+    }
+    return exitCode_;
+}
+
+void WindowHost::presentPaced() {
+    // Scripted runs keep the window alive but ignore the pointer, so the
+    // script alone decides what happens.
+    for (const rt::HostEvent& e : window_->poll())
+        if (e.kind == rt::HostEvent::Kind::Close) quit_ = true;
+    draw();
+    double now = steadyMs();
+    if (nextPresent_ == 0) nextPresent_ = now;
+    nextPresent_ += 1000.0 / 24.0;
+    if (nextPresent_ > now)
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>((nextPresent_ - now) * 1000)));
+    else if (now - nextPresent_ > 250)
+        nextPresent_ = now;
+}
+
+} // namespace urno

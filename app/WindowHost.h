@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+
+#include "app/Options.h"
+
+namespace rt {
+class SdlWindow;
+class SoftwareRenderer;
+} // namespace rt
+
+namespace urno {
+
+// The game in a window, in real time: pointer input and focus become the
+// runtime's events, timers fire on the real clock, frames run at the
+// game's rate and are drawn to the window, sound goes to the audio device.
+class WindowHost {
+public:
+    explicit WindowHost(const Options& o);
+    ~WindowHost();
+    // Plays until the window closes or the game ends the process.
+    int run();
+    // For the scenario runner in a window: draw the frame just run and wait
+    // until real time has caught up with the frame period.
+    void presentPaced();
+
+private:
+    void handleEvents();
+    void draw();
+    std::unique_ptr<rt::SdlWindow> window_;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    double nextPresent_ = 0;
+};
+
+} // namespace urno

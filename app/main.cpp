@@ -1,0 +1,191 @@
+// urno: the game in a window, the scenario runner and the asset viewer.
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/GameRegistry.h"
+#include "app/Options.h"
+#include "app/Viewer.h"
+#include "app/WindowHost.h"
+#include "app/runner/Inspect.h"
+#include "app/runner/ScenarioRunner.h"
+#include "core/Main.h"
+#include "runtime/app/Application.h"
+#include "runtime/app/EventLog.h"
+#include "runtime/app/Settings.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/backend/headless/HeadlessBackend.h"
+#include "runtime/library/Library.h"
+#include "runtime/render/PngWriter.h"
+#include "runtime/storage/PrivateFiles.h"
+#include "sound/MySoundManager.h"
+#include "sound/SoundMaster.h"
+#include "store/MyFileObject.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void setDeviceFacts(const urno::Options& o) {
+    rt::DeviceInfo& d = rt::Application::instance().device();
+    utsname u{};
+    if (uname(&u) == 0) {
+        d.os = u.sysname;
+        d.manufacturer = u.sysname;
+    }
+    if (o.os) d.os = *o.os;
+    if (o.manufacturer) d.manufacturer = *o.manufacturer;
+    d.language = o.language.value_or("ja");
+    d.screenWidth = o.screenW;
+    d.screenHeight = o.screenH;
+    d.runtimeVersion = "4.0";
+    d.descriptor = readFile(rt::Library::defaultDir() + "/urno-app.xml");
+    rt::Application::instance().stage().setScreen(o.screenW, o.screenH);
+}
+
+int runScript(const urno::Options& o) {
+    std::string text;
+    if (*o.script != "-") {
+        std::ifstream in(*o.script);
+        if (!in) {
+            std::cerr << "urno: cannot read script " << *o.script << "\n";
+            return 1;
+        }
+        std::ostringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    urno::RunnerHooks hooks;
+    hooks.start = [] {
+        auto root = urno::launchRoot();
+        if (urno::Main* m = urno::Main::getInstance())
+            if (m->soundMaster)
+                m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
+                    nlohmann::json members = e;
+                    std::string kind = members.value("kind", "se");
+                    members.erase("kind");
+                    rt::logEvent(kind.c_str(), members);
+                });
+        return root;
+    };
+    hooks.scene = [] { return urno::currentScene(); };
+    hooks.printMain = []() -> nlohmann::json {
+        urno::Main* m = urno::Main::getInstance();
+        return m ? m->fields() : nlohmann::json::object();
+    };
+    hooks.printStore = [](const std::string& name) -> std::optional<nlohmann::ordered_json> {
+        auto it = MyFileObject::instances.find(name);
+        if (it == MyFileObject::instances.end()) return std::nullopt;
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        j["store"] = name;
+        j["data"] = nlohmann::ordered_json::parse(it->second->liveData().toJson()); // keys in stored order
+        j["fields"] = urno::ordered(it->second->fieldsJson());
+        return j;
+    };
+    hooks.printSound = []() -> nlohmann::json {
+        urno::Main* m = urno::Main::getInstance();
+        return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
+    };
+    hooks.advanceAudio = [](double ms) {
+        rt::Audio::instance().advance(ms);
+        rt::Audio::instance().pump();
+    };
+    MyFileObject::flushLog = [](const std::string& store, const std::string& target, bool ok) {
+        rt::logEvent("flush", {{"store", store}, {"target", target}, {"ok", ok}});
+    };
+    std::unique_ptr<urno::WindowHost> window;
+    if (!o.headless) {
+        window = std::make_unique<urno::WindowHost>(o);
+        hooks.afterFrame = [&window] { window->presentPaced(); };
+    }
+    urno::RunnerOptions ro;
+    ro.headless = o.headless;
+    ro.dataDir = o.dataDir;
+    urno::ScenarioRunner runner(hooks, ro, std::cout);
+    if (*o.script == "-") return runner.runStream(std::cin, std::cerr);
+    return runner.runScript(text, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    urno::Options o;
+    try {
+        o = urno::parseOptions(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "urno: " << e.what() << "\n" << urno::usageText();
+        return 2;
+    }
+    if (o.help) {
+        std::cout << urno::usageText();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "urno 2.1.0\n";
+        return 0;
+    }
+    for (auto& [k, v] : o.settings) {
+        if (!rt::Settings::known(k)) {
+            std::cerr << "urno: unknown setting " << k << "\n";
+            return 2;
+        }
+        rt::Settings::instance().set(k, v);
+    }
+    try {
+        rt::Library::instance().load(rt::Library::defaultDir());
+    } catch (const std::exception& e) {
+        std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
+        return 1;
+    }
+    try {
+        if (o.script && !o.headless)
+            rt::installTextRasterizer(); // the window brings its own audio device
+        else if (o.script || o.view || o.contactSheet)
+            rt::HeadlessBackend::install();
+        else
+            rt::installTextRasterizer();
+    } catch (const std::exception& e) {
+        std::cerr << "urno: " << e.what() << "\n";
+        return 1;
+    }
+    if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
+    setDeviceFacts(o);
+    urno::registerGame();
+
+    if (o.view) {
+        try {
+            auto img = urno::renderSymbol(*o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0);
+            if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
+        } catch (const std::exception& e) {
+            std::cerr << "urno: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (o.contactSheet) {
+        auto img = urno::renderContactSheet();
+        if (!rt::writePng(*o.contactSheet, *img)) {
+            std::cerr << "urno: cannot write " << *o.contactSheet << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (o.script) return runScript(o);
+
+    try {
+        urno::WindowHost host(o);
+        urno::launchRoot();
+        return host.run();
+    } catch (const std::exception& e) {
+        std::cerr << "urno: " << e.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,279 @@
+// urno-save: look at, back up and move a player's save.
+//
+//   urno-save dump NAME [--data DIR]         both copies, their counters and
+//                                            which one the next start would load, as JSON
+//   urno-save export NAME [--data DIR]       the tree that the next start would load, as JSON
+//   urno-save import NAME FILE.json [--data DIR]
+//                                            writes the tree as NAME_reserve1, which the
+//                                            next start merges into the store
+//
+// dump and export only read: they never repair or rewrite a copy.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/storage/FileStream.h"
+#include "runtime/storage/PrivateFiles.h"
+#include "runtime/storage/SharedObjectStore.h"
+#include "runtime/value/Value.h"
+#include "store/MfoRules.h"
+#include "store/MyFileObject.h"
+
+namespace {
+
+using rt::FileStream;
+using rt::PrivateFiles;
+using rt::Value;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: urno-save dump NAME [--data DIR]\n"
+                 "       urno-save export NAME [--data DIR]\n"
+                 "       urno-save import NAME FILE.json [--data DIR]\n");
+    return 2;
+}
+
+struct Copy {
+    bool read = false;
+    int errorFlg = 0;
+    std::string error;
+    Value tree;
+    int counter() const { return read ? tree.get("savelastIterator").toInt32() : 0; }
+};
+
+// As the store reads a file: one object and nothing after it.
+Copy readFile(const std::string& name) {
+    Copy c;
+    FileStream fs;
+    auto st = fs.open(name, FileStream::Mode::Read);
+    if (st == FileStream::Status::Ok) st = fs.readObject(c.tree);
+    if (st == FileStream::Status::Ok && (!c.tree.isObject() || fs.bytesAvailable() > 0))
+        st = FileStream::Status::Decode;
+    fs.close();
+    switch (st) {
+        case FileStream::Status::Ok:
+            c.read = true;
+            break;
+        case FileStream::Status::NotFound:
+            c.errorFlg = MyFileObject::ERROR_TYPE_NOTFOUND;
+            c.error = "missing";
+            break;
+        case FileStream::Status::EndOfFile:
+            c.errorFlg = MyFileObject::ERROR_TYPE_READ_EOF;
+            c.error = "cut short";
+            break;
+        case FileStream::Status::Decode:
+            c.errorFlg = MyFileObject::ERROR_TYPE_READ_DEF;
+            c.error = "not one saved tree";
+            break;
+        default:
+            c.errorFlg = MyFileObject::ERROR_TYPE_READ_IO;
+            c.error = "cannot be read";
+            break;
+    }
+    if (!c.read) c.tree = Value();
+    return c;
+}
+
+Copy readShared(const std::string& name, bool* stored = nullptr, double* time = nullptr) {
+    Copy c;
+    try {
+        auto so = rt::SharedObjectStore::instance().getLocal(name);
+        if (stored) *stored = so->stored();
+        if (time) *time = so->modificationTime().value_or(0);
+        if (so->size() < 1) {
+            c.errorFlg = MyFileObject::ERROR_TYPE_NOTFOUND;
+            c.error = "empty";
+        } else {
+            c.read = true;
+            c.tree = so->data().clone();
+        }
+    } catch (const rt::SharedObjectError& e) {
+        c.error = e.what();
+    }
+    return c;
+}
+
+nlohmann::ordered_json describe(const Copy& c) {
+    nlohmann::ordered_json j;
+    j["readable"] = c.read;
+    if (c.read) {
+        j["counter"] = c.counter();
+        j["tree"] = nlohmann::ordered_json::parse(c.tree.toJson());
+    } else {
+        j["error"] = c.error;
+        j["errorFlg"] = c.errorFlg;
+    }
+    return j;
+}
+
+struct Plan {
+    std::string next;  // "primary", "secondary", "none", "set up"
+    std::string why;
+    Value tree;  // what the next start takes as the tree (before reserves)
+};
+
+Plan plan(const std::string& name, const Copy& prim, const Copy& seco) {
+    Plan p;
+    if (PrivateFiles::exists(name + "_master")) {
+        auto c =
+            MfoRules::chooseCopy(prim.read, prim.counter(), seco.read, seco.counter(), prim.errorFlg, seco.errorFlg);
+        if (c.use == MfoRules::USE_PRIMARY) {
+            p.next = "primary";
+            p.tree = prim.tree;
+            p.why = seco.read ? "its counter is higher" : "the secondary cannot be used";
+        } else if (c.use == MfoRules::USE_SECONDARY) {
+            p.next = "secondary";
+            p.tree = seco.tree;
+            p.why = prim.read ? "its counter is higher or equal" : "the primary cannot be used";
+        } else {
+            p.next = "none";
+            p.why = "neither copy can be read: the load-error dialog will show";
+        }
+        return p;
+    }
+    // No master: a set-up, taking in data left by versions before it.
+    MfoRules::OldSide ps, ss;
+    ps.read = prim.read;
+    ps.old = prim.read && prim.counter() == 0;
+    ps.usable = prim.read && PrivateFiles::modificationTime(name + "_prim").has_value();
+    ps.time = PrivateFiles::modificationTime(name + "_prim").value_or(0);
+    bool stored = false;
+    double time = 0;
+    readShared(name + "_seco", &stored, &time);
+    ss.read = stored && seco.read;
+    ss.old = ss.read && seco.counter() == 0;
+    ss.usable = ss.read;
+    ss.time = time;
+    int pick = MfoRules::pickOldData(ps, ss);
+    p.next = "set up";
+    p.tree = Value::object({{"savelastIterator", 1}});
+    if (pick == MfoRules::USE_PRIMARY) {
+        p.why = "no master file: set up, converting the old primary";
+        MfoRules::copyAllKeys(p.tree, prim.tree);
+    } else if (pick == MfoRules::USE_SECONDARY) {
+        p.why = "no master file: set up, converting the old secondary";
+        MfoRules::copyAllKeys(p.tree, seco.tree);
+    } else {
+        p.why = "no master file: set up afresh";
+    }
+    return p;
+}
+
+// Steps 14 and 15 of the opening, without their writes: the old shared
+// object (once) and the reserve files that lie ready.
+void takeInOldData(const std::string& name, Value& tree) {
+    if (!tree.isObject()) return;
+    if (tree.get("oldSharedObjectDataConvertedFlg").toInt32() == 0) {
+        Copy old = readShared(name);
+        if (old.read) MfoRules::copyAllKeys(tree, old.tree);
+        tree.set("oldSharedObjectDataConvertedFlg", 1);
+    }
+    Copy r[2] = {readFile(name + "_reserve1"), readFile(name + "_reserve2")};
+    double t1 = PrivateFiles::modificationTime(name + "_reserve1").value_or(0);
+    double t2 = PrivateFiles::modificationTime(name + "_reserve2").value_or(0);
+    int pick = MfoRules::pickReserve(r[0].read, t1, r[1].read, t2);
+    if (pick) MfoRules::copyAllKeys(tree, r[pick - 1].tree);
+}
+
+int dump(const std::string& name) {
+    Copy prim = readFile(name + "_prim");
+    Copy seco = readShared(name + "_seco");
+    Plan p = plan(name, prim, seco);
+    nlohmann::ordered_json out;
+    out["store"] = name;
+    out["folder"] = PrivateFiles::folder().string();
+    out["master"] = PrivateFiles::exists(name + "_master");
+    out["errorlog"] = PrivateFiles::exists(name + "_errorlog");
+    out["primary"] = describe(prim);
+    out["secondary"] = describe(seco);
+    nlohmann::ordered_json reserves = nlohmann::ordered_json::array();
+    for (const char* r : {"_reserve1", "_reserve2"})
+        if (PrivateFiles::exists(name + r)) reserves.push_back(name + r);
+    out["reserves"] = reserves;
+    out["next"] = p.next;
+    out["why"] = p.why;
+    if (p.tree.isObject()) {
+        takeInOldData(name, p.tree);
+        out["loads"] = nlohmann::ordered_json::parse(p.tree.toJson());
+    }
+    std::cout << out.dump(2) << "\n";
+    return 0;
+}
+
+int exportTree(const std::string& name) {
+    Copy prim = readFile(name + "_prim");
+    Copy seco = readShared(name + "_seco");
+    Plan p = plan(name, prim, seco);
+    takeInOldData(name, p.tree);
+    if (!p.tree.isObject()) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
+        return 1;
+    }
+    std::cout << p.tree.toJson(2) << "\n";
+    return 0;
+}
+
+int importTree(const std::string& name, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        std::fprintf(stderr, "urno-save: cannot read %s\n", file.c_str());
+        return 1;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Value tree;
+    try {
+        tree = Value::fromJson(ss.str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", file.c_str(), e.what());
+        return 1;
+    }
+    if (!tree.isObject()) {
+        std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
+        return 1;
+    }
+    FileStream fs;
+    std::string reserve = name + "_reserve1";
+    bool ok = fs.open(reserve, FileStream::Mode::Write) == FileStream::Status::Ok &&
+              fs.writeObject(tree) == FileStream::Status::Ok;
+    ok = fs.close() && ok;
+    if (!ok) {
+        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
+                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--data") {
+            if (i + 1 >= argc) return usage();
+            PrivateFiles::setFolder(argv[++i]);
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (args.size() < 2) return usage();
+    const std::string& cmd = args[0];
+    const std::string& name = args[1];
+    if (!PrivateFiles::validName(name)) {
+        std::fprintf(stderr, "urno-save: bad store name %s\n", name.c_str());
+        return 2;
+    }
+    if (cmd == "dump" && args.size() == 2) return dump(name);
+    if (cmd == "export" && args.size() == 2) return exportTree(name);
+    if (cmd == "import" && args.size() == 3) return importTree(name, args[2]);
+    return usage();
+}

@@ -1,0 +1,121 @@
+// The store's costs (issue 3, Performance):
+//   flush of the game's tree to the primary: at most 1.5x a raw
+//     open/write/close of the same bytes (BM_RawWrite vs BM_FlushPrimary);
+//   flush to the secondary: median at most 300 us (BM_FlushSecondary, with
+//     the store's synchronous=FULL; the _NormalSync variant shows what the
+//     fsync at every commit costs);
+//   opening the store at start: at most 2 ms (BM_OpenStore).
+// The files go to a folder under the build tree (a real disk, as a phone's
+// private folder is), URNO_BENCH_DIR to put them elsewhere.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <filesystem>
+
+#include "runtime/storage/PrivateFiles.h"
+#include "runtime/storage/SharedObjectStore.h"
+#include "runtime/value/Amf3.h"
+#include "store/MfoRules.h"
+#include "store/MyFileObject.h"
+#include "tests/store/GameTree.h"
+
+namespace {
+
+std::filesystem::path benchDir(const char* tag) {
+    const char* env = std::getenv("URNO_BENCH_DIR");
+    std::filesystem::path base = env ? env : URNO_BINARY_DIR "/bench-storage-files";
+    auto dir = base / tag;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void freshProcess(const std::filesystem::path& dir) {
+    MyFileObject::resetAll();
+    rt::SharedObjectStore::reset();
+    rt::PrivateFiles::setFolder(dir);
+}
+
+std::shared_ptr<MyFileObject> storeWithGameTree(const char* tag) {
+    freshProcess(benchDir(tag));
+    auto so = MyFileObject::getLocal("urno");
+    MfoRules::copyAllKeys(so->data, urno_test::gameTree(5));
+    so->flush();
+    return so;
+}
+
+void BM_RawWrite(benchmark::State& state) {
+    auto so = storeWithGameTree("raw");
+    std::vector<uint8_t> bytes = rt::amf3::encode(so->data);
+    std::string path = (rt::PrivateFiles::folder() / "raw_prim").string();
+    for (auto _ : state) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
+        ::close(fd);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_FlushPrimary(benchmark::State& state) {
+    auto so = storeWithGameTree("primary");
+    so->_onActivate();
+    double money = 1;
+    for (auto _ : state) {
+        so->data.set("money", money += 1.5);  // a tree that changes, as during play
+        if (!so->flush()) state.SkipWithError("flush failed");
+    }
+}
+BENCHMARK(BM_FlushPrimary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void flushSecondary(benchmark::State& state, bool fullSync) {
+    auto so = storeWithGameTree(fullSync ? "secondary" : "secondary-normal");
+    rt::SharedObjectStore::instance().setSynchronousFull(fullSync);
+    so->_onDeactivateFirst();
+    double money = 1;
+    for (auto _ : state) {
+        so->data.set("money", money += 1.5);
+        if (!so->flush()) state.SkipWithError("flush failed");
+    }
+}
+void BM_FlushSecondary(benchmark::State& state) {
+    flushSecondary(state, true);
+}
+void BM_FlushSecondary_NormalSync(benchmark::State& state) {
+    flushSecondary(state, false);
+}
+BENCHMARK(BM_FlushSecondary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FlushSecondary_NormalSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_OpenStore(benchmark::State& state) {
+    auto so = storeWithGameTree("open");
+    so->_onDeactivateFirst();
+    so->flush();  // both copies hold the tree
+    std::filesystem::path dir = rt::PrivateFiles::folder();
+    for (auto _ : state) {
+        freshProcess(dir);  // a new start: no open database, no store
+        auto opened = MyFileObject::getLocal("urno");
+        if (opened->FILE_STATUS != MyFileObject::READ_SUCCESS) state.SkipWithError("not read");
+    }
+}
+BENCHMARK(BM_OpenStore)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_EncodeGameTree(benchmark::State& state) {
+    rt::Value tree = urno_test::gameTree(5);
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        out.clear();
+        rt::amf3::encodeTo(tree, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EncodeGameTree);
+
+void BM_DecodeGameTree(benchmark::State& state) {
+    std::vector<uint8_t> bytes = rt::amf3::encode(urno_test::gameTree(5));
+    for (auto _ : state) benchmark::DoNotOptimize(rt::amf3::decode(bytes));
+}
+BENCHMARK(BM_DecodeGameTree);
+
+}  // namespace

@@ -1,0 +1,492 @@
+#include "core/Main.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/BuildSettings.h"
+#include "core/MyUtil.h"
+#include "core/SaveKeys.h"
+#include "runtime/app/Application.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/base/Num.h"
+#include "sound/SoundMaster.h"
+#include "store/MyFileObject.h"
+
+namespace urno {
+
+namespace {
+rt::Application& app() { return rt::Application::instance(); }
+
+// A key missing from the store counts as 0.
+int32_t storedInt(const rt::Value& data, std::string_view key) {
+    if (!data.isObject() || !data.has(key)) return 0;
+    return data.get(key).toInt32();
+}
+} // namespace
+
+Main*& Main::instanceSlot() {
+    static Main* m = nullptr;
+    return m;
+}
+
+Main* Main::getInstance() { return instanceSlot(); }
+
+Main::SceneFactories& Main::sceneFactories() {
+    static SceneFactories f;
+    return f;
+}
+
+std::shared_ptr<Main> Main::launch() {
+    auto m = std::make_shared<Main>();
+    app().stage().addChild(m);
+    m->init();
+    return m;
+}
+
+Main::Main() {
+    name = "main";
+    // 1. The first instance is the one everybody reaches.
+    if (!instanceSlot()) instanceSlot() = this;
+}
+
+void Main::init() {
+    domain = BuildSettings::domain();
+    push_domain = BuildSettings::pushDomain();
+    web_host = BuildSettings::webHost();
+    click_host_marker = BuildSettings::clickHostMarker();
+    for (int i = 0; i < 5; ++i) crossPromotion[static_cast<size_t>(i)] = BuildSettings::crossPromotion(i);
+    const rt::DeviceInfo& dev = app().device();
+    iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
+
+    // 2. The store: the wipe dialog, if it must show, stands on this root.
+    MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
+    so = MyFileObject::getLocal(appName);
+    // 3.
+    fps = rt::toInt32(app().frameRate());
+    // 4. Show-all scaling and nearest-neighbour drawing are the stage's own.
+    // 5.
+    if (iOS_) app().setKeepAwake(true);
+    // 6. Single touches arrive as pointer events already.
+    // 7.
+    activateHandle_ = app().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { _onActivate(); });
+    deactivateHandle_ =
+        app().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
+    exitingHandle_ = app().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { _onExiting(); });
+    // 8.
+    Geometry g = computeGeometry(dev.screenWidth, dev.screenHeight, dev.os);
+    displayWidth = g.displayWidth;
+    displaynHeight = g.displaynHeight;
+    stdX = g.stdX;
+    stdY = g.stdY;
+    // 9, 10: the full-screen frame and the three banners come with the ads.
+    // 11, 12.
+    SoundHost host;
+    host.chudanFlg = [this] { return chudanFlg; };
+    host.soundNg = [this] { return storedInt(data(), SaveKey::soundNg) == 1; };
+    soundMaster = std::make_shared<SoundMaster>(host);
+    soundNg = storedInt(data(), SaveKey::soundNg) == 1 ? 1 : 0;
+    // 13, 14: the NG list and the interstitial mediator come with the ads.
+    // 15.
+    if (iOS_) rt::Audio::instance().setAmbient(true);
+    // 16, 17: the push registrar and the in-house frame come with the ads.
+    // 18, 19.
+    if (loadOrInit(data(), app().wallMs())) flush();
+    culcAllMps();
+    // 20.
+    tickHandle_ = app().addEnterFrame([this] { play_loop(); });
+    // 21: the interstitial pacing clock starts with the ads.
+    if (!data().has(SaveKey::interTimeNum) || !data().get(SaveKey::interTimeNum).isNumber()) {
+        data().set(SaveKey::interTimeNum, 0);
+        flush();
+    }
+    // 22.
+    toGame();
+}
+
+Main::~Main() {
+    tickHandle_.remove();
+    fpsCheckHandle_.remove();
+    silenceHandle_.remove();
+    activateHandle_.remove();
+    deactivateHandle_.remove();
+    exitingHandle_.remove();
+    if (instanceSlot() == this) instanceSlot() = nullptr;
+}
+
+rt::Value& Main::data() { return so->data; }
+
+bool Main::flush() { return so ? so->flush() : false; }
+
+Main::Geometry Main::computeGeometry(int w, int h, const std::string& os) {
+    Geometry g{640, 960, 0, 0};
+    if (w > 0 && h > 0) {
+        double r = static_cast<double>(h) / w, s = 960.0 / 640.0;
+        if (r != s) {
+            if (r < s)
+                g.displayWidth = rt::toInt32(static_cast<double>(w) / h * 960);
+            else
+                g.displaynHeight = rt::toInt32(r * 640);
+        }
+    }
+    if (os.find("Windows") != std::string::npos) {
+        g.displayWidth = 640;
+        g.displaynHeight = 960;
+    }
+    if (g.displaynHeight > 1160) g.displaynHeight = 1160;
+    g.stdX = rt::toInt32((640.0 - g.displayWidth) / 2);
+    g.stdY = rt::toInt32((960.0 - g.displaynHeight) / 2);
+    return g;
+}
+
+std::shared_ptr<Scene> Main::currentScene() const {
+    if (gameScene) return gameScene;
+    if (shopScene) return shopScene;
+    return dataScene;
+}
+
+// ---- Screens ----
+
+void Main::sceneDel() {
+    for (auto* slot : {&gameScene, &shopScene, &dataScene}) {
+        if (!*slot) continue;
+        auto s = *slot;
+        if (s->parent()) s->parent()->removeChild(s.get());
+        s->_remove();
+        slot->reset();
+    }
+    // The full-screen and in-house pages close with the screen once the ads exist.
+}
+
+void Main::showScene(std::shared_ptr<Scene> s, std::shared_ptr<Scene>& slot) {
+    app().setFrameRate(24);
+    fps = 24;
+    sceneDel();
+    if (!s) return;
+    slot = s;
+    s->name = &slot == &gameScene ? "gameScene" : &slot == &shopScene ? "shopScene" : "dataScene";
+    addChild(s);
+    startFpsCheck();
+    blackObiDisplay();
+}
+
+void Main::toGame() {
+    auto& f = sceneFactories().game;
+    showScene(f ? f(*this) : nullptr, gameScene);
+}
+
+void Main::toShop() {
+    auto& f = sceneFactories().shop;
+    showScene(f ? f(*this) : nullptr, shopScene);
+}
+
+void Main::toData() {
+    auto& f = sceneFactories().data;
+    showScene(f ? f(*this) : nullptr, dataScene);
+}
+
+// ---- The frame-rate gate ----
+
+void Main::startFpsCheck() {
+    fpsCheckTime = app().getTimer();
+    fpsCnt = 0;
+    if (!fpsCheckHandle_.active()) fpsCheckHandle_ = app().addEnterFrame([this] { fpsCheck(); });
+}
+
+void Main::fpsCheck() {
+    ++fpsCnt;
+    if (fpsCnt >= fps / 2.0 * 0.8) {
+        int now = app().getTimer();
+        if (now - fpsCheckTime <= 500) {
+            fpsCheckHandle_.remove();
+            fpsPassed();
+        } else {
+            fpsCnt = 0;
+            fpsCheckTime = now;
+        }
+    }
+}
+
+void Main::fpsPassed() {
+    if (gameScene) {
+        gameScene->_start();
+        const rt::Value& d = data();
+        if ((storedInt(d, SaveKey::pushComp) == 0 && storedInt(d, SaveKey::pushYes) == 1) ||
+            storedInt(d, SaveKey::pushFirst) == 0) {
+            data().set(SaveKey::pushFirst, 1);
+            flush();
+            // On iOS the push registrar registers here, once the ads exist.
+        } else if (infoDialogFlg == 0) {
+            // The full-screen ad page is offered here, once the ads exist.
+        }
+        ++infoDialogFlg;
+        // The install report goes out here while `install` is 0, once the
+        // online services exist.
+    } else if (shopScene) {
+        shopScene->_start();
+    } else if (dataScene) {
+        dataScene->_start();
+    }
+    fpsOkFlg = 1;
+}
+
+// ---- The tick ----
+
+void Main::play_loop() {
+    if (fpsOkFlg == 0) return;
+    if (tick(app().wallMs())) saveData();
+    for (auto* slot : {&gameScene, &shopScene, &dataScene})
+        if (auto s = *slot) s->play_loop();
+}
+
+// ---- Letterbox bands ----
+
+void Main::blackObiDisplay() {
+    if (displaynHeight != 1160) return;
+    if (!blackMCAddFlg) {
+        blackTopMC = std::make_shared<rt::Shape>(640, 150, 0xFF000000);
+        blackTopMC->name = "blackTopMC";
+        blackTopMC->y = -249;
+        blackBottomMC = std::make_shared<rt::Shape>(640, 150, 0xFF000000);
+        blackBottomMC->name = "blackBottomMC";
+        blackBottomMC->y = 1059;
+        blackMCAddFlg = 1;
+    }
+    addChild(blackTopMC);
+    addChild(blackBottomMC);
+}
+
+// ---- Suspend and resume ----
+
+void Main::_chudan() { _onDeactivateHandler(); }
+void Main::_active() { _onActivate(); }
+
+void Main::_onDeactivateHandler() {
+    if (chudanFlg == 1) return;
+    chudanFlg = 1;
+    if (iOS_) app().setKeepAwake(false);
+    ad_chudan_all();
+    soundMaster->chudanBGM();
+    soundMaster->chudanSEAll();
+    rt::Audio::instance().stopAll();
+    if (gameScene) gameScene->_onDeactivate();
+    data().set(SaveKey::lastAppData, GameState::wholeSeconds(app().wallMs()));
+    // Anything that still sounds while suspended is silenced frame by frame.
+    if (!silenceHandle_.active()) silenceHandle_ = app().addEnterFrame([] { rt::Audio::instance().stopAll(); });
+    fps = rt::toInt32(app().frameRate()) > 0 ? rt::toInt32(app().frameRate()) : fps;
+    app().setFrameRate(0);
+    // The interstitial pacing clock is updated here once the ads exist.
+    flush();
+    tickHandle_.remove();
+}
+
+void Main::_onActivate() {
+    if (chudanFlg == 0) return;
+    chudanFlg = 0;
+    silenceHandle_.remove();
+    if (iOS_) app().setKeepAwake(true);
+    app().setFrameRate(fps);
+    if (iOS_) rt::Audio::instance().setAmbient(true);
+    soundMaster->rePlayBGM();
+    soundMaster->rePlaySEAll();
+    onResume();
+    if (!tickHandle_.active()) tickHandle_ = app().addEnterFrame([this] { play_loop(); });
+    if (GameState::isLongAbsence(data(), app().wallMs())) {
+        infoDialogFlg = 0;
+        soundMaster->stopBGM();
+        soundMaster->stopSEAll();
+        mainSoundFlg = 0;
+        toGame();
+        return;
+    }
+    ad_active_all();
+    if (gameScene) gameScene->_onActivate();
+}
+
+void Main::_onExiting() { app().exit(0); }
+
+void Main::ad_chudan_all() {}
+void Main::ad_active_all() {}
+void Main::call_zengamen_ok() { ad_chudan_all(); }
+void Main::call_zengamen_ng() { ad_active_all(); }
+void Main::call_zengamen_stop(int32_t) { ad_active_all(); }
+void Main::call_appJisha_start() { ad_chudan_all(); }
+void Main::call_appJisha_stop(int32_t) { ad_active_all(); }
+
+bool Main::interLoadPlay() { return false; }
+
+// ---- Sound and links ----
+
+void Main::setMainSound(int32_t n) {
+    if (n == mainSoundFlg) return;
+    if (n != 99) mainSoundFlg = n;
+    soundMaster->stopBGM();
+    if (mainSoundFlg >= 1 && mainSoundFlg <= 4) soundMaster->playBGM("main" + std::to_string(mainSoundFlg) + "Sound");
+}
+
+void Main::changeSetSound(int32_t n) {
+    n = std::clamp(n, 0, 1);
+    soundNg = n;
+    data().set(SaveKey::soundNg, n);
+    if (n == 1) {
+        soundMaster->volOffBGM();
+        soundMaster->volOffSE();
+    } else {
+        soundMaster->volOnBGM();
+        soundMaster->volOnSE();
+    }
+    flush();
+}
+
+void Main::playSE(const std::string& n) {
+    if (soundMaster) soundMaster->playSE(n);
+}
+
+void Main::stopSE(const std::string& n) {
+    if (soundMaster) soundMaster->stopSE(n);
+}
+
+void Main::_review() {
+    playSE("clickSound");
+    MyUtil::webOpen("http://" + domain + "/api_v1/review.php?app_id=" + std::to_string(appID));
+    data().set(SaveKey::reviewFlg, 1);
+    flush();
+}
+
+void Main::openCrossPromotion(int32_t slot) {
+    if (slot < 0 || slot > 4) return;
+    playSE("clickSound");
+    MyUtil::webOpen(crossPromotion[static_cast<size_t>(slot)]);
+}
+
+// ---- Saved state ----
+
+void Main::saveData() {
+    writeSaveData(data());
+    flush();
+}
+void Main::saveFloorOpenFlg() {
+    writeFloorOpenFlg(data());
+    flush();
+}
+void Main::savefloorLv() {
+    writeFloorLv(data());
+    flush();
+}
+void Main::saveFloorItemBuyFlg() {
+    writeFloorItemBuyFlg(data());
+    flush();
+}
+void Main::saveMainItemBuyFlg() {
+    writeMainItemBuyFlg(data());
+    flush();
+}
+void Main::saveFloorItemCheckFlg() {
+    writeFloorItemCheckFlg(data());
+    flush();
+}
+void Main::saveMainItemCheckFlg() {
+    writeMainItemCheckFlg(data());
+    flush();
+}
+void Main::saveLastFeverTime() {
+    writeLastFeverTime(data());
+    flush();
+}
+void Main::saveFeverInfoFlg() {
+    writeFeverInfoFlg(data());
+    flush();
+}
+void Main::addFeverTimeNum() {
+    GameState::addFeverTimeNum(data());
+    flush();
+}
+void Main::addfeverTotalMoney(double amount) { GameState::addfeverTotalMoney(data(), amount); }
+void Main::culcTimeMoney() {
+    payTimeMoney();
+    saveData();
+}
+void Main::startGame() {
+    writeGameStart(data());
+    flush();
+    saveData();
+    culcFlg = 3;
+}
+
+// ---- What the runner prints ----
+
+namespace {
+template <class A> nlohmann::json arr(const A& a) {
+    nlohmann::json j = nlohmann::json::array();
+    for (auto& v : a) j.push_back(v);
+    return j;
+}
+template <class A> nlohmann::json arr2(const A& a) {
+    nlohmann::json j = nlohmann::json::array();
+    for (auto& row : a) j.push_back(arr(row));
+    return j;
+}
+} // namespace
+
+nlohmann::json Main::fields() const {
+    nlohmann::json j = nlohmann::json::object();
+    j["domain"] = domain;
+    j["appID"] = appID;
+    j["appName"] = appName;
+    j["vNo"] = vNo;
+    j["stageWidth"] = stageWidth;
+    j["stageHeight"] = stageHeight;
+    j["displayWidth"] = displayWidth;
+    j["displaynHeight"] = displaynHeight;
+    j["stdX"] = stdX;
+    j["stdY"] = stdY;
+    j["gameScene"] = gameScene ? nlohmann::json(gameScene->className()) : nlohmann::json(nullptr);
+    j["shopScene"] = shopScene ? nlohmann::json(shopScene->className()) : nlohmann::json(nullptr);
+    j["dataScene"] = dataScene ? nlohmann::json(dataScene->className()) : nlohmann::json(nullptr);
+    j["chudanFlg"] = chudanFlg;
+    j["fps"] = fps;
+    j["fpsCnt"] = fpsCnt;
+    j["fpsCheckTime"] = fpsCheckTime;
+    j["fpsOkFlg"] = fpsOkFlg;
+    j["infoDialogFlg"] = infoDialogFlg;
+    j["opPlayFlg"] = opPlayFlg;
+    j["soundNg"] = soundNg;
+    j["mainSoundFlg"] = mainSoundFlg;
+    j["blackMCAddFlg"] = blackMCAddFlg;
+    j["money"] = money;
+    j["tapCount"] = tapCount;
+    j["totalMakeMoney"] = totalMakeMoney;
+    j["moneyMax"] = moneyMax;
+    j["tapMakeMoney"] = tapMakeMoney;
+    j["feverTimeNum"] = feverTimeNum;
+    j["feverTotalMoney"] = feverTotalMoney;
+    j["feverMoneyMax"] = feverMoneyMax;
+    j["mps"] = mps;
+    j["MAIN_MPS"] = MAIN_MPS;
+    j["FRAME_RATE"] = FRAME_RATE;
+    j["nowTime"] = nowTime;
+    j["lastTime"] = lastTime;
+    j["lastFeverTime"] = lastFeverTime;
+    j["FEVER_KANKAKU_TIME"] = FEVER_KANKAKU_TIME;
+    j["feverInfoFlg"] = feverInfoFlg;
+    j["moneySaveCnt"] = moneySaveCnt;
+    j["MONEY_SAVE_CNT_MAX"] = MONEY_SAVE_CNT_MAX;
+    j["gameStartFlg"] = gameStartFlg;
+    j["culcFlg"] = culcFlg;
+    j["tutoFlg"] = tutoFlg;
+    j["bossModeFlg"] = bossModeFlg;
+    j["floorOpenFlgArray"] = arr(floorOpenFlgArray);
+    j["souchiNumArray"] = arr(souchiNumArray);
+    j["floorMpsArray"] = arr(floorMpsArray);
+    j["floorItemBuyFlgArray"] = arr2(floorItemBuyFlgArray);
+    j["mainItemBuyFlgArray"] = arr(mainItemBuyFlgArray);
+    j["floorItemCheckFlgArray"] = arr2(floorItemCheckFlgArray);
+    j["mainItemCheckFlgArray"] = arr(mainItemCheckFlgArray);
+    j["MAIN_ITEM_MAX"] = MAIN_ITEM_MAX;
+    j["FLOOR_NUM_MAX"] = FLOOR_NUM_MAX;
+    j["FLOOR_ITEM_MAX"] = FLOOR_ITEM_MAX;
+    j["FLOOR_ITEM_MAGNI"] = arr(FLOOR_ITEM_MAGNI);
+    j["SOUCHI_MPS_ARRAY"] = arr(SOUCHI_MPS_ARRAY);
+    return j;
+}
+
+} // namespace urno

@@ -1,0 +1,130 @@
+#include "runtime/app/Application.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "runtime/app/Timer.h"
+#include "runtime/display/MovieClip.h"
+
+namespace rt {
+
+namespace {
+std::unique_ptr<Application>& slot() {
+    static std::unique_ptr<Application> app;
+    return app;
+}
+} // namespace
+
+Application::Application() : stage_(std::make_shared<Stage>()), clock_(std::make_shared<RealClock>()) {}
+
+Application& Application::instance() {
+    auto& s = slot();
+    if (!s) s.reset(new Application());
+    return *s;
+}
+
+void Application::reset() {
+    auto& s = slot();
+    if (s) {
+        s->stage_->removeChildren();
+        s->timers_.clear();
+    }
+    s.reset(new Application());
+}
+
+ListenerHandle Application::addEnterFrame(std::function<void()> fn) {
+    return frameListeners_.addEventListener(Event::ENTER_FRAME, [fn = std::move(fn)](Event&) { fn(); });
+}
+
+int Application::getTimer() const {
+    double ms = clock_->launchMs();
+    return ms >= 2147483647.0 ? 2147483647 : static_cast<int>(ms);
+}
+
+void Application::notify(const char* type) {
+    Event e(type);
+    notifications_.dispatchEvent(e);
+}
+
+void Application::exit(int code) {
+    if (exitHandler_)
+        exitHandler_(code);
+    else
+        std::exit(code);
+}
+
+void Application::runPosted() {
+    // Work posted while this runs waits for the next round.
+    auto work = std::move(posted_);
+    posted_.clear();
+    for (auto& fn : work) fn();
+}
+
+void Application::schedule(Timer* t, double dueMs) {
+    unschedule(t);
+    timers_.push_back({t, dueMs, timerSeq_++});
+}
+
+void Application::unschedule(Timer* t) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [&](const Pending& p) { return p.timer == t; }),
+                  timers_.end());
+}
+
+double Application::nextTimerDue() const {
+    double best = std::numeric_limits<double>::infinity();
+    for (auto& p : timers_) best = std::min(best, p.due);
+    return best;
+}
+
+void Application::fireTimersUntil(double ms, const std::function<void(double)>& setNow) {
+    for (;;) {
+        auto it = std::min_element(timers_.begin(), timers_.end(), [](const Pending& a, const Pending& b) {
+            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+        });
+        if (it == timers_.end() || it->due > ms) return;
+        Pending p = *it;
+        // The next tick is counted from when this one was due, so timers do
+        // not drift with frame boundaries.
+        it->due = p.due + (p.timer->delay > 0 ? p.timer->delay : 1);
+        it->seq = timerSeq_++;
+        if (setNow) setNow(p.due);
+        p.timer->fire();
+    }
+}
+
+namespace {
+void collectClips(DisplayObject* o, std::vector<std::weak_ptr<DisplayObject>>& out) {
+    if (!o->isContainer()) return;
+    if (dynamic_cast<MovieClip*>(o)) out.push_back(o->weak_from_this());
+    for (auto& c : static_cast<DisplayObjectContainer*>(o)->children()) collectClips(c.get(), out);
+}
+} // namespace
+
+void Application::runFrame() {
+    ++frames_;
+    // (1) Every clip on the display list at the start of the frame moves on;
+    // clips created meanwhile start moving next frame.
+    tickList_.clear();
+    collectClips(stage_.get(), tickList_);
+    entered_.clear();
+    for (auto& w : tickList_) {
+        auto o = w.lock();
+        if (!o || !o->onStage()) continue;
+        auto* mc = static_cast<MovieClip*>(o.get());
+        if (mc->advance()) entered_.emplace_back(w, mc->currentFrame());
+    }
+    // (2) Per-frame listeners.
+    Event e(Event::ENTER_FRAME);
+    frameListeners_.dispatchEvent(e);
+    // (3) What the entered frames do, in display order. A clip that a
+    // listener already sent elsewhere has run its new frame's script there.
+    for (auto& [w, frame] : entered_) {
+        auto o = w.lock();
+        if (!o) continue;
+        auto* mc = static_cast<MovieClip*>(o.get());
+        if (mc->currentFrame() == frame) mc->runFrameActions(frame);
+    }
+}
+
+} // namespace rt

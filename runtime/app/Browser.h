@@ -1,0 +1,14 @@
+#pragma once
+#include <functional>
+#include <string>
+
+namespace rt {
+
+// The system browser. The desktop opener starts xdg-open directly with the
+// address as its one argument (never a shell); the scenario runner replaces
+// it with one that only logs. Only http and https addresses are opened.
+// Failures are swallowed: the game never learns of them.
+void openBrowser(const std::string& url);
+void setBrowserOpener(std::function<void(const std::string&)> opener);
+
+} // namespace rt

@@ -1,0 +1,31 @@
+#pragma once
+#include "runtime/display/Event.h"
+
+namespace rt {
+
+// A timer on the application's clock. It sends TIMER every `delay` ms after
+// start(), `repeatCount` times (0: for ever), then TIMER_COMPLETE and stops.
+// Events arrive between frames on the game thread.
+class Timer : public EventDispatcher {
+public:
+    explicit Timer(double delayMs, int repeatCount = 0);
+    ~Timer() override;
+
+    void start();
+    void stop();
+    void reset(); // stops and sets currentCount back to 0
+
+    double delay;
+    int repeatCount;
+    int currentCount() const { return count_; }
+    bool running() const { return running_; }
+
+    // Called by the application when the timer is due.
+    void fire();
+
+private:
+    int count_ = 0;
+    bool running_ = false;
+};
+
+} // namespace rt

@@ -1,0 +1,79 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/audio/AudioDevice.h"
+#include "runtime/audio/Sound.h"
+#include "runtime/audio/SoundChannel.h"
+
+namespace rt {
+
+class Library;
+
+// The sound facility of the runtime: embedded sounds by class name, their
+// playbacks, completions on the game thread, silencing everything, and the
+// ambient mode. Everything here runs on the game thread.
+//
+// Wiring (done once, in app/):
+//   - Pick a backend: Audio::instance().setDevice(SdlAudioDevice::open())
+//     for the window (fall back to a VirtualAudioDevice when it gives
+//     nullptr), a VirtualAudioDevice for --headless. Until then a
+//     VirtualAudioDevice is in place, so tests need no setup.
+//   - Between frames, once per frame period of `ms`:
+//         Audio::instance().advance(ms);   // moves the virtual device; no-op on SDL
+//         Audio::instance().pump();        // delivers completions
+//     The runner calls advance with its exact frame period (1000/24).
+class Audio {
+public:
+    static Audio& instance();
+
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Replaces the backend; every playback of the old one is stopped first.
+    // nullptr installs a VirtualAudioDevice (a window without a sound card).
+    void setDevice(std::shared_ptr<AudioDevice> device);
+    AudioDevice& device() { return *device_; }
+
+    // Where sounds are looked up; Library::instance() unless set (tests set
+    // their own). Not owned.
+    void setLibrary(const Library* library) { library_ = library; }
+
+    // An instance of the sound asset `className`, decoded on first need and
+    // shared while any instance of it lives. nullptr when the library has
+    // no such sound or its file does not decode.
+    std::shared_ptr<Sound> createSound(const std::string& className);
+
+    void advance(double ms) { device_->advance(ms); }
+    // Delivers the completions that the device reported since the last call,
+    // in the order the playbacks ended. Handlers may start and stop sounds.
+    void pump();
+
+    // Stops every playback at once; none of them completes.
+    void stopAll();
+
+    // The ambient playback mode of phones; a no-op on the desktop devices.
+    void setAmbient(bool on);
+    bool ambient() const { return ambient_; }
+
+private:
+    friend class Sound;
+    friend class SoundChannel;
+    std::shared_ptr<SoundChannel> startChannel(const std::shared_ptr<const AudioClip>& clip, double startMs,
+                                               double volume, double nextStartHintMs);
+    void stopChannel(SoundChannel& channel);
+    double channelPosition(const SoundChannel& channel) const;
+    void setChannelVolume(SoundChannel& channel, double volume);
+
+    std::shared_ptr<AudioDevice> device_;
+    const Library* library_ = nullptr;
+    bool ambient_ = false;
+    std::map<std::string, std::weak_ptr<const AudioClip>> decoded_;
+    std::map<AudioDevice::VoiceId, std::weak_ptr<SoundChannel>> channels_;
+};
+
+}  // namespace rt

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+namespace rt {
+
+class TextRasterizer;
+class VirtualAudioDevice;
+
+// Everything a run without a window needs: text drawn in software and a
+// silent mixer whose positions advance with virtual time.
+struct HeadlessBackend {
+    // Installs the font rasterizer (throws std::runtime_error naming what
+    // to install when no font is usable) and the virtual audio device.
+    static void install();
+    static VirtualAudioDevice* audio();
+};
+
+// The font rasterizer alone (shared by both backends); installed once.
+void installTextRasterizer();
+
+} // namespace rt

@@ -1,0 +1,178 @@
+#include "runtime/backend/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace rt {
+
+std::pair<int, int> SdlWindow::initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight) {
+    if (deviceWidth <= 0 || deviceHeight <= 0) return {640, 960};
+    if (usableWidth <= 0 || usableHeight <= 0) return {deviceWidth, deviceHeight};
+    double scale = std::min({0.9 * usableWidth / deviceWidth, 0.9 * usableHeight / deviceHeight, 1.0});
+    return {std::max(1, static_cast<int>(std::lround(deviceWidth * scale))),
+            std::max(1, static_cast<int>(std::lround(deviceHeight * scale)))};
+}
+
+SdlWindow::SdlWindow(const Options& options) : options_(options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
+    int w = options.windowWidth, h = options.windowHeight;
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
+        std::tie(w, h) = initialSize(options.deviceWidth, options.deviceHeight, usable.w, usable.h);
+    }
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0) |
+                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window_) {
+        std::string err = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("cannot open the window: " + err);
+    }
+    SDL_SetWindowMinimumSize(window_, 64, 64);
+    try {
+        renderer_ = std::make_unique<SdlRenderer>(window_, options.deviceWidth, options.deviceHeight,
+                                                  options.softwareRenderer, options.vsync);
+    } catch (...) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw;
+    }
+    if (options.icon) setIcon(*options.icon);
+}
+
+SdlWindow::~SdlWindow() {
+    renderer_.reset();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+void SdlWindow::setIcon(const PixelBuffer& icon) {
+    if (icon.width() <= 0 || icon.height() <= 0) return;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.data()), icon.width(), icon.height(),
+                                                        32, icon.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) return;
+    SDL_SetWindowIcon(window_, s);
+    SDL_FreeSurface(s);
+}
+
+bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlWindow::toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+
+void SdlWindow::present(const RenderList& list) {
+    renderer_->draw(list);
+    renderer_->present();
+}
+
+std::pair<double, double> SdlWindow::toDevice(double windowX, double windowY) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
+    // Window coordinates are points; the renderer may have more pixels (high DPI).
+    double kx = ww > 0 ? static_cast<double>(ow) / ww : 1, ky = wh > 0 ? static_cast<double>(oh) / wh : 1;
+    SdlRenderer::Viewport vp = SdlRenderer::fit(options_.deviceWidth, options_.deviceHeight, ow, oh);
+    if (vp.scale <= 0) return {0, 0};
+    return {(windowX * kx - vp.x) / vp.scale, (windowY * ky - vp.y) / vp.scale};
+}
+
+void SdlWindow::updateActive(std::vector<HostEvent>& out) {
+    bool active = focused_ && !minimized_;
+    if (active == active_) return;
+    active_ = active;
+    out.push_back(HostEvent{active ? HostEvent::Kind::Activate : HostEvent::Kind::Deactivate, 0, 0});
+}
+
+void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
+    auto pointer = [&](HostEvent::Kind kind, double wx, double wy) {
+        auto [x, y] = toDevice(wx, wy);
+        out.push_back(HostEvent{kind, x, y});
+    };
+    switch (e.type) {
+    case SDL_QUIT:
+        if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
+        closed_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
+            closed_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; updateActive(out); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; updateActive(out); break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; updateActive(out); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            minimized_ = false;
+            updateActive(out);
+            break;
+        case SDL_WINDOWEVENT_LEAVE: out.push_back(HostEvent{HostEvent::Kind::PointerOut, 0, 0}); break;
+        default: break;
+        }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        mouseDown_ = true;
+        SDL_CaptureMouse(SDL_TRUE); // the release arrives even outside the window
+        pointer(HostEvent::Kind::PointerDown, e.button.x, e.button.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+        mouseDown_ = false;
+        SDL_CaptureMouse(SDL_FALSE);
+        pointer(HostEvent::Kind::PointerUp, e.button.x, e.button.y);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        pointer(HostEvent::Kind::PointerMove, e.motion.x, e.motion.y);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Touchpads also send fingers, and the mouse events that matter with them.
+        SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.tfinger.touchId);
+        if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) break;
+        // One pointer, as on the phone the game was made for: the first finger down.
+        long long id = static_cast<long long>(e.tfinger.fingerId);
+        if (e.type == SDL_FINGERDOWN) {
+            if (finger_ >= 0) break;
+            finger_ = id;
+        } else if (id != finger_) {
+            break;
+        }
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        HostEvent::Kind kind = e.type == SDL_FINGERDOWN   ? HostEvent::Kind::PointerDown
+                               : e.type == SDL_FINGERUP   ? HostEvent::Kind::PointerUp
+                                                          : HostEvent::Kind::PointerMove;
+        pointer(kind, e.tfinger.x * ww, e.tfinger.y * wh);
+        if (e.type == SDL_FINGERUP) finger_ = -1;
+        break;
+    }
+    case SDL_KEYDOWN: {
+        SDL_Keycode k = e.key.keysym.sym;
+        bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+        if ((k == SDLK_F11 || altEnter) && !e.key.repeat) toggleFullscreen();
+        else if (k == SDLK_ESCAPE && fullscreen()) toggleFullscreen();
+        break;
+    }
+    default: break;
+    }
+}
+
+std::vector<HostEvent> SdlWindow::poll() {
+    std::vector<HostEvent> out;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, out);
+    return out;
+}
+
+} // namespace rt

@@ -1,0 +1,83 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/app/HostEvent.h"
+#include "runtime/backend/sdl/SdlRenderer.h"
+#include "runtime/render/PixelBuffer.h"
+#include "runtime/render/RenderList.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace rt {
+
+// The desktop window showing the emulated device screen (W x H device
+// pixels), scaled uniformly to fit and centred. It starts at a size that
+// fits the monitor, can be resized, and F11 (or Alt+Enter) toggles full
+// screen. poll() turns SDL's events into HostEvents: mouse and the first
+// finger as pointer events in device pixels, focus loss or minimising as
+// Deactivate and their return as Activate, closing as Close, the pointer
+// leaving the window as PointerOut. The frame loop belongs to the caller.
+class SdlWindow {
+public:
+    struct Options {
+        int deviceWidth = 640, deviceHeight = 960;
+        std::string title = "urno";
+        const PixelBuffer* icon = nullptr;
+        int windowWidth = 0, windowHeight = 0; // 0: fit the monitor
+        bool fullscreen = false;
+        bool softwareRenderer = false; // SDL's software renderer even where a GPU is
+        bool vsync = true;
+        bool resizable = true;
+    };
+
+    // Throws std::runtime_error when SDL's video, the window or a renderer
+    // cannot be started.
+    explicit SdlWindow(const Options& options);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Everything that happened since the last call, in order.
+    std::vector<HostEvent> poll();
+    // Draws the list (device-pixel coordinates) and shows it.
+    void present(const RenderList& list);
+    // The emulated screen at device resolution (see SdlRenderer::capture).
+    std::shared_ptr<PixelBuffer> capture(const RenderList& list) { return renderer_->capture(list); }
+
+    void setTitle(const std::string& title);
+    void setIcon(const PixelBuffer& icon);
+    void toggleFullscreen();
+    bool fullscreen() const;
+
+    int deviceWidth() const { return options_.deviceWidth; }
+    int deviceHeight() const { return options_.deviceHeight; }
+    SdlRenderer& renderer() { return *renderer_; }
+    SDL_Window* sdl() const { return window_; }
+
+    // The starting window size: the device's aspect, within 90 % of the
+    // monitor's usable area, never above the device's own size.
+    static std::pair<int, int> initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight);
+    // A point in window coordinates, in device pixels (it may fall outside
+    // the device screen, in the bars).
+    std::pair<double, double> toDevice(double windowX, double windowY) const;
+
+    // One SDL event, as poll() handles it (exposed for tests).
+    void handle(const SDL_Event& e, std::vector<HostEvent>& out);
+
+private:
+    void updateActive(std::vector<HostEvent>& out);
+
+    Options options_;
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool focused_ = true, minimized_ = false, active_ = true;
+    bool closed_ = false;
+    long long finger_ = -1; // the finger that drives the pointer, -1: none down
+    bool mouseDown_ = false;
+};
+
+} // namespace rt

@@ -1,0 +1,68 @@
+#include "runtime/net/Http.h"
+
+#include <stdexcept>
+
+#include "runtime/app/EventLog.h"
+
+namespace rt {
+
+Http& Http::instance() {
+    static Http http;
+    return http;
+}
+
+void Http::reset() {
+    Http& h = instance();
+    for (auto& [id, handlers] : h.pending_)
+        if (h.transport_) h.transport_->cancel(id);
+    h.pending_.clear();
+    h.finished_.clear();
+}
+
+HttpTransport& Http::transport() {
+    if (!transport_) transport_ = makeCurlTransport();
+    return *transport_;
+}
+
+void Http::setTransport(std::unique_ptr<HttpTransport> t) {
+    reset();
+    transport_ = std::move(t);
+}
+
+uint64_t Http::get(const HttpRequest& req, HttpHandlers handlers) {
+    if (!isWebUrl(req.url)) throw std::invalid_argument("not an http or https address");
+    std::string full = urlWithQuery(req.url, req.variables);
+    uint64_t id = nextId_++;
+    pending_.emplace(id, Pending{std::move(handlers), req.anyStatus});
+    logEvent("http", {{"url", full}});
+    transport().start(id, full, req);
+    return id;
+}
+
+void Http::cancel(uint64_t id) {
+    if (pending_.erase(id) && transport_) transport_->cancel(id);
+}
+
+void Http::pump() {
+    if (pending_.empty()) return;
+    finished_.clear();
+    transport().poll(finished_);
+    auto results = std::move(finished_);
+    finished_.clear();
+    for (auto& r : results) {
+        auto it = pending_.find(r.id);
+        if (it == pending_.end()) continue; // cancelled meanwhile
+        Pending p = std::move(it->second);
+        pending_.erase(it);
+        HttpHandlers& h = p.handlers;
+        if (r.transferred && h.onStatus) h.onStatus(r.status);
+        bool accepted = r.transferred && (p.anyStatus || (r.status >= 200 && r.status < 300));
+        if (accepted) {
+            if (h.onComplete) h.onComplete(HttpResponse{r.status, std::move(r.body), std::move(r.url)});
+        } else if (h.onError) {
+            h.onError(!r.error.empty() ? r.error : "HTTP status " + std::to_string(r.status));
+        }
+    }
+}
+
+} // namespace rt

@@ -1,0 +1,106 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/net/Url.h"
+
+namespace rt {
+
+// One GET. The variables go into the query string, every name and value
+// percent-encoded.
+struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string u, FormVariables vars = {}) : url(std::move(u)), variables(std::move(vars)) {}
+    std::string url;
+    FormVariables variables;
+    // The wire's own limit, in real milliseconds; the game keeps its own
+    // timers on top where it wants them.
+    double timeoutMs = 30000;
+    // Bodies past this size are cut off and reported as an error.
+    size_t maxBodyBytes = 2 * 1024 * 1024;
+    // Web views show whatever page a server sends, error pages included:
+    // any answer with a status completes. Others complete on 2xx only.
+    bool anyStatus = false;
+};
+
+struct HttpResponse {
+    int status = 0;
+    std::string body;
+    std::string url; // the address that answered (after redirects)
+};
+
+// Reports of one request, all on the game thread between frames. A request
+// ends in exactly one of onComplete and onError, after onStatus when a
+// status line arrived; a cancelled request reports nothing.
+struct HttpHandlers {
+    std::function<void(int status)> onStatus;
+    std::function<void(const HttpResponse&)> onComplete;
+    std::function<void(const std::string& message)> onError;
+};
+
+// The wire below the facility: libcurl's multi interface, or a script.
+class HttpTransport {
+public:
+    struct Result {
+        uint64_t id = 0;
+        bool transferred = false; // a full answer with a status arrived
+        int status = 0;
+        std::string body;
+        std::string url;
+        std::string error;
+    };
+    virtual ~HttpTransport() = default;
+    virtual void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) = 0;
+    virtual void cancel(uint64_t id) = 0;
+    // Moves transfers on without waiting and hands back the finished ones.
+    virtual void poll(std::vector<Result>& finished) = 0;
+    // Transfers started and not yet handed back by poll.
+    virtual size_t active() const = 0;
+};
+
+// libcurl, multi interface, driven only by poll(): nothing ever blocks.
+std::unique_ptr<HttpTransport> makeCurlTransport();
+
+// The HTTP facility: requests are sent at once and their reports arrive
+// from pump(), which the host calls between frames.
+class Http {
+public:
+    static Http& instance();
+    // Forgets every request (tests, a new run); keeps the transport.
+    static void reset();
+
+    // Sends a GET and returns its id. Throws std::invalid_argument for an
+    // address that is not http or https: nothing is sent then.
+    uint64_t get(const HttpRequest& req, HttpHandlers handlers);
+    // No report of that request arrives afterwards.
+    void cancel(uint64_t id);
+
+    // Moves transfers on and delivers the reports of finished ones. Handlers
+    // may send and cancel requests; new ones are delivered on a later pump.
+    void pump();
+    // Any request sent and not yet reported or cancelled (the runner's settle).
+    bool inFlight() const { return !pending_.empty(); }
+    size_t inFlightCount() const { return pending_.size(); }
+
+    // Replaces the wire (a script in tests); nullptr puts libcurl back.
+    void setTransport(std::unique_ptr<HttpTransport> t);
+    HttpTransport& transport();
+
+private:
+    Http() = default;
+    std::unique_ptr<HttpTransport> transport_;
+    struct Pending {
+        HttpHandlers handlers;
+        bool anyStatus = false;
+    };
+    std::map<uint64_t, Pending> pending_;
+    uint64_t nextId_ = 1;
+    std::vector<HttpTransport::Result> finished_;
+};
+
+} // namespace rt

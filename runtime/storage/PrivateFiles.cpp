@@ -1,0 +1,108 @@
+#include "runtime/storage/PrivateFiles.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <cstdlib>
+#include <mutex>
+
+#include "runtime/storage/FileIo.h"
+
+namespace rt {
+
+namespace {
+
+struct State {
+    std::mutex m;
+    std::optional<std::filesystem::path> folder;
+    FileIo* io = nullptr;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::filesystem::path defaultFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg == '/') return std::filesystem::path(xdg) / "urno";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "urno";
+}
+
+}  // namespace
+
+void PrivateFiles::setFolder(std::filesystem::path dir) {
+    std::lock_guard lock(state().m);
+    state().folder = std::move(dir);
+}
+
+std::filesystem::path PrivateFiles::folder() {
+    std::lock_guard lock(state().m);
+    if (!state().folder) state().folder = defaultFolder();
+    return *state().folder;
+}
+
+bool PrivateFiles::validName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == '\0') return false;
+    return name.find("..") == std::string_view::npos && name != ".";
+}
+
+std::optional<std::filesystem::path> PrivateFiles::pathOf(std::string_view name) {
+    if (!validName(name)) return std::nullopt;
+    return folder() / std::string(name);
+}
+
+bool PrivateFiles::ensureFolder() {
+    std::error_code ec;
+    std::filesystem::create_directories(folder(), ec);
+    return !ec;
+}
+
+bool PrivateFiles::exists(std::string_view name) {
+    auto p = pathOf(name);
+    struct stat st;
+    return p && ::stat(p->c_str(), &st) == 0;
+}
+
+std::optional<double> PrivateFiles::modificationTime(std::string_view name) {
+    auto p = pathOf(name);
+    struct stat st;
+    if (!p || ::stat(p->c_str(), &st) != 0) return std::nullopt;
+    return static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec / 1000000);
+}
+
+std::optional<uint64_t> PrivateFiles::size(std::string_view name) {
+    auto p = pathOf(name);
+    struct stat st;
+    if (!p || ::stat(p->c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::optional<double> PrivateFiles::freeSpace() {
+    struct statvfs vfs;
+    std::filesystem::path dir = folder();
+    if (::statvfs(dir.c_str(), &vfs) != 0) return std::nullopt;
+    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+}
+
+bool PrivateFiles::remove(std::string_view name) {
+    auto p = pathOf(name);
+    if (!p) return false;
+    std::error_code ec;
+    std::filesystem::remove(*p, ec);
+    return !ec;
+}
+
+void PrivateFiles::setIo(FileIo* io) {
+    std::lock_guard lock(state().m);
+    state().io = io;
+}
+
+FileIo& PrivateFiles::io() {
+    std::lock_guard lock(state().m);
+    return state().io ? *state().io : FileIo::posix();
+}
+
+}  // namespace rt

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace rt {
+
+class FileIo;
+
+// The application's private storage folder: $XDG_DATA_HOME/urno (by default
+// ~/.local/share/urno), or the folder the scenario runner is given (--data).
+// Files are named by a bare name inside it; a name that could leave the
+// folder (a separator, "..", NUL, empty) is refused by every operation.
+class PrivateFiles {
+public:
+    // Use `dir` from now on (created when first written to).
+    static void setFolder(std::filesystem::path dir);
+    static std::filesystem::path folder();
+    static bool validName(std::string_view name);
+    // The file's path, or nothing for a refused name.
+    static std::optional<std::filesystem::path> pathOf(std::string_view name);
+    // Creates the folder if it is missing; false when it cannot be made.
+    static bool ensureFolder();
+
+    static bool exists(std::string_view name);
+    // Milliseconds since 1970.
+    static std::optional<double> modificationTime(std::string_view name);
+    static std::optional<uint64_t> size(std::string_view name);
+    // Free bytes for the application on the folder's volume.
+    static std::optional<double> freeSpace();
+    // False when the file could not be deleted (a missing file counts as deleted).
+    static bool remove(std::string_view name);
+
+    // The system calls used for reading and writing (FileIo::posix() unless
+    // replaced; nullptr puts the default back).
+    static void setIo(FileIo* io);
+    static FileIo& io();
+};
+
+}  // namespace rt

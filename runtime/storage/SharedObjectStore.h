@@ -1,0 +1,88 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/storage/SharedObject.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace rt {
+
+// Raised when a shared object cannot be read (the database cannot be opened
+// or read for a reason other than damage, which is repaired).
+struct SharedObjectError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The runtime's local shared-object store: named objects in one SQLite
+// database in the private folder (kFileName), independent of every other file
+// there. Each object's tree is stored as AMF 3 with the time of its flush.
+//
+// Durability: WAL journal; each flush is one committed transaction with
+// synchronous=FULL, so a flush that answered done survives the process being
+// killed and the device losing power. bench/storage weighs it against
+// NORMAL: about 215 us against 50 us a flush on this machine's disk, inside
+// the 300 us that a flush to the secondary may take.
+//
+// A database that turns out to be damaged (not a database, or corrupt pages)
+// is moved aside as kFileName + ".corrupt" and a fresh one is started, so a
+// spoiled file costs the copies it held and never the ability to save.
+class SharedObjectStore {
+public:
+    static constexpr const char* kFileName = "sharedobjects.sqlite";
+
+    // The store of the current private folder (opened on first use, and
+    // again when the folder has changed).
+    static SharedObjectStore& instance();
+    // Closes the database and forgets every object (tests; a folder change).
+    static void reset();
+
+    // The object of that name, read from the database on the first call.
+    // Throws SharedObjectError when it cannot be read.
+    std::shared_ptr<SharedObject> getLocal(const std::string& name);
+
+    // Size quota in bytes of the database, as a phone's per-application limit:
+    // a flush that would pass it answers Pending. 0: no quota.
+    void setQuotaBytes(int64_t bytes);
+    // How long a flush waits for another holder of the database (ms) before
+    // it answers Pending.
+    void setBusyTimeoutMs(int ms);
+    // synchronous=FULL (the default: fsync the WAL at every commit, survives
+    // power loss) or NORMAL (survives the process being killed). For the
+    // benchmark that weighs the two.
+    void setSynchronousFull(bool full);
+    const std::filesystem::path& path() const { return path_; }
+
+    ~SharedObjectStore();
+    SharedObjectStore(const SharedObjectStore&) = delete;
+    SharedObjectStore& operator=(const SharedObjectStore&) = delete;
+
+private:
+    friend class SharedObject;
+    explicit SharedObjectStore(std::filesystem::path path);
+    bool openDatabase(std::string& why);  // false: cannot open (why says)
+    void closeDatabase();
+    bool ensureOpen();
+    void quarantine();
+    SharedObject::FlushStatus write(SharedObject& so);
+    void erase(SharedObject& so);
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    int64_t quotaBytes_ = 64ll << 20;
+    int busyTimeoutMs_ = 50;
+    bool synchronousFull_ = true;
+    std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> objects_;
+    std::vector<uint8_t> buf_;
+};
+
+}  // namespace rt

@@ -1,0 +1,48 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/Geometry.h"
+#include "runtime/render/PixelBuffer.h"
+
+namespace rt {
+
+// One HTML page, laid out by litehtml through a container of our own: text
+// in the game's fonts (through the runtime's text rasterizer), boxes,
+// borders, list marks and pictures. Lengths are CSS pixels, which the web
+// view maps one to one onto stage units.
+class HtmlPage {
+public:
+    HtmlPage(const std::string& html, const std::string& baseUrl);
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    // The text of the page's <title>, blanks at both ends removed.
+    const std::string& title() const;
+    // Absolute addresses of the pictures the page asked for, in order.
+    const std::vector<std::string>& imageUrls() const;
+    // Hands a fetched picture to the page (nullptr: it could not be had).
+    void setImage(const std::string& url, std::shared_ptr<PixelBuffer> picture);
+
+    // Lays the page out for a view of width x height.
+    void layout(int width, int height);
+    // The page drawn at `scale` device pixels per CSS pixel, clipped to the
+    // view, over white as a web view starts.
+    std::shared_ptr<PixelBuffer> draw(double scale);
+
+    struct Link {
+        std::string href; // resolved against the page's address
+        Rect box;         // CSS pixels, from the view's top-left
+    };
+    // The page's links as laid out (layout first).
+    const std::vector<Link>& links() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace rt

@@ -1,0 +1,125 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/Event.h"
+#include "runtime/display/Geometry.h"
+
+namespace rt {
+
+class Stage;
+class DisplayObject;
+class HtmlPage;
+class PixelBuffer;
+
+struct WebViewEvent : Event {
+    // Before a link inside the page is followed; preventDefault() keeps the
+    // page where it is.
+    static constexpr const char* LOCATION_CHANGING = "locationChanging";
+    // A followed link began to load.
+    static constexpr const char* LOCATION_CHANGE = "locationChange";
+    // The page could not be fetched (no answer, a cut connection).
+    static constexpr const char* ERROR = "webViewError";
+    // A page finished loading: Event::COMPLETE.
+
+    WebViewEvent(std::string type, std::string location, bool cancelable = false)
+        : Event(std::move(type)), location(std::move(location)), cancelable(cancelable) {}
+    std::string location;
+    std::string message;
+    bool cancelable;
+    void preventDefault() {
+        if (cancelable) prevented_ = true;
+    }
+    bool isDefaultPrevented() const { return prevented_; }
+
+private:
+    bool prevented_ = false;
+};
+
+// A web view floating above the game, as a phone's native one does. Its view
+// port is a rectangle in stage units; it shows only while attached to a
+// stage. Pages are fetched with the HTTP facility and drawn with litehtml;
+// the drawn page stands on the stage in the runtime's web layer
+// (@stage.webViews.NAME), with one press area per link (NAME.link0, ...).
+// Only http and https pages are loaded; a link anywhere else is refused.
+// Every report arrives between frames.
+class WebView : public EventDispatcher {
+public:
+    WebView();
+    ~WebView() override;
+
+    static bool isSupported() { return true; }
+
+    // The name of its picture on the stage.
+    void setName(const std::string& name);
+    const std::string& name() const { return name_; }
+
+    void setStage(Stage* stage);
+    Stage* stage() const { return stage_; }
+    void setViewPort(const Rect& r);
+    const Rect& viewPort() const { return viewPort_; }
+
+    // Starts loading; the page shown stays until the new one is complete.
+    // Throws std::invalid_argument for an address that is not http or https,
+    // std::logic_error once disposed.
+    void loadURL(const std::string& url);
+    // Abandons a load under way; it reports nothing.
+    void stop();
+    // Stops, takes the view off the stage for good.
+    void dispose();
+    bool disposed() const { return disposed_; }
+    bool loading() const { return pageRequest_ != 0 || !imageRequests_.empty(); }
+
+    const std::string& title() const { return title_; }
+    const std::string& location() const { return location_; }
+
+    // The links of the page shown, in stage coordinates.
+    struct Link {
+        std::string href;
+        Rect bounds;
+    };
+    std::vector<Link> links() const;
+    // A press on the page at a stage point, as the pointer does: on a link it
+    // raises the location change. True when it hit a link.
+    bool pressAt(double stageX, double stageY);
+
+    // What stands on the stage for this view (null when not shown).
+    std::shared_ptr<DisplayObject> surface() const;
+    // The page drawn at `scale` device pixels per stage unit (tests, tools).
+    std::shared_ptr<PixelBuffer> render(double scale);
+
+    // Called by the view's surface.
+    void followLink(const std::string& href);
+
+private:
+    class Surface;
+    class PageLeaf;
+    class LinkArea;
+    void attachSurface();
+    void detachSurface();
+    void rebuildLinks();
+    void pageArrived(const std::string& body, const std::string& url);
+    void imageDone(const std::string& url, const std::string* bytes);
+    void finish();
+    void fail(const std::string& message);
+    void cancelRequests();
+
+    std::string name_;
+    Stage* stage_ = nullptr;
+    Rect viewPort_{0, 0, 0, 0};
+    bool disposed_ = false;
+    std::string title_, location_;
+    std::unique_ptr<HtmlPage> page_, incoming_;
+    std::string incomingTitle_;
+    uint64_t pageRequest_ = 0;
+    std::vector<std::pair<uint64_t, std::string>> imageRequests_;
+    std::shared_ptr<Surface> surface_;
+    std::shared_ptr<PixelBuffer> drawn_;
+    double drawnScale_ = 0;
+    int laidW_ = 0, laidH_ = 0;
+    std::shared_ptr<bool> alive_;
+};
+
+} // namespace rt

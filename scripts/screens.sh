@@ -1,0 +1,22 @@
+#!/bin/sh
+# Regenerates the pictures in docs/screens/ from the built game, so they
+# never go stale: the screen layouts drawn by the asset viewer, and the
+# states a player sees, played by the scenario scripts beside them
+# (docs/screens/*.scenario, each ending in `screenshot docs/screens/NAME.png`).
+set -eu
+cd "$(dirname "$0")/.."
+urno="${URNO:-build/release/app/urno}"
+[ -x "$urno" ] || { echo "build the game first (scripts/play.sh or cmake --build --preset release)"; exit 1; }
+out=docs/screens
+mkdir -p "$out"
+for sym in GameSceneMC ShopSceneMC DataSceneMC; do
+  "$urno" --view "$sym" --screen 640x1136 --out "$out/layout-$sym.png" || echo "no layout $sym yet"
+done
+"$urno" --contact-sheet "$out/contact-sheet.png"
+for s in "$out"/*.scenario; do
+  [ -e "$s" ] || continue
+  data=$(mktemp -d)
+  "$urno" --script "$s" --headless --data "$data" >/dev/null
+  rm -rf "$data"
+done
+echo "docs/screens/ regenerated"

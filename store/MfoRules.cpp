@@ -1,0 +1,94 @@
+#include "store/MfoRules.h"
+
+#include <cstdint>
+
+#include "store/MyFileObject.h"
+
+MfoRules::FlushChoice MfoRules::flushTarget(int IGNORE_FLG, int activationFlg, int exitFlg) {
+    if (IGNORE_FLG == 1) return {TARGET_PRIMARY, false};
+    if (IGNORE_FLG == 2) return {TARGET_SECONDARY, false};
+    if (activationFlg == 0) return {TARGET_PRIMARY, true};
+    if (activationFlg == 1) return {TARGET_SECONDARY, true};
+    // Deactivated: only an exit under way still writes.
+    if (exitFlg == 1) return {TARGET_SECONDARY, true};
+    return {TARGET_NONE, false};
+}
+
+MfoRules::CopyChoice MfoRules::chooseCopy(bool primRead, int primCounter, bool secoRead, int secoCounter,
+                                          int primErrorFlg, int secoErrorFlg) {
+    CopyChoice c{USE_NONE, false, false, false, -1};
+    if (primRead && secoRead) {
+        int64_t p = primCounter, s = secoCounter;
+        if (p > s) {
+            c.use = USE_PRIMARY;
+            c.rewriteSecondary = p - s > 5;
+        } else {
+            c.use = USE_SECONDARY;
+            c.rewritePrimary = s - p > 5;
+        }
+    } else if (primRead) {
+        c.use = USE_PRIMARY;
+        c.rewriteSecondary = true;
+        c.fileStatus = MyFileObject::READ_PRIM_ONLY;
+    } else if (secoRead) {
+        c.use = USE_SECONDARY;
+        c.rewritePrimary = true;
+        c.fileStatus = MyFileObject::READ_SECO_ONLY;
+    } else if (primErrorFlg != 0 && secoErrorFlg != 0) {
+        c.failure = true;
+        c.fileStatus = MyFileObject::READ_FAILURE;
+    }
+    return c;
+}
+
+int MfoRules::pickOldData(const OldSide& prim, const OldSide& seco) {
+    if (prim.read && prim.usable && prim.old && seco.read && seco.usable && seco.old)
+        return prim.time > seco.time ? USE_PRIMARY : USE_SECONDARY;
+    if (prim.read && prim.old) return USE_PRIMARY;
+    if (seco.read && seco.old) return USE_SECONDARY;
+    return USE_NONE;
+}
+
+int MfoRules::pickReserve(bool ok1, double time1, bool ok2, double time2) {
+    if (!ok1 && !ok2) return 0;
+    if (ok1 != ok2) return ok1 ? 1 : 2;
+    return time1 >= time2 ? 1 : 2;
+}
+
+namespace {
+
+// An array element or key copied by the copy rule into a fresh array.
+void copyInto(rt::Value& array, size_t index, const rt::Value& value);
+
+rt::Value copied(const rt::Value& value) {
+    if (value.isArray()) {
+        rt::Value out = rt::Value::array();
+        const rt::ValueArray& src = *value.arrayData();
+        for (size_t i = 0; i < src.items.size(); ++i)
+            if (src.items[i]) copyInto(out, i, *src.items[i]);
+        for (const auto& [k, e] : src.props) out.set(k, copied(e));
+        return out;
+    }
+    if (value.isNullish()) return nullptr;
+    return value;  // numbers and strings by value; objects and booleans by reference
+}
+
+void copyInto(rt::Value& array, size_t index, const rt::Value& value) {
+    array.set(index, copied(value));
+}
+
+}  // namespace
+
+void MfoRules::writeInData(const std::string& name, rt::Value& target, const rt::Value& value) {
+    target.set(name, copied(value));
+}
+
+void MfoRules::copyAllKeys(rt::Value& into, const rt::Value& from) {
+    if (const rt::ValueObject* o = from.objectData()) {
+        // A copy of the member list: `from` and `into` may share objects.
+        auto members = o->members();
+        for (const auto& [k, v] : members) writeInData(k, into, v);
+    } else if (from.isArray()) {
+        for (const auto& k : from.keys()) writeInData(k, into, from.get(k));
+    }
+}

@@ -1,0 +1,153 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Event.h"
+#include "runtime/value/Value.h"
+
+namespace rt {
+class FileStream;
+class MovieClip;
+class SharedObject;
+}  // namespace rt
+
+// The game's crash-safe key-value store, version 1.0.6.
+// Two complete copies of the tree: the primary file N_prim and the secondary
+// shared object N_seco; each flush writes one, chosen by the application's
+// activation state; at start the newer readable copy is taken.
+//
+// Each store is also an invisible display container; it goes on the
+// application root only to carry its load-error dialog.
+class MyFileObject : public rt::Sprite {
+    // Only getLocal makes stores.
+    class PrivateLockClass {
+        friend class MyFileObject;
+        PrivateLockClass() = default;
+    };
+
+public:
+    // FILE_STATUS
+    static constexpr int READ_SUCCESS = 0;
+    static constexpr int READ_FAILURE = 1;
+    static constexpr int READ_PRIM_ONLY = 2;
+    static constexpr int READ_SECO_ONLY = 3;
+    static constexpr int READ_INITIALIZE = 4;
+    static constexpr int READ_OLD_RESERVE = 5;
+    // primErrorFlg, secoErrorFlg, mastErrorFlg
+    static constexpr int ERROR_TYPE_READ_EOF = 1;
+    static constexpr int ERROR_TYPE_READ_IO = 2;
+    static constexpr int ERROR_TYPE_READ_DEF = 3;
+    static constexpr int ERROR_TYPE_WRITE_Error = 4;
+    static constexpr int ERROR_TYPE_NOTFOUND = 5;
+
+    MyFileObject(PrivateLockClass, const std::string& name);
+    ~MyFileObject() override;
+
+    // --- class operations ---
+    static std::shared_ptr<MyFileObject> getLocal(const std::string& name);
+    static void close(const std::string& name);
+    static double spaceAvailable() { return _spaceAvailable; }
+    static std::string version() { return _myVersion; }
+    static std::string description() { return _myDescription; }
+
+    // --- store operations ---
+    bool flush();
+    void clear();
+    double size() const { return _size; }
+    bool isExist() const { return FILE_STATUS != READ_INITIALIZE && FILE_STATUS != READ_FAILURE; }
+    void viewAlertMessage();
+    void writeHaveAllElements();
+    void test_PrimaryDelete();
+    void test_SecondaryDelete();
+
+    // The activation hooks; public so that
+    // tests can play the notifications' order without an application.
+    void _onDeactivateFirst() { activationFlg = 1; }
+    void _onDeactivateLast() { activationFlg = 2; }
+    void _onActivate() { activationFlg = 0; }
+    void _onExiting() { exitFlg = 1; }
+    // Set-up; also run by the dialog's wipe.
+    bool initialize();
+    // The dialog's initialise button.
+    void _onInitButton();
+
+    // --- fields ---
+    std::string fileName;
+    rt::Value data;
+    rt::Value prim_data, seco_data;
+    int loaded_iterator = 0;
+    int activationFlg = 0;
+    int exitFlg = 0;
+    int IGNORE_FLG = 0;
+    int LAST_WRITE_NO = 0;
+    int FILE_STATUS = 0;
+    int primErrorFlg = 0, secoErrorFlg = 0, mastErrorFlg = 0;
+    int DENY_FLG = 0;
+    int CLOSED_FLG = 0;
+    double _size = 0;
+    // dialog
+    std::shared_ptr<rt::MovieClip> alertDialog;
+    int memento_main_children = 0;
+
+    // --- process-wide state ---
+    static std::map<std::string, std::shared_ptr<MyFileObject>> instances;
+    static double _spaceAvailable;
+    static bool LESS_MEMORY_FLG;
+    static int ALERT_FLG;
+    static int ERROR_FLG;
+    static int RESET_DIALOG_FLG;
+    static const std::string _myVersion;
+    static const std::string _myDescription;
+
+    // The application root (`Main`): the game sets this once; without it the
+    // store finds the stage's first container child. No root: no hooks and no
+    // dialog.
+    static std::function<rt::DisplayObjectContainer*()> rootFinder;
+    // Called after every flush with the store, the target ("primary",
+    // "secondary" or "none") and the answer: the runner's `flush` log.
+    static std::function<void(const std::string&, const std::string&, bool)> flushLog;
+    // Forgets every store and the process-wide state (a new run, tests).
+    static void resetAll();
+
+    // For the runner and tools: the live tree, and the store's own fields.
+    const rt::Value& liveData() const { return data; }
+    nlohmann::json fieldsJson() const;
+
+    std::string className() const override { return "MyFileObject"; }
+    nlohmann::json fields() const override { return fieldsJson(); }
+
+private:
+    std::string primName() const { return fileName + "_prim"; }
+    std::string secoName() const { return fileName + "_seco"; }
+    std::string masterName() const { return fileName + "_master"; }
+    std::string errorLogName() const { return fileName + "_errorlog"; }
+
+    void open();                                                                 // steps 1 to 17
+    void loadCopies();                                                           // steps 3 to 8
+    void setUpOrConvert();                                                       // steps 9 to 13
+    bool readFileValue(const std::string& name, rt::Value& out, int& errorFlg);  // step 3's read
+    bool readSecondary(rt::Value& out);                                          // step 4
+    bool writePrimary();
+    bool writeSecondary();
+    void writeIntFile(const std::string& name, int& errorFlg);
+    rt::Value loadReserveData();
+    void measureSpace();
+    void hookActivation();
+    void unhookActivation();
+    void _close();
+    void checkDialogOrder();
+    static rt::FileStream& stream();
+    static rt::Value freshTree();
+    static rt::DisplayObjectContainer* findRoot();
+    std::shared_ptr<rt::SharedObject> sharedObject(const std::string& name);  // nullptr when it cannot be read
+
+    rt::DisplayObjectContainer* root_ = nullptr;
+    rt::ListenerHandle hooks_[4];
+    rt::ListenerHandle frameCheck_, btnDown_, btnUp_;
+    bool btnPressed_ = false;
+};

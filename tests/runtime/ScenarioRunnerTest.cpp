@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/runner/ScenarioRunner.h"
+#include "runtime/app/Application.h"
+#include "runtime/app/EventLog.h"
+#include "runtime/app/Timer.h"
+#include "runtime/display/Shape.h"
+
+using namespace rt;
+using nlohmann::json;
+
+namespace {
+
+// A small application: a root with a button that counts presses and
+// releases, a per-frame counter and a one-second timer.
+struct Button : Sprite {
+    int downs = 0, ups = 0;
+    double lastLocalX = -1;
+    std::string className() const override { return "TestButton"; }
+    json fields() const override { return {{"downs", downs}, {"ups", ups}, {"lastLocalX", lastLocalX}}; }
+};
+
+struct TestRoot : Sprite {
+    std::shared_ptr<Button> button = std::make_shared<Button>();
+    std::shared_ptr<Timer> timer = std::make_shared<Timer>(1000, 0);
+    int frames = 0, seconds = 0, startedAt = -1;
+    ListenerHandle tick;
+    TestRoot() {
+        name = "root";
+        button->name = "button";
+        button->x = 100;
+        button->y = 200;
+        button->addChild(std::make_shared<Shape>(200, 100, 0xFFFF8800));
+        addChild(button);
+        button->addEventListener(Event::MOUSE_DOWN, [this](Event& e) {
+            ++button->downs;
+            button->lastLocalX = e.localX;
+            logEvent("se", {{"name", "ClickSound"}, {"volume", 1}});
+        });
+        button->addEventListener(Event::MOUSE_UP, [this](Event&) { ++button->ups; });
+        tick = Application::instance().addEnterFrame([this] { ++frames; });
+        timer->addEventListener(Event::TIMER, [this](Event&) { ++seconds; });
+        timer->start();
+        startedAt = Application::instance().getTimer();
+    }
+    json fields() const override { return {{"frames", frames}, {"seconds", seconds}}; }
+};
+
+struct ScriptRun {
+    std::ostringstream out, err;
+    int status = -1;
+    std::vector<json> lines;
+    explicit ScriptRun(const std::string& script) {
+        Application::reset();
+        std::shared_ptr<TestRoot> root;
+        urno::RunnerHooks hooks;
+        hooks.start = [&root] {
+            root = std::make_shared<TestRoot>();
+            Application::instance().stage().addChild(root);
+            return root;
+        };
+        hooks.scene = [&root] { return root ? std::static_pointer_cast<DisplayObject>(root->button) : nullptr; };
+        hooks.printMain = [&root] { return json{{"frames", root ? root->frames : -1}, {"wall", Application::instance().wallMs()}}; };
+        {
+            urno::ScenarioRunner runner(hooks, {}, out);
+            status = runner.runScript(script, err);
+        }
+        std::istringstream in(out.str());
+        std::string l;
+        while (std::getline(in, l)) lines.push_back(json::parse(l));
+        Application::reset();
+    }
+};
+
+} // namespace
+
+TEST(ScenarioRunner, PointerCommandsReachTheObjectUnderThePointer) {
+    ScriptRun r(R"(screen 640 1136
+seed 7
+start
+press 150 250
+move 160 250
+release 160 250
+tap @main.button   # centre of its bounds: (200, 250)
+tap 10 10          # nothing there
+print @main.button
+print @scene
+print @main.nothing
+)");
+    ASSERT_EQ(r.status, 0) << r.err.str();
+    ASSERT_EQ(r.lines.size(), 3u);
+    const json& b = r.lines[0];
+    EXPECT_EQ(b["path"], "@main.button");
+    EXPECT_EQ(b["class"], "TestButton");
+    EXPECT_EQ(b["fields"]["downs"], 2);
+    EXPECT_EQ(b["fields"]["ups"], 2);
+    EXPECT_EQ(b["fields"]["lastLocalX"], 100);
+    EXPECT_EQ(b["bounds"], json({100, 200, 200, 100}));
+    EXPECT_EQ(b["x"], 100);
+    EXPECT_EQ(b["onStage"], true);
+    EXPECT_EQ(b["colorTransform"], json({1, 1, 1, 1}));
+    EXPECT_EQ(b["text"], nullptr);
+    EXPECT_EQ(r.lines[1]["path"], "@scene");
+    EXPECT_EQ(r.lines[2], json({{"path", "@main.nothing"}, {"error", "not found"}}));
+}
+
+TEST(ScenarioRunner, VirtualTimeFramesTimersAndTheClocks) {
+    ScriptRun r(R"(clock 1000000
+start
+frames 24
+print main
+wait 1000
+print @main
+away 60000
+print main
+frames 1
+print @main
+clock 5000
+print main
+)");
+    ASSERT_EQ(r.status, 0) << r.err.str();
+    ASSERT_EQ(r.lines.size(), 5u);
+    EXPECT_EQ(r.lines[0]["main"]["frames"], 24);
+    EXPECT_EQ(r.lines[0]["main"]["wall"], 1000000 + 1000) << "24 frames are exactly one second";
+    EXPECT_EQ(r.lines[1]["fields"], json({{"frames", 48}, {"seconds", 2}}));
+    EXPECT_EQ(r.lines[2]["main"]["wall"], 1000000 + 2000 + 60000);
+    EXPECT_EQ(r.lines[2]["main"]["frames"], 48) << "no frame runs while away";
+    // The timer catches up on the first period after waking.
+    EXPECT_GE(r.lines[3]["fields"]["seconds"].get<int>(), 3);
+    EXPECT_EQ(r.lines[4]["main"]["wall"], 5000) << "clock after start moves the wall clock alone";
+}
+
+TEST(ScenarioRunner, PrintTreeAndLog) {
+    ScriptRun r(R"(start
+tap @main.button
+frames 2
+print log
+print log
+print tree @main
+)");
+    ASSERT_EQ(r.status, 0) << r.err.str();
+    ASSERT_EQ(r.lines.size(), 3u);
+    EXPECT_EQ(r.lines[0]["log"], json::parse(R"([{"t":0,"kind":"se","name":"ClickSound","volume":1}])"));
+    EXPECT_EQ(r.lines[1]["log"], json::array()) << "the log empties when printed";
+    const json& tree = r.lines[2];
+    EXPECT_EQ(tree["class"], "Sprite");
+    ASSERT_EQ(tree["children"].size(), 1u);
+    EXPECT_EQ(tree["children"][0]["path"], "@main.button");
+    EXPECT_EQ(tree["children"][0]["children"][0]["class"], "Shape");
+}
+
+TEST(ScenarioRunner, MalformedScriptsStopWithTheLineNumber) {
+    // columns: script, the line the message must name
+    struct Row { const char* script; const char* line; } rows[] = {
+        {"start\nframes\n", "line 2"},
+        {"start\nframes 2\njump 3\n", "line 3"},
+        {"screen 640\n", "line 1"},
+        {"# comment\n\npress 1\n", "line 3"},
+        {"start\nprint\n", "line 2"},
+        {"os \"Linux\n", "line 1"},
+        {"start\nscreen 640 960\n", "line 2"},
+        {"setting nonsense 1\n", "line 1"},
+        {"frames 3\n", "line 1"},
+    };
+    for (auto& row : rows) {
+        ScriptRun r(row.script);
+        EXPECT_EQ(r.status, 2) << row.script;
+        EXPECT_NE(r.err.str().find(row.line), std::string::npos) << row.script << " -> " << r.err.str();
+    }
+    ScriptRun bad("start\nframes 2\nprint main\nbogus\n");
+    EXPECT_TRUE(bad.lines.empty()) << "a malformed file runs nothing";
+}
+
+TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
+    Application::reset();
+    std::ostringstream out, err;
+    std::shared_ptr<TestRoot> root;
+    urno::RunnerHooks hooks;
+    hooks.start = [&root] {
+        root = std::make_shared<TestRoot>();
+        Application::instance().stage().addChild(root);
+        return root;
+    };
+    urno::ScenarioRunner runner(hooks, {}, out);
+    std::istringstream in("start\nframes 3\nprint @main\nnot-a-command\nprint @main\n");
+    EXPECT_EQ(runner.runStream(in, err), 2);
+    auto first = json::parse(out.str().substr(0, out.str().find('\n')));
+    EXPECT_EQ(first["fields"]["frames"], 3) << "lines before the bad one ran";
+    EXPECT_NE(err.str().find("line 4"), std::string::npos);
+    Application::reset();
+}

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/app/Application.h"
+#include "runtime/display/ClassRegistry.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Shape.h"
+#include "runtime/library/Library.h"
+
+using namespace rt;
+
+namespace {
+
+Placement box(int id, const char* name, double x) {
+    Placement p;
+    p.id = id;
+    p.kind = Placement::Kind::Rect;
+    p.name = name;
+    p.x = x;
+    p.w = 10;
+    p.h = 10;
+    return p;
+}
+
+// "Walker": 4 frames; instance 1 ("body") moves on every frame, instance 2
+// ("hat") exists on frames 2-3 only; frame 4 stops.
+// "Blink": stops and hides on frame 1, shows on 2, hides again on 3 and
+// removes itself on 4.
+struct Fixture {
+    Fixture() {
+        Application::reset();
+        Library& lib = Library::instance();
+        ClipDef walker;
+        for (int f = 1; f <= 4; ++f) {
+            FrameDef fd;
+            fd.placements.push_back(box(1, "body", f * 10));
+            if (f == 2 || f == 3) fd.placements.push_back(box(2, "hat", 0));
+            if (f == 4) fd.actions.push_back({FrameAction::Kind::Stop, 0});
+            if (f == 3) fd.label = "three";
+            walker.frames.push_back(fd);
+        }
+        lib.addClip("Walker", walker);
+        ClipDef blink;
+        blink.frames.resize(4);
+        blink.frames[0].actions = {{FrameAction::Kind::Stop, 0}, {FrameAction::Kind::Hide, 0}};
+        blink.frames[1].actions = {{FrameAction::Kind::Show, 0}};
+        blink.frames[2].actions = {{FrameAction::Kind::SetX, 5000}};
+        blink.frames[3].actions = {{FrameAction::Kind::Remove, 0}};
+        lib.addClip("Blink", blink);
+        ClipDef holder; // holds a Walker child at frame 3 and a free-running one
+        FrameDef hf;
+        Placement held;
+        held.id = 1;
+        held.symbol = "Walker";
+        held.name = "held";
+        held.frame = 3;
+        Placement free;
+        free.id = 2;
+        free.symbol = "Walker";
+        free.name = "free";
+        hf.placements = {held, free};
+        holder.frames = {hf, hf};
+        lib.addClip("Holder", holder);
+    }
+};
+
+} // namespace
+
+TEST(Timeline, TicksMoveThePlayheadAndWrap) {
+    Fixture fx;
+    auto mc = std::make_shared<MovieClip>("Walker");
+    Application::instance().stage().addChild(mc);
+    // columns: ticks so far → frame (frame 4 stops the clip)
+    int expected[] = {1, 2, 3, 4, 4, 4};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(mc->currentFrame(), expected[i]) << "after " << i << " ticks";
+        Application::instance().runFrame();
+    }
+    mc->play();
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->currentFrame(), 1) << "a playing clip wraps from its last frame to frame 1";
+    EXPECT_EQ(mc->totalFrames(), 4);
+}
+
+TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
+    Fixture fx;
+    auto mc = std::make_shared<MovieClip>("Walker");
+    Application::instance().stage().addChild(mc);
+    auto body = mc->getChildByName("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(mc->getChildByName("hat"), nullptr);
+    auto mine = std::make_shared<Shape>(1, 1, 0xFFFFFFFF);
+    mine->name = "mine";
+    mc->addChild(mine); // added by code: stays until code removes it
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->getChildByName("body"), body) << "same object on consecutive frames";
+    EXPECT_DOUBLE_EQ(body->x, 20);
+    auto hat = mc->getChildByName("hat");
+    ASSERT_TRUE(hat);
+    EXPECT_LT(mc->getChildIndex(hat.get()), mc->getChildIndex(mine.get())) << "timeline children keep their layer order";
+    hat->y = 77; // code moves it; a frame with an identical placement leaves it there
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->getChildByName("hat"), hat);
+    EXPECT_DOUBLE_EQ(hat->y, 77);
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->getChildByName("hat"), nullptr);
+    EXPECT_EQ(mc->getChildByName("mine"), mine);
+}
+
+TEST(Timeline, FrameActionsRunByThemselves) {
+    Fixture fx;
+    auto parent = std::make_shared<Sprite>();
+    Application::instance().stage().addChild(parent);
+    auto mc = std::make_shared<MovieClip>("Blink");
+    parent->addChild(mc);
+    EXPECT_FALSE(mc->visible) << "frame 1 hides at once";
+    EXPECT_FALSE(mc->isPlaying());
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->currentFrame(), 1);
+    mc->gotoAndPlay(2);
+    EXPECT_TRUE(mc->visible) << "a goto carries out the frame's actions at once";
+    Application::instance().runFrame();
+    EXPECT_DOUBLE_EQ(mc->x, 5000);
+    Application::instance().runFrame();
+    EXPECT_EQ(mc->parent(), nullptr) << "frame 4 removes the clip";
+}
+
+TEST(Timeline, TickOrderIsAdvanceThenListenersThenScripts) {
+    Fixture fx;
+    auto a = std::make_shared<MovieClip>("Walker");
+    auto b = std::make_shared<MovieClip>("Walker");
+    Application::instance().stage().addChild(a);
+    Application::instance().stage().addChild(b);
+    std::vector<std::string> log;
+    a->addFrameScript(2, [&] { log.push_back("a2 at " + std::to_string(a->currentFrame())); });
+    b->addFrameScript(2, [&] { log.push_back("b2"); });
+    Application::instance().addEnterFrame([&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
+    Application::instance().addEnterFrame([&] { log.push_back("tick2"); });
+    Application::instance().runFrame();
+    std::vector<std::string> want = {"tick a=2", "tick2", "a2 at 2", "b2"};
+    EXPECT_EQ(log, want);
+}
+
+TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
+    Fixture fx;
+    auto mc = std::make_shared<MovieClip>("Walker");
+    Application::instance().stage().addChild(mc);
+    std::vector<std::string> log;
+    mc->addFrameScript(2, [&] {
+        log.push_back("2");
+        mc->gotoAndStop("three"); // jumps on from inside a script
+    });
+    mc->addFrameScript(3, [&] { log.push_back("3"); });
+    mc->addFrameScript(1, [&] { log.push_back("1"); mc->gotoAndPlay(1); }); // keeps jumping to itself: bounded
+    Application::instance().runFrame();
+    EXPECT_EQ(log, (std::vector<std::string>{"2", "3"}));
+    EXPECT_EQ(mc->currentFrame(), 3);
+    EXPECT_FALSE(mc->isPlaying());
+    log.clear();
+    mc->gotoAndStop(1);
+    EXPECT_GE(log.size(), 2u);
+    EXPECT_LE(log.size(), 40u);
+    EXPECT_EQ(mc->currentFrame(), 1);
+}
+
+TEST(Timeline, ListenerGotoSkipsTheStaleFrameScript) {
+    Fixture fx;
+    auto mc = std::make_shared<MovieClip>("Walker");
+    Application::instance().stage().addChild(mc);
+    int runs2 = 0, runs4 = 0;
+    mc->addFrameScript(2, [&] { ++runs2; });
+    mc->addFrameScript(4, [&] { ++runs4; });
+    Application::instance().addEnterFrame([&] { if (mc->currentFrame() == 2) mc->gotoAndStop(4); });
+    Application::instance().runFrame();
+    EXPECT_EQ(runs2, 0);
+    EXPECT_EQ(runs4, 1);
+}
+
+TEST(Timeline, HeldChildFramesAndNewClipsWaitATick) {
+    Fixture fx;
+    auto holder = std::make_shared<MovieClip>("Holder");
+    Application::instance().stage().addChild(holder);
+    auto held = holder->child<MovieClip>("held");
+    auto free = holder->child<MovieClip>("free");
+    ASSERT_TRUE(held && free);
+    EXPECT_EQ(held->currentFrame(), 3);
+    EXPECT_FALSE(held->isPlaying());
+    Application::instance().runFrame();
+    EXPECT_EQ(free->currentFrame(), 2);
+    EXPECT_EQ(held->currentFrame(), 3);
+    auto late = std::make_shared<MovieClip>("Walker");
+    Application::instance().addEnterFrame([&] {
+        if (!late->parent()) Application::instance().stage().addChild(late);
+    });
+    Application::instance().runFrame();
+    EXPECT_EQ(late->currentFrame(), 1) << "a clip added during a frame starts moving on the next";
+    Application::instance().runFrame();
+    EXPECT_EQ(late->currentFrame(), 2);
+}
+
+namespace {
+struct Door : MovieClip {
+    Door() : MovieClip("Walker") { bodyAtConstruction = getChildByName("body") != nullptr; }
+    bool bodyAtConstruction = false;
+    std::string className() const override { return "Door"; }
+};
+} // namespace
+
+TEST(Timeline, RegisteredClassesAreCreatedForTheirSymbol) {
+    Fixture fx;
+    ClassRegistry::instance().add<Door>("Walker");
+    auto obj = createSymbol("Walker");
+    auto door = std::dynamic_pointer_cast<Door>(obj);
+    ASSERT_TRUE(door);
+    EXPECT_TRUE(door->bodyAtConstruction) << "children exist while the class's constructor runs";
+    ClassRegistry::instance().add("Walker", nullptr);
+    EXPECT_THROW(createSymbol("NoSuchSymbol"), MissingSymbol);
+    try {
+        createSymbol("NoSuchSymbol");
+    } catch (const MissingSymbol& e) {
+        EXPECT_NE(std::string(e.what()).find("NoSuchSymbol"), std::string::npos);
+    }
+}
+
+TEST(Timeline, PlacedClipThatHidesOnFrameOneStaysHidden) {
+    Fixture fx;
+    ClipDef holder;
+    FrameDef hf;
+    Placement p;
+    p.id = 1;
+    p.symbol = "Blink";
+    p.name = "blink";
+    hf.placements = {p};
+    holder.frames = {hf};
+    Library::instance().addClip("BlinkHolder", holder);
+    auto mc = std::make_shared<MovieClip>("BlinkHolder");
+    auto blink = std::dynamic_pointer_cast<MovieClip>(mc->getChildByName("blink"));
+    ASSERT_TRUE(blink);
+    EXPECT_FALSE(blink->visible) << "the child's own frame 1 hides it";
+    blink->gotoAndPlay(2);
+    EXPECT_TRUE(blink->visible);
+}
