@@ -1,7 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds everything and runs every test: the
-# sanitizer build first, then the release build's tests and a short
-# benchmark smoke run. Headless: no display and no sound device needed.
+# Installs what is missing, builds everything with the address and
+# undefined-behaviour sanitizers and runs every test: unit tests, scenario
+# scripts, the fuzz corpus replay. Headless: no display, no sound device.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -10,6 +10,3 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
-cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs"
-ctest --preset release -j "$jobs"

@@ -29,7 +29,7 @@ bool MySound::makeSound() {
     soundLen = rt::toInt32((sound->length() - startTime) / 100);
     // The envelope table is laid anew only when its size no longer fits, so
     // an envelope survives the release that every stop and interruption
-    // makes (the spec leaves this case open).
+    // makes (the design leaves this case open).
     size_t want = soundLen >= 0 ? static_cast<size_t>(soundLen) + 1 : 1;
     if (volumeArr.size() != want) volumeArr.assign(want, -1.0);
     return true;
@@ -192,7 +192,7 @@ void MySound::_reset_vol() {
     loopFlg = 0;
     playFlg = 0;
     chudanFlg = 0;
-    // The spec forgets the channel without stopping it; an orphan would play
+    // The design forgets the channel without stopping it; an orphan would play
     // on out of reach, so it is stopped.
     dropChannel();
     sound = nullptr;

@@ -14,7 +14,7 @@ namespace urno {
 
 class MySoundManager;
 
-// One registered sound of the engine (Part 6.1): its asset, its playback
+// One registered sound of the engine: its asset, its playback
 // channel and its volume state. Made and driven by MySoundManager only.
 class MySound {
 public:

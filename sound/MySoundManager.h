@@ -16,7 +16,7 @@ class Audio;
 
 namespace urno {
 
-// The sound engine (Part 6.1): BGMs and SEs by name, fades, envelopes,
+// The sound engine: BGMs and SEs by name, fades, envelopes,
 // muting, interruption, and a cache of at most 5 loaded SEs.
 //
 // Wiring, besides the SoundHost seams:

@@ -12,7 +12,7 @@ namespace urno {
 // What the sound engine needs from outside the sound subsystem: the root
 // `Main` (core/) and the store `MyFileObject` (store/), written elsewhere,
 // plus a few runtime services that tests replace. Main fills one when it
-// makes its SoundMaster (Part 1.2):
+// makes its SoundMaster:
 //
 //   SoundHost host;
 //   host.chudanFlg = [this] { return chudanFlg; };
@@ -30,7 +30,7 @@ struct SoundHost {
     // loaded-SE cache evicts by it). [rt::Application::instance().wallMs()]
     std::function<double()> now;
     // Registers the engine's per-frame step among the per-frame listeners
-    // (the spec's private display object listening for ENTER_FRAME); the
+    // (the private display object listening for ENTER_FRAME); the
     // engine does it once, when made, and removes it through the handle when
     // destroyed. Tests give one that keeps the step and run it themselves.
     // [rt::Application::instance().addEnterFrame]

@@ -4,7 +4,7 @@ namespace urno {
 
 using M = MySoundManager;
 
-// Part 6.2's table, in its order. "coinSound1vol100" is registered at 0.7,
+// The catalogue, in its order. "coinSound1vol100" is registered at 0.7,
 // not at the 1.0 its name says: the coin of the opening is no louder than
 // the field's.
 const SoundMaster::Entry SoundMaster::kCatalogue[45] = {

@@ -7,9 +7,9 @@
 
 namespace urno {
 
-// The one object through which the game makes sound (Part 6.2): it makes the
+// The one object through which the game makes sound: it makes the
 // engine, registers the catalogue of 45 sounds and applies the player's mute
-// setting, then forwards. `host` stands for the spec's `main` (see SoundHost).
+// setting, then forwards. `host` stands for the `main` (see SoundHost).
 class SoundMaster {
 public:
     explicit SoundMaster(SoundHost host = {});

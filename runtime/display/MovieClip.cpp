@@ -154,7 +154,7 @@ void MovieClip::applyPlacement(DisplayObject& obj, const Placement& p, bool crea
     obj.colorTransform = {p.color[0], p.color[1], p.color[2], p.color[3]};
     if (created) {
         obj.name = p.name;
-        if (p.kind == Placement::Kind::Text) obj.mouseEnabled = p.mouseEnabled;
+        obj.mouseEnabled = p.mouseEnabled;
     }
     if (p.frame > 0)
         if (auto* mc = dynamic_cast<MovieClip*>(&obj))

@@ -45,7 +45,9 @@ void Library::load(const std::string& dir) {
     }
 }
 
-bool Library::has(const std::string& name) const { return hasPicture(name) || hasClip(name) || hasSound(name); }
+bool Library::has(const std::string& name) const {
+    return hasPicture(name) || hasClip(name) || hasSound(name);
+}
 
 const PictureDef& Library::picture(const std::string& name) const {
     auto it = pictures_.find(name);
@@ -81,4 +83,4 @@ Library& Library::instance() {
     return lib;
 }
 
-} // namespace rt
+}  // namespace rt

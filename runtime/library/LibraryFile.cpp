@@ -19,7 +19,8 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 class Writer {
 public:
     std::vector<char> buf;
-    template <class T> void put(T v) {
+    template <class T>
+    void put(T v) {
         const char* p = reinterpret_cast<const char*>(&v);
         buf.insert(buf.end(), p, p + sizeof v);
     }
@@ -37,7 +38,8 @@ public:
 class Reader {
 public:
     Reader(const std::vector<char>& b, const std::string& path) : b_(b), path_(path) {}
-    template <class T> T get() {
+    template <class T>
+    T get() {
         need(sizeof(T));
         T v;
         std::memcpy(&v, b_.data() + p_, sizeof v);
@@ -63,13 +65,15 @@ public:
     [[noreturn]] void fail() { throw std::runtime_error(path_ + ": the library file is damaged or cut short"); }
 
 private:
-    void need(size_t n) { if (b_.size() - p_ < n) fail(); }
+    void need(size_t n) {
+        if (b_.size() - p_ < n) fail();
+    }
     const std::vector<char>& b_;
     std::string path_;
     size_t p_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 void writeLibraryFile(const std::string& path, const Library& lib) {
     Writer w;
@@ -94,7 +98,8 @@ void writeLibraryFile(const std::string& path, const Library& lib) {
     }
     std::vector<TextStyle> styles;
     auto styleId = [&](const TextStyle& s) {
-        for (size_t i = 0; i < styles.size(); ++i) if (styles[i] == s) return static_cast<uint32_t>(i);
+        for (size_t i = 0; i < styles.size(); ++i)
+            if (styles[i] == s) return static_cast<uint32_t>(i);
         styles.push_back(s);
         return static_cast<uint32_t>(styles.size() - 1);
     };
@@ -327,4 +332,4 @@ void readLibraryFile(const std::string& path, Library& lib) {
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -18,4 +18,4 @@ void readLibraryFile(const std::string& path, Library& lib);
 // Writes the pictures and clips of `lib` (not its sounds).
 void writeLibraryFile(const std::string& path, const Library& lib);
 
-} // namespace rt
+}  // namespace rt

@@ -38,7 +38,7 @@ struct Placement {
     int frame = 0;               // child clip: 0 runs its own timeline; N holds it at frame N
     std::string text;            // Kind::Text: initial text
     TextStyle style;             // Kind::Text
-    bool mouseEnabled = true;    // Kind::Text: false makes it deaf to the pointer
+    bool mouseEnabled = true;    // false makes the instance deaf to the pointer
     double w = 0, h = 0;         // Kind::Rect: size in stage units
     uint32_t argb = 0xFF000000;  // Kind::Rect: fill
 

@@ -77,17 +77,40 @@ std::string sym(const std::string& root, const std::string& path) {
 
 using A = rt::FrameAction::Kind;
 
-} // namespace
+}  // namespace
 
 TEST(InventoryTest, GameScreenLayout) {
     expectPaths("GameSceneMC", {
-        "chara_field", "info_bar", "menu_bar", "sound_btn", "help_btn", "floor_pop", "result_pop", "op_pop",
-        "tuto_pop", "help_pop", "tuto_mc1", "tuto_mc2", "feverStart_logo", "feverEnd_logo", "title_eff",
-        "culc_mc", "loading", "kakushi_left", "kakushi_right",
-        "info_bar._in.money_text", "info_bar._in.mps_text", "info_bar._in.p_btn", "info_bar._in.jisha_icon",
-        "menu_bar.game_btn.select_mark", "menu_bar.game_btn.info_mark", "menu_bar.shop_btn.select_mark",
-        "menu_bar.shop_btn.info_mark", "menu_bar.data_btn.select_mark", "menu_bar.data_btn.info_mark",
-    });
+                                   "chara_field",
+                                   "info_bar",
+                                   "menu_bar",
+                                   "sound_btn",
+                                   "help_btn",
+                                   "floor_pop",
+                                   "result_pop",
+                                   "op_pop",
+                                   "tuto_pop",
+                                   "help_pop",
+                                   "tuto_mc1",
+                                   "tuto_mc2",
+                                   "feverStart_logo",
+                                   "feverEnd_logo",
+                                   "title_eff",
+                                   "culc_mc",
+                                   "loading",
+                                   "kakushi_left",
+                                   "kakushi_right",
+                                   "info_bar._in.money_text",
+                                   "info_bar._in.mps_text",
+                                   "info_bar._in.p_btn",
+                                   "info_bar._in.jisha_icon",
+                                   "menu_bar.game_btn.select_mark",
+                                   "menu_bar.game_btn.info_mark",
+                                   "menu_bar.shop_btn.select_mark",
+                                   "menu_bar.shop_btn.info_mark",
+                                   "menu_bar.data_btn.select_mark",
+                                   "menu_bar.data_btn.info_mark",
+                               });
     EXPECT_EQ(frames(sym("GameSceneMC", "sound_btn")), 2);
     std::string bar = sym("GameSceneMC", "info_bar");
     EXPECT_GE(frames(bar), 4);
@@ -122,8 +145,8 @@ TEST(InventoryTest, FloorRows) {
 }
 
 TEST(InventoryTest, FloorPopup) {
-    expectPaths("FloorPop", {"name_text", "lv_label", "lv_text", "seisan_label", "seisan_text", "price_text",
-                             "buy_btn", "close_btn", "floor_icon", "floor_icon.fuka_mark", "up_eff"});
+    expectPaths("FloorPop", {"name_text", "lv_label", "lv_text", "seisan_label", "seisan_text", "price_text", "buy_btn",
+                             "close_btn", "floor_icon", "floor_icon.fuka_mark", "up_eff"});
     EXPECT_EQ(frames(sym("FloorPop", "floor_icon")), 14);
     std::string up = sym("FloorPop", "up_eff");
     EXPECT_TRUE(acts(up, 1, A::Stop) && acts(up, 1, A::Hide));
@@ -152,11 +175,28 @@ TEST(InventoryTest, OpeningTutorialHelp) {
 
 TEST(InventoryTest, PotField) {
     expectPaths("CharaField", {
-        "tap_mc", "tap_mc._in", "ch_mc", "critical_eff", "waza_gauge", "waza_gauge._in", "jisha_ad", "murabito",
-        "desk_mc", "mat_mc", "haikei", "waku_line", "fever_btn", "feverYokoku_board",
-        "feverYokoku_board._in.time_text", "limit_board", "limit_board._in", "limit_board.time_text",
-        "feverMoney_eff", "feverMoney_eff._in.money_text", "fever_ch",
-    });
+                                  "tap_mc",
+                                  "tap_mc._in",
+                                  "ch_mc",
+                                  "critical_eff",
+                                  "waza_gauge",
+                                  "waza_gauge._in",
+                                  "jisha_ad",
+                                  "murabito",
+                                  "desk_mc",
+                                  "mat_mc",
+                                  "haikei",
+                                  "waku_line",
+                                  "fever_btn",
+                                  "feverYokoku_board",
+                                  "feverYokoku_board._in.time_text",
+                                  "limit_board",
+                                  "limit_board._in",
+                                  "limit_board._in.time_text",
+                                  "feverMoney_eff",
+                                  "feverMoney_eff._in.money_text",
+                                  "fever_ch",
+                              });
     EXPECT_EQ(sym("CharaField", "fever_ch"), "YushaMC_R_1");
     std::string ch = sym("CharaField", "ch_mc");
     EXPECT_EQ(frames(ch), 9);

@@ -17,7 +17,8 @@ namespace {
 class TempDir {
 public:
     TempDir() {
-        path_ = fs::temp_directory_path() / ("urno_library_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        path_ = fs::temp_directory_path() /
+                ("urno_library_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
         fs::create_directories(path_);
     }
     ~TempDir() { fs::remove_all(path_); }
@@ -67,7 +68,7 @@ palette swapped from base
 end
 )";
 
-} // namespace
+}  // namespace
 
 TEST(LibraryTest, PixelRowsBecomeStraightAlphaArgb) {
     TempDir d;
@@ -76,7 +77,8 @@ picture Dot palette=base scale=4 origin=center
   |.K.
   |KRB
 end
-)", d);
+)",
+                     d);
     ASSERT_TRUE(lib.hasPicture("Dot"));
     const rt::PictureDef& p = lib.picture("Dot");
     EXPECT_EQ(p.w, 3);
@@ -85,7 +87,10 @@ end
     EXPECT_EQ(p.originX, 1.5);
     EXPECT_EQ(p.originY, 1);
     // columns: x, y, expected ARGB
-    struct { int x, y; uint32_t argb; } cases[] = {
+    struct {
+        int x, y;
+        uint32_t argb;
+    } cases[] = {
         {0, 0, 0x00000000}, {1, 0, 0xFF000000}, {0, 1, 0xFF000000}, {1, 1, 0xFFFF0000}, {2, 1, 0x800000FF},
     };
     for (auto& c : cases) EXPECT_EQ(px(lib, "Dot", c.x, c.y), c.argb) << c.x << "," << c.y;
@@ -110,7 +115,8 @@ picture Stamped size=8x4
   stamp Box 1 0 map=KR
   outline B
 end
-)", d);
+)",
+                     d);
     // Box: white inside a black frame, red column at x 2 mirrored to x 3.
     EXPECT_EQ(px(lib, "Box", 0, 0), 0xFF000000u);
     EXPECT_EQ(px(lib, "Box", 1, 1), 0xFFFFFFFFu);
@@ -140,7 +146,8 @@ endmacro
 for i in 0..2
 call Swatch ${i} ${cols[i]}
 next
-)", d);
+)",
+                     d);
     EXPECT_EQ(px(lib, "Swatch0", 1, 0), 0xFF000000u);
     EXPECT_EQ(px(lib, "Swatch1", 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(px(lib, "Swatch2", 0, 0), 0xFFFF0000u);
@@ -176,7 +183,8 @@ clip Anim frames=10
   end
   text caption "ゆうしゃ" style=label x=10 @4..5
 end
-)", d);
+)",
+                     d);
     const rt::ClipDef& c = lib.clip("Anim");
     ASSERT_EQ(c.frames.size(), 10u);
     auto find = [&](int frame, const std::string& name) -> const rt::Placement* {
@@ -185,7 +193,10 @@ end
         return nullptr;
     };
     // Linear tween from frame 2 to 6: frame, x, alpha.
-    struct { int frame; double x, alpha; } lin[] = {{2, 0, 0}, {3, 25, 0.25}, {4, 50, 0.5}, {6, 100, 1}, {7, 100, 1}};
+    struct {
+        int frame;
+        double x, alpha;
+    } lin[] = {{2, 0, 0}, {3, 25, 0.25}, {4, 50, 0.5}, {6, 100, 1}, {7, 100, 1}};
     for (auto& k : lin) {
         auto* p = find(k.frame, "mover");
         ASSERT_NE(p, nullptr) << k.frame;
@@ -232,7 +243,10 @@ end
 
 TEST(LibraryTest, MalformedSourcesNameFileAndLine) {
     // columns: source, expected start of the message
-    struct { const char* src; const char* msg; } cases[] = {
+    struct {
+        const char* src;
+        const char* msg;
+    } cases[] = {
         {"palette p\n  K #000000\nend\npicture A palette=p\n  |KX\nend\n", "bad.art:5: 'X' is not in palette p"},
         {"palette p\n  K #00000\nend\n", "bad.art:2: \"#00000\" is not a colour"},
         {"picture A palette=nope\n  |K\nend\n", "bad.art:1: unknown palette nope"},

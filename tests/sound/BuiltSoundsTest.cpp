@@ -79,7 +79,7 @@ TEST(BuiltSounds, EffectsStartAndEndInSilence) {
     }
 }
 
-// Columns: asset, start offset of its registration (Part 6.2).
+// Columns: asset, start offset of its registration.
 TEST(BuiltSounds, TheTracksLastHalfAMinuteToNinetySecondsAndLoopWithoutASeam) {
     const std::pair<const char*, double> tracks[] = {
         {"Main1Sound", 0}, {"Main2Sound", 0}, {"Main3Sound", 20}, {"Main4Sound", 0}};

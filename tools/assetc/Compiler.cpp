@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isTransparent(char c) { return c == 0 || c == '.' || c == ' '; }
+bool isTransparent(char c) {
+    return c == 0 || c == '.' || c == ' ';
+}
 
 double toNum(const std::string& s, const Loc& loc, const std::string& what) {
     char* end = nullptr;
@@ -34,7 +36,8 @@ uint32_t toColor(const std::string& s, const Loc& loc) {
     auto bad = [&]() { return SourceError(loc, "\"" + s + "\" is not a colour (#rgb, #rrggbb or #rrggbbaa)"); };
     if (s.size() < 2 || s[0] != '#') throw bad();
     std::string h = s.substr(1);
-    for (char c : h) if (!std::isxdigit(static_cast<unsigned char>(c))) throw bad();
+    for (char c : h)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) throw bad();
     if (h.size() == 3) h = std::string{h[0], h[0], h[1], h[1], h[2], h[2]};
     if (h.size() == 6) h += "ff";
     if (h.size() != 8) throw bad();
@@ -56,10 +59,14 @@ char colorChar(const std::string& w, const Loc& loc) {
 
 double ease(int kind, double t) {
     switch (kind) {
-    case 1: return t * t;                       // in
-    case 2: return 1 - (1 - t) * (1 - t);       // out
-    case 3: return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t); // inout
-    default: return t;
+        case 1:
+            return t * t;  // in
+        case 2:
+            return 1 - (1 - t) * (1 - t);  // out
+        case 3:
+            return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);  // inout
+        default:
+            return t;
     }
 }
 
@@ -70,9 +77,11 @@ uint32_t hash3(uint32_t x, uint32_t y, uint32_t s) {
     return h ^ (h >> 16);
 }
 
-} // namespace
+}  // namespace
 
-void Compiler::addSource(const std::string& name, const std::string& text) { pre_->addFile(name, text); }
+void Compiler::addSource(const std::string& name, const std::string& text) {
+    pre_->addFile(name, text);
+}
 
 void Compiler::addDirectory(const std::string& dir) {
     std::vector<fs::path> files;
@@ -93,8 +102,10 @@ size_t Compiler::blockEnd(const std::vector<Line>& lines, size_t from) const {
         const std::string& t = lines[i].text;
         if (t[0] == '|') continue;
         std::string w = t.substr(0, t.find_first_of(" \t"));
-        if (w == "track") ++depth;
-        else if (w == "end" && --depth == 0) return i;
+        if (w == "track")
+            ++depth;
+        else if (w == "end" && --depth == 0)
+            return i;
         else if (depth == 1 && (w == "picture" || w == "clip" || w == "palette") && i > from)
             throw SourceError(lines[i].loc, "\"" + w + "\" inside a block: is an \"end\" missing above?");
     }
@@ -126,7 +137,8 @@ void Compiler::parse(const std::vector<Line>& lines) {
         } else if (kw == "palette") {
             if (w.size() != 2 && !(w.size() == 4 && w[2] == "from"))
                 throw SourceError(l.loc, "expected: palette NAME [from BASE]");
-            if (palettes_.count(w[1])) throw SourceError(l.loc, "palette " + w[1] + " is already defined at " + palettes_[w[1]].loc.str());
+            if (palettes_.count(w[1]))
+                throw SourceError(l.loc, "palette " + w[1] + " is already defined at " + palettes_[w[1]].loc.str());
             Palette p;
             p.loc = l.loc;
             if (w.size() == 4) p.base = w[3];
@@ -136,7 +148,9 @@ void Compiler::parse(const std::vector<Line>& lines) {
                 if (pw.size() % 2) throw SourceError(lines[k].loc, "expected pairs: CHAR #colour [CHAR #colour ...]");
                 for (size_t j = 0; j < pw.size(); j += 2) {
                     if (pw[j].size() != 1 || isTransparent(pw[j][0]) || pw[j][0] == '|')
-                        throw SourceError(lines[k].loc, "\"" + pw[j] + "\" cannot be a palette character ('.', ' ' and '|' are reserved)");
+                        throw SourceError(
+                            lines[k].loc,
+                            "\"" + pw[j] + "\" cannot be a palette character ('.', ' ' and '|' are reserved)");
                     p.entries.push_back({pw[j][0], toColor(pw[j + 1], lines[k].loc)});
                 }
             }
@@ -168,7 +182,8 @@ void Compiler::parse(const std::vector<Line>& lines) {
             pictureSrc_[w[1]] = std::move(s);
         } else if (kw == "style") {
             if (w.size() < 2) throw SourceError(l.loc, "style needs a name");
-            if (styles_.count(w[1])) throw SourceError(l.loc, "style " + w[1] + " is already defined at " + styles_[w[1]].loc.str());
+            if (styles_.count(w[1]))
+                throw SourceError(l.loc, "style " + w[1] + " is already defined at " + styles_[w[1]].loc.str());
             StyleSrc s;
             s.loc = l.loc;
             size_t k = 2;
@@ -286,7 +301,8 @@ Compiler::Resolved& Compiler::resolvePicture(const std::string& name, const Loc&
         r.origin = b.origin;
     }
     applyCopyOpts(r, s.opts, s.loc, true);
-    if (r.palette.empty()) throw SourceError(s.loc, "picture " + name + " has no palette (palette=NAME or defaults palette=NAME)");
+    if (r.palette.empty())
+        throw SourceError(s.loc, "picture " + name + " has no palette (palette=NAME or defaults palette=NAME)");
     palette(r.palette, s.loc);
 
     if (r.canvas.w == 0) {
@@ -421,10 +437,14 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
         std::string cs = w[5];
         bool horiz = false, dither = false;
         for (size_t k = 6; k < w.size(); ++k) {
-            if (w[k] == "h") horiz = true;
-            else if (w[k] == "v") horiz = false;
-            else if (w[k] == "dither") dither = true;
-            else throw SourceError(loc, "bands: unknown option " + w[k]);
+            if (w[k] == "h")
+                horiz = true;
+            else if (w[k] == "v")
+                horiz = false;
+            else if (w[k] == "dither")
+                dither = true;
+            else
+                throw SourceError(loc, "bands: unknown option " + w[k]);
         }
         for (char& ch : cs) {
             std::string one(1, ch);
@@ -439,8 +459,7 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
                 int along = horiz ? xx : yy, across = horiz ? yy : xx;
                 int band = std::min(n - 1, along * n / len);
                 // The last line of a band mixes in the next colour.
-                if (dither && band + 1 < n && (along + 1) * n / len > band && ((across + along) & 1))
-                    band += 1;
+                if (dither && band + 1 < n && (along + 1) * n / len > band && ((across + along) & 1)) band += 1;
                 cv.set(x + xx, y + yy, cs[static_cast<size_t>(band)]);
             }
     } else if (op == "dither") {
@@ -461,8 +480,9 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
                     cv.set(x + xx, y + yy, c);
     } else if (op == "stamp" || op == "tile") {
         bool tile = op == "tile";
-        need(tile ? 6 : 4, tile ? "tile PICTURE X Y W H [flipx] [flipy] [map=ab,cd]" : "stamp PICTURE X Y [flipx] [flipy] [map=ab,cd]");
-        Resolved src = resolvePicture(w[1], loc); // copy: options change it
+        need(tile ? 6 : 4, tile ? "tile PICTURE X Y W H [flipx] [flipy] [map=ab,cd]"
+                                : "stamp PICTURE X Y [flipx] [flipy] [map=ab,cd]");
+        Resolved src = resolvePicture(w[1], loc);  // copy: options change it
         int x = I(2), y = I(3);
         int tw = tile ? I(4) : 0, th = tile ? I(5) : 0;
         std::vector<std::string> opts(w.begin() + (tile ? 6 : 4), w.end());
@@ -477,11 +497,13 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
                     char c = src.canvas.at(xx, yy);
                     if (!c || ox + xx >= maxx || oy + yy >= maxy) continue;
                     if (!p.defined[static_cast<unsigned char>(c)])
-                        throw SourceError(loc, "'" + std::string(1, c) + "' of " + w[1] + " is not in palette " + r.palette);
+                        throw SourceError(loc,
+                                          "'" + std::string(1, c) + "' of " + w[1] + " is not in palette " + r.palette);
                     cv.set(ox + xx, oy + yy, c);
                 }
         };
-        if (!tile) put(x, y, 1 << 30, 1 << 30);
+        if (!tile)
+            put(x, y, 1 << 30, 1 << 30);
         else
             for (int yy = y; yy < y + th; yy += src.canvas.h)
                 for (int xx = x; xx < x + tw; xx += src.canvas.w) put(xx, yy, x + tw, y + th);
@@ -494,7 +516,8 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
             for (int x = 0; x < cv.w; ++x) {
                 if (cv.at(x, y)) continue;
                 bool n = cv.at(x - 1, y) || cv.at(x + 1, y) || cv.at(x, y - 1) || cv.at(x, y + 1);
-                if (eight) n = n || cv.at(x - 1, y - 1) || cv.at(x + 1, y - 1) || cv.at(x - 1, y + 1) || cv.at(x + 1, y + 1);
+                if (eight)
+                    n = n || cv.at(x - 1, y - 1) || cv.at(x + 1, y - 1) || cv.at(x - 1, y + 1) || cv.at(x + 1, y + 1);
                 if (n) o.set(x, y, c);
             }
         cv = o;
@@ -541,8 +564,10 @@ void Compiler::drawOp(Resolved& r, const Line& l, const std::vector<std::string>
     } else if (op == "pad") {
         need(2, "pad N  or  pad LEFT TOP RIGHT BOTTOM");
         int l0 = I(1), t = l0, rr = l0, b = l0;
-        if (w.size() == 5) t = I(2), rr = I(3), b = I(4);
-        else if (w.size() != 2) throw SourceError(loc, "expected: pad N  or  pad LEFT TOP RIGHT BOTTOM");
+        if (w.size() == 5)
+            t = I(2), rr = I(3), b = I(4);
+        else if (w.size() != 2)
+            throw SourceError(loc, "expected: pad N  or  pad LEFT TOP RIGHT BOTTOM");
         Canvas o(cv.w + l0 + rr, cv.h + t + b);
         for (int y = 0; y < cv.h; ++y)
             for (int x = 0; x < cv.w; ++x) o.set(x + l0, y + t, cv.at(x, y));
@@ -578,14 +603,19 @@ Image Compiler::render(const std::string& name, Resolved& r) {
         char c = r.canvas.px[i];
         if (!c) continue;
         if (!p.defined[static_cast<unsigned char>(c)])
-            throw SourceError(r.loc, "picture " + name + ": '" + std::string(1, c) + "' is not in palette " + r.palette);
+            throw SourceError(r.loc,
+                              "picture " + name + ": '" + std::string(1, c) + "' is not in palette " + r.palette);
         img.argb[i] = p.color[static_cast<unsigned char>(c)];
     }
     const std::string& o = r.origin;
-    if (o == "center") img.originX = img.w / 2.0, img.originY = img.h / 2.0;
-    else if (o == "bottom") img.originX = img.w / 2.0, img.originY = img.h;
-    else if (o == "top") img.originX = img.w / 2.0, img.originY = 0;
-    else if (o == "topleft") img.originX = 0, img.originY = 0;
+    if (o == "center")
+        img.originX = img.w / 2.0, img.originY = img.h / 2.0;
+    else if (o == "bottom")
+        img.originX = img.w / 2.0, img.originY = img.h;
+    else if (o == "top")
+        img.originX = img.w / 2.0, img.originY = 0;
+    else if (o == "topleft")
+        img.originX = 0, img.originY = 0;
     else {
         size_t c = o.find(',');
         if (c == std::string::npos) throw SourceError(r.loc, "origin=center|bottom|top|topleft|X,Y");
@@ -596,22 +626,37 @@ Image Compiler::render(const std::string& name, Resolved& r) {
 }
 
 void Compiler::applyStyleOpt(rt::TextStyle& s, const std::string& k, const std::string& v, const Loc& loc) {
-    if (k == "font") s.font = v;
-    else if (k == "size") s.size = toNum(v, loc, k);
-    else if (k == "color") s.color = toColor(v, loc) & 0xFFFFFF;
+    if (k == "font")
+        s.font = v;
+    else if (k == "size")
+        s.size = toNum(v, loc, k);
+    else if (k == "color")
+        s.color = toColor(v, loc) & 0xFFFFFF;
     else if (k == "align") {
-        if (v == "left") s.align = rt::TextAlign::Left;
-        else if (v == "center") s.align = rt::TextAlign::Center;
-        else if (v == "right") s.align = rt::TextAlign::Right;
-        else throw SourceError(loc, "align=left|center|right");
-    } else if (k == "multiline") s.multiline = v.empty() || v == "1";
-    else if (k == "wrap") s.wordWrap = s.multiline = v.empty() || v == "1";
-    else if (k == "w") s.width = toNum(v, loc, k);
-    else if (k == "h") s.height = toNum(v, loc, k);
-    else if (k == "leading") s.leading = toNum(v, loc, k);
-    else if (k == "outline") s.outline = toInt(v, loc, k);
-    else if (k == "outlinecolor") s.outlineColor = toColor(v, loc) & 0xFFFFFF;
-    else throw SourceError(loc, "unknown text style option \"" + k + "\"");
+        if (v == "left")
+            s.align = rt::TextAlign::Left;
+        else if (v == "center")
+            s.align = rt::TextAlign::Center;
+        else if (v == "right")
+            s.align = rt::TextAlign::Right;
+        else
+            throw SourceError(loc, "align=left|center|right");
+    } else if (k == "multiline")
+        s.multiline = v.empty() || v == "1";
+    else if (k == "wrap")
+        s.wordWrap = s.multiline = v.empty() || v == "1";
+    else if (k == "w")
+        s.width = toNum(v, loc, k);
+    else if (k == "h")
+        s.height = toNum(v, loc, k);
+    else if (k == "leading")
+        s.leading = toNum(v, loc, k);
+    else if (k == "outline")
+        s.outline = toInt(v, loc, k);
+    else if (k == "outlinecolor")
+        s.outlineColor = toColor(v, loc) & 0xFFFFFF;
+    else
+        throw SourceError(loc, "unknown text style option \"" + k + "\"");
 }
 
 const rt::TextStyle& Compiler::style(const std::string& name, const Loc& loc) {
@@ -637,7 +682,7 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
         int frame = 1;
         Loc loc;
         std::vector<std::pair<std::string, std::string>> props;
-        int ease = -1; // -1: no tween into this key
+        int ease = -1;  // -1: no tween into this key
         bool gone = false;
     };
     struct Track {
@@ -651,8 +696,10 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
     int frames = 0;
     for (auto& h : src.header) {
         auto [k, v] = keyVal(h);
-        if (k == "frames") frames = toInt(v, src.loc, "frames");
-        else throw SourceError(src.loc, "unknown clip option \"" + k + "\"");
+        if (k == "frames")
+            frames = toInt(v, src.loc, "frames");
+        else
+            throw SourceError(src.loc, "unknown clip option \"" + k + "\"");
     }
     int lastFrame = std::max(1, frames);
 
@@ -665,7 +712,8 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
     auto parseSpan = [&](const std::string& w, const Loc& loc, int& f, int& g) {
         std::string s = w.substr(1);
         size_t d = s.find("..");
-        if (d == std::string::npos) f = parseFrame(s, loc), g = 0;
+        if (d == std::string::npos)
+            f = parseFrame(s, loc), g = 0;
         else {
             f = parseFrame(s.substr(0, d), loc);
             g = parseFrame(s.substr(d + 2), loc);
@@ -690,13 +738,15 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
             }
         } else if (kind == "text") {
             if (w.size() <= i + 1 || w[i + 1][0] != '"')
-                throw SourceError(loc, "expected: " + std::string(oneLine ? "text" : "track text") + " NAME \"initial text\" ...");
+                throw SourceError(
+                    loc, "expected: " + std::string(oneLine ? "text" : "track text") + " NAME \"initial text\" ...");
             p.kind = K::Text;
             p.name = w[i] == "-" ? "" : w[i];
             p.text = unquote(w[i + 1]);
             i += 2;
         } else {
-            if (w.size() <= i) throw SourceError(loc, "expected: " + std::string(oneLine ? "rect" : "track rect") + " NAME ...");
+            if (w.size() <= i)
+                throw SourceError(loc, "expected: " + std::string(oneLine ? "rect" : "track rect") + " NAME ...");
             p.kind = K::Rect;
             p.name = w[i] == "-" ? "" : w[i];
             ++i;
@@ -715,9 +765,12 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
     };
     auto keyFrom = [&](const std::vector<std::string>& w, size_t from, const Loc& loc, Key& key) {
         for (size_t j = from; j < w.size(); ++j) {
-            if (isEase(w[j])) key.ease = easeOf(w[j], loc);
-            else if (w[j] == "gone") key.gone = true;
-            else key.props.push_back(keyVal(w[j]));
+            if (isEase(w[j]))
+                key.ease = easeOf(w[j], loc);
+            else if (w[j] == "gone")
+                key.gone = true;
+            else
+                key.props.push_back(keyVal(w[j]));
         }
     };
 
@@ -753,8 +806,10 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
             int g = 0;
             std::vector<std::string> rest;
             for (size_t j = k; j < w.size(); ++j) {
-                if (w[j][0] == '@') parseSpan(w[j], l.loc, key.frame, g);
-                else rest.push_back(w[j]);
+                if (w[j][0] == '@')
+                    parseSpan(w[j], l.loc, key.frame, g);
+                else
+                    rest.push_back(w[j]);
             }
             keyFrom(rest, 0, l.loc, key);
             if (key.ease >= 0) throw SourceError(l.loc, "a one-line " + kw + " has nothing to tween from; use a track");
@@ -793,7 +848,8 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
                 if (!t.keys.empty() && key.frame <= t.keys.back().frame)
                     throw SourceError(kl.loc, "keys must come in frame order (frame " + std::to_string(key.frame) +
                                                   " after " + std::to_string(t.keys.back().frame) + ")");
-                if (t.keys.empty() && key.ease >= 0) throw SourceError(kl.loc, "the first key has nothing to tween from");
+                if (t.keys.empty() && key.ease >= 0)
+                    throw SourceError(kl.loc, "the first key has nothing to tween from");
                 lastFrame = std::max(lastFrame, key.frame);
                 t.keys.push_back(std::move(key));
             }
@@ -812,19 +868,29 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
 
     auto applyProp = [&](rt::Placement& p, const std::string& k, const std::string& v, const Loc& loc) {
         auto num = [&]() { return toNum(v, loc, k); };
-        if (k == "x") p.x = num();
-        else if (k == "y") p.y = num();
-        else if (k == "sx") p.scaleX = num();
-        else if (k == "sy") p.scaleY = num();
-        else if (k == "scale") p.scaleX = p.scaleY = num();
-        else if (k == "flipx") p.scaleX = -std::fabs(p.scaleX);
-        else if (k == "alpha") p.alpha = num();
-        else if (k == "visible") p.visible = v.empty() || v == "1";
-        else if (k == "hidden") p.visible = false;
+        if (k == "x")
+            p.x = num();
+        else if (k == "y")
+            p.y = num();
+        else if (k == "sx")
+            p.scaleX = num();
+        else if (k == "sy")
+            p.scaleY = num();
+        else if (k == "scale")
+            p.scaleX = p.scaleY = num();
+        else if (k == "flipx")
+            p.scaleX = -std::fabs(p.scaleX);
+        else if (k == "alpha")
+            p.alpha = num();
+        else if (k == "visible")
+            p.visible = v.empty() || v == "1";
+        else if (k == "hidden")
+            p.visible = false;
         else if (k == "frame") {
             p.frame = toInt(v, loc, k);
             if (p.frame < 0) throw SourceError(loc, "frame must be 0 (play) or a frame number");
-        } else if (k == "mouse") p.mouseEnabled = v.empty() || v == "1";
+        } else if (k == "mouse")
+            p.mouseEnabled = v.empty() || v == "1";
         else if (k == "tint") {
             std::stringstream ss(v);
             std::string part;
@@ -846,9 +912,12 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
             if (p.kind != K::Text) throw SourceError(loc, "style= is for text tracks");
             p.style = style(v, loc);
         } else if (p.kind == K::Rect && (k == "w" || k == "h" || k == "color")) {
-            if (k == "w") p.w = num();
-            else if (k == "h") p.h = num();
-            else p.argb = toColor(v, loc);
+            if (k == "w")
+                p.w = num();
+            else if (k == "h")
+                p.h = num();
+            else
+                p.argb = toColor(v, loc);
         } else if (p.kind == K::Text) {
             applyStyleOpt(p.style, k, v, loc);
         } else {
@@ -866,10 +935,11 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
         for (auto& k : t.keys) {
             rt::Placement s = cur;
             // "style" first, so that size= or color= next to it refine it.
-            for (auto& [pk, pv] : k.props) if (pk == "style") applyProp(s, pk, pv, k.loc);
-            for (auto& [pk, pv] : k.props) if (pk != "style") applyProp(s, pk, pv, k.loc);
-            if (s.kind == K::Symbol && !names_.count(s.symbol))
-                throw SourceError(k.loc, "unknown symbol " + s.symbol);
+            for (auto& [pk, pv] : k.props)
+                if (pk == "style") applyProp(s, pk, pv, k.loc);
+            for (auto& [pk, pv] : k.props)
+                if (pk != "style") applyProp(s, pk, pv, k.loc);
+            if (s.kind == K::Symbol && !names_.count(s.symbol)) throw SourceError(k.loc, "unknown symbol " + s.symbol);
             if (s.kind == K::Symbol && privateNames_.count(s.symbol))
                 throw SourceError(k.loc, s.symbol + " is private (only for stamping)");
             if (s.kind == K::Rect && k.ease < 0 && !k.gone && (s.w <= 0 || s.h <= 0) && &k == &t.keys.front())
@@ -882,7 +952,10 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
         for (int f = t.keys.front().frame; f <= n; ++f) {
             size_t i = 0;
             while (i + 1 < t.keys.size() && t.keys[i + 1].frame <= f) ++i;
-            if (t.keys[i].gone) { id = 0; continue; }
+            if (t.keys[i].gone) {
+                id = 0;
+                continue;
+            }
             rt::Placement p = states[i];
             if (i + 1 < t.keys.size() && t.keys[i + 1].ease >= 0 && !t.keys[i + 1].gone && f > t.keys[i].frame) {
                 const rt::Placement& b = states[i + 1];
@@ -918,19 +991,32 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
                 auto target = [&]() {
                     auto it = labelFrames.find(v);
                     int t = it != labelFrames.end() ? it->second : parseFrame(v, loc);
-                    if (t > n) throw SourceError(loc, "goto frame " + v + " beyond the clip's " + std::to_string(n) + " frames");
+                    if (t > n)
+                        throw SourceError(loc,
+                                          "goto frame " + v + " beyond the clip's " + std::to_string(n) + " frames");
                     return t;
                 };
-                if (k == "stop") a.kind = A::Stop;
-                else if (k == "play") a.kind = A::Play;
-                else if (k == "hide") a.kind = A::Hide;
-                else if (k == "show") a.kind = A::Show;
-                else if (k == "remove") a.kind = A::Remove;
-                else if (k == "goto") a.kind = A::GotoPlay, a.value = target();
-                else if (k == "gotostop") a.kind = A::GotoStop, a.value = target();
-                else if (k == "x") a.kind = A::SetX, a.value = toNum(v, loc, "x");
-                else if (k == "y") a.kind = A::SetY, a.value = toNum(v, loc, "y");
-                else throw SourceError(loc, "unknown frame action \"" + k + "\" (stop play hide show remove goto= gotostop= x= y=)");
+                if (k == "stop")
+                    a.kind = A::Stop;
+                else if (k == "play")
+                    a.kind = A::Play;
+                else if (k == "hide")
+                    a.kind = A::Hide;
+                else if (k == "show")
+                    a.kind = A::Show;
+                else if (k == "remove")
+                    a.kind = A::Remove;
+                else if (k == "goto")
+                    a.kind = A::GotoPlay, a.value = target();
+                else if (k == "gotostop")
+                    a.kind = A::GotoStop, a.value = target();
+                else if (k == "x")
+                    a.kind = A::SetX, a.value = toNum(v, loc, "x");
+                else if (k == "y")
+                    a.kind = A::SetY, a.value = toNum(v, loc, "y");
+                else
+                    throw SourceError(
+                        loc, "unknown frame action \"" + k + "\" (stop play hide show remove goto= gotostop= x= y=)");
                 def.frames[static_cast<size_t>(f - 1)].actions.push_back(a);
             }
         }
@@ -939,7 +1025,7 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
 }
 
 void Compiler::checkCycles(const rt::Library& lib) {
-    std::map<std::string, int> state; // 1 visiting, 2 done
+    std::map<std::string, int> state;  // 1 visiting, 2 done
     std::function<void(const std::string&)> visit = [&](const std::string& name) {
         int& s = state[name];
         if (s == 2) return;
@@ -974,19 +1060,24 @@ void Compiler::compile(rt::Library& out) {
                                                          std::to_string(pageSize - 2) + " pixels)");
         order.push_back(name);
     }
-    std::stable_sort(order.begin(), order.end(), [&](const std::string& a, const std::string& b) {
-        return images_[a].h > images_[b].h;
-    });
-    struct Page { std::vector<uint32_t> px; int usedH = 0; };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const std::string& a, const std::string& b) { return images_[a].h > images_[b].h; });
+    struct Page {
+        std::vector<uint32_t> px;
+        int usedH = 0;
+    };
     std::vector<Page> pages;
-    struct Slot { int page, x, y; };
+    struct Slot {
+        int page, x, y;
+    };
     std::map<std::string, Slot> slots;
-    std::map<size_t, std::vector<std::string>> byHash; // identical pictures share pixels
+    std::map<size_t, std::vector<std::string>> byHash;  // identical pictures share pixels
     int shelfX = 0, shelfY = 0, shelfH = 0;
     for (auto& name : order) {
         const Image& img = images_[name];
-        size_t hsh = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(img.argb.data()),
-                                                                     img.argb.size() * 4)) ^ (size_t(img.w) << 20);
+        size_t hsh = std::hash<std::string_view>{}(
+                         std::string_view(reinterpret_cast<const char*>(img.argb.data()), img.argb.size() * 4)) ^
+                     (size_t(img.w) << 20);
         bool shared = false;
         for (auto& other : byHash[hsh]) {
             const Image& o = images_[other];
@@ -1032,4 +1123,4 @@ void Compiler::compile(rt::Library& out) {
     checkCycles(out);
 }
 
-} // namespace assetc
+}  // namespace assetc

@@ -19,7 +19,9 @@ struct Canvas {
     Canvas(int w_, int h_) : w(w_), h(h_), px(static_cast<size_t>(w_) * h_, 0) {}
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
     char at(int x, int y) const { return inside(x, y) ? px[static_cast<size_t>(y) * w + x] : 0; }
-    void set(int x, int y, char c) { if (inside(x, y)) px[static_cast<size_t>(y) * w + x] = c; }
+    void set(int x, int y, char c) {
+        if (inside(x, y)) px[static_cast<size_t>(y) * w + x] = c;
+    }
 };
 
 // A drawn picture before packing: pixels and placement data.
@@ -56,10 +58,10 @@ private:
     struct PictureSrc {
         Loc loc;
         std::string base;
-        bool copy = false;            // "picture A = B ..." (no body)
-        std::vector<std::string> opts; // header words after the name / base
+        bool copy = false;              // "picture A = B ..." (no body)
+        std::vector<std::string> opts;  // header words after the name / base
         std::vector<Line> body;
-        std::map<std::string, std::string> defaults; // the file's "defaults"
+        std::map<std::string, std::string> defaults;  // the file's "defaults"
     };
     struct Resolved {
         Canvas canvas;
@@ -100,9 +102,9 @@ private:
     std::map<std::string, bool> resolving_;
     std::map<std::string, StyleSrc> styles_;
     std::map<std::string, ClipSrc> clipSrc_;
-    std::map<std::string, Loc> names_; // every symbol name, for duplicates
+    std::map<std::string, Loc> names_;  // every symbol name, for duplicates
     std::map<std::string, Image> images_;
     std::set<std::string> privateNames_;
 };
 
-} // namespace assetc
+}  // namespace assetc

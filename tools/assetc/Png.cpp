@@ -23,7 +23,7 @@ void chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
     be32(out, static_cast<uint32_t>(crc32(0, td.data(), static_cast<uInt>(td.size()))));
 }
 
-} // namespace
+}  // namespace
 
 void writePng(const std::string& path, int w, int h, const std::vector<uint32_t>& argb) {
     std::vector<unsigned char> raw;
@@ -56,4 +56,4 @@ void writePng(const std::string& path, int w, int h, const std::vector<uint32_t>
     if (!f) throw std::runtime_error(path + ": cannot write");
 }
 
-} // namespace assetc
+}  // namespace assetc

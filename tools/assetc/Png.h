@@ -8,4 +8,4 @@ namespace assetc {
 // Writes straight-alpha ARGB pixels as an RGBA PNG.
 void writePng(const std::string& path, int w, int h, const std::vector<uint32_t>& argb);
 
-} // namespace assetc
+}  // namespace assetc

@@ -29,9 +29,14 @@ std::string stripComment(const std::string& raw) {
     bool q = false;
     for (size_t i = 0; i < raw.size(); ++i) {
         char c = raw[i];
-        if (q && c == '\\') { ++i; continue; }
-        if (c == '"') q = !q;
-        else if (!q && c == '/' && i + 1 < raw.size() && raw[i + 1] == '/') return trim(raw.substr(0, i));
+        if (q && c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '"')
+            q = !q;
+        else if (!q && c == '/' && i + 1 < raw.size() && raw[i + 1] == '/')
+            return trim(raw.substr(0, i));
     }
     return trim(raw);
 }
@@ -88,11 +93,16 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& m) { throw SourceError(loc_, "in ${" + s_ + "}: " + m); }
-    void skip() { while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_]))) ++p_; }
+    void skip() {
+        while (p_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[p_]))) ++p_;
+    }
     bool eat(const char* op) {
         skip();
         size_t n = std::char_traits<char>::length(op);
-        if (s_.compare(p_, n, op) == 0) { p_ += n; return true; }
+        if (s_.compare(p_, n, op) == 0) {
+            p_ += n;
+            return true;
+        }
         return false;
     }
     double num(const std::string& v) {
@@ -102,12 +112,18 @@ private:
     }
     std::string orExpr() {
         std::string a = andExpr();
-        while (eat("||")) { std::string b = andExpr(); a = (num(a) != 0 || num(b) != 0) ? "1" : "0"; }
+        while (eat("||")) {
+            std::string b = andExpr();
+            a = (num(a) != 0 || num(b) != 0) ? "1" : "0";
+        }
         return a;
     }
     std::string andExpr() {
         std::string a = cmpExpr();
-        while (eat("&&")) { std::string b = cmpExpr(); a = (num(a) != 0 && num(b) != 0) ? "1" : "0"; }
+        while (eat("&&")) {
+            std::string b = cmpExpr();
+            a = (num(a) != 0 && num(b) != 0) ? "1" : "0";
+        }
         return a;
     }
     std::string cmpExpr() {
@@ -115,19 +131,35 @@ private:
         for (;;) {
             const char* ops[] = {"==", "!=", "<=", ">=", "<", ">"};
             int which = -1;
-            for (int i = 0; i < 6; ++i) if (eat(ops[i])) { which = i; break; }
+            for (int i = 0; i < 6; ++i)
+                if (eat(ops[i])) {
+                    which = i;
+                    break;
+                }
             if (which < 0) return a;
             std::string b = addExpr();
             double x, y;
             bool numeric = parseNum(a, x) && parseNum(b, y);
             bool r = false;
             switch (which) {
-            case 0: r = numeric ? x == y : a == b; break;
-            case 1: r = numeric ? x != y : a != b; break;
-            case 2: r = num(a) <= num(b); break;
-            case 3: r = num(a) >= num(b); break;
-            case 4: r = num(a) < num(b); break;
-            case 5: r = num(a) > num(b); break;
+                case 0:
+                    r = numeric ? x == y : a == b;
+                    break;
+                case 1:
+                    r = numeric ? x != y : a != b;
+                    break;
+                case 2:
+                    r = num(a) <= num(b);
+                    break;
+                case 3:
+                    r = num(a) >= num(b);
+                    break;
+                case 4:
+                    r = num(a) < num(b);
+                    break;
+                case 5:
+                    r = num(a) > num(b);
+                    break;
             }
             a = r ? "1" : "0";
         }
@@ -135,15 +167,19 @@ private:
     std::string addExpr() {
         std::string a = mulExpr();
         for (;;) {
-            if (eat("+")) a = fmtNum(num(a) + num(mulExpr()));
-            else if (eat("-")) a = fmtNum(num(a) - num(mulExpr()));
-            else return a;
+            if (eat("+"))
+                a = fmtNum(num(a) + num(mulExpr()));
+            else if (eat("-"))
+                a = fmtNum(num(a) - num(mulExpr()));
+            else
+                return a;
         }
     }
     std::string mulExpr() {
         std::string a = unary();
         for (;;) {
-            if (eat("*")) a = fmtNum(num(a) * num(unary()));
+            if (eat("*"))
+                a = fmtNum(num(a) * num(unary()));
             else if (eat("/")) {
                 double d = num(unary());
                 if (d == 0) fail("division by zero");
@@ -152,7 +188,8 @@ private:
                 double d = num(unary());
                 if (d == 0) fail("division by zero");
                 a = fmtNum(std::fmod(num(a), d));
-            } else return a;
+            } else
+                return a;
         }
     }
     std::string unary() {
@@ -198,7 +235,8 @@ private:
         if (eat("(")) {
             std::vector<std::string> args;
             if (!eat(")")) {
-                do args.push_back(orExpr()); while (eat(","));
+                do args.push_back(orExpr());
+                while (eat(","));
                 if (!eat(")")) fail("missing ')' after arguments of " + id);
             }
             return call(id, args);
@@ -208,15 +246,43 @@ private:
         return it->second;
     }
     std::string call(const std::string& f, const std::vector<std::string>& a) {
-        auto need = [&](size_t n) { if (a.size() != n) fail(f + " takes " + std::to_string(n) + " arguments"); };
-        if (f == "len") { need(1); return std::to_string(listOf(a[0]).size()); }
-        if (f == "floor") { need(1); return fmtNum(std::floor(num(a[0]))); }
-        if (f == "ceil") { need(1); return fmtNum(std::ceil(num(a[0]))); }
-        if (f == "round") { need(1); return fmtNum(std::round(num(a[0]))); }
-        if (f == "abs") { need(1); return fmtNum(std::fabs(num(a[0]))); }
-        if (f == "min") { need(2); return fmtNum(std::min(num(a[0]), num(a[1]))); }
-        if (f == "max") { need(2); return fmtNum(std::max(num(a[0]), num(a[1]))); }
-        if (f == "idiv") { need(2); double d = num(a[1]); if (d == 0) fail("division by zero"); return fmtNum(std::floor(num(a[0]) / d)); }
+        auto need = [&](size_t n) {
+            if (a.size() != n) fail(f + " takes " + std::to_string(n) + " arguments");
+        };
+        if (f == "len") {
+            need(1);
+            return std::to_string(listOf(a[0]).size());
+        }
+        if (f == "floor") {
+            need(1);
+            return fmtNum(std::floor(num(a[0])));
+        }
+        if (f == "ceil") {
+            need(1);
+            return fmtNum(std::ceil(num(a[0])));
+        }
+        if (f == "round") {
+            need(1);
+            return fmtNum(std::round(num(a[0])));
+        }
+        if (f == "abs") {
+            need(1);
+            return fmtNum(std::fabs(num(a[0])));
+        }
+        if (f == "min") {
+            need(2);
+            return fmtNum(std::min(num(a[0]), num(a[1])));
+        }
+        if (f == "max") {
+            need(2);
+            return fmtNum(std::max(num(a[0]), num(a[1])));
+        }
+        if (f == "idiv") {
+            need(2);
+            double d = num(a[1]);
+            if (d == 0) fail("division by zero");
+            return fmtNum(std::floor(num(a[0]) / d));
+        }
         if (f == "pad") {
             need(2);
             std::string s = fmtNum(num(a[0]));
@@ -232,7 +298,7 @@ private:
     size_t p_ = 0;
 };
 
-} // namespace
+}  // namespace
 
 std::string Preprocessor::eval(const std::string& expr, const std::map<std::string, std::string>& vars,
                                const Loc& loc) {
@@ -290,8 +356,10 @@ size_t Preprocessor::findBlockEnd(const std::vector<Line>& in, size_t from, size
     int depth = 1;
     for (size_t i = from; i < end; ++i) {
         std::string w = firstWord(in[i].text);
-        if (w == open) ++depth;
-        else if (w == close && --depth == 0) return i;
+        if (w == open)
+            ++depth;
+        else if (w == close && --depth == 0)
+            return i;
     }
     throw SourceError(loc, open + " without " + close);
 }
@@ -303,11 +371,13 @@ std::string Preprocessor::substitute(const std::string& text, const Vars& vars, 
             int depth = 1;
             size_t j = i + 2;
             for (; j < text.size(); ++j) {
-                if (text[j] == '{') ++depth;
-                else if (text[j] == '}' && --depth == 0) break;
+                if (text[j] == '{')
+                    ++depth;
+                else if (text[j] == '}' && --depth == 0)
+                    break;
             }
             if (j >= text.size()) throw SourceError(loc, "unterminated ${");
-            out += eval(substitute(text.substr(i + 2, j - i - 2), vars, loc), vars, loc); // ${L${n}} nests
+            out += eval(substitute(text.substr(i + 2, j - i - 2), vars, loc), vars, loc);  // ${L${n}} nests
             i = j;
         } else {
             out += text[i];
@@ -316,8 +386,8 @@ std::string Preprocessor::substitute(const std::string& text, const Vars& vars, 
     return out;
 }
 
-void Preprocessor::expand(const std::vector<Line>& in, size_t begin, size_t end, Vars& vars,
-                          std::vector<Line>& out, int depth) {
+void Preprocessor::expand(const std::vector<Line>& in, size_t begin, size_t end, Vars& vars, std::vector<Line>& out,
+                          int depth) {
     if (depth > 64) throw SourceError(in[begin].loc, "macros nested too deeply (a macro calling itself?)");
     for (size_t i = begin; i < end; ++i) {
         const Line& l = in[i];
@@ -325,7 +395,8 @@ void Preprocessor::expand(const std::vector<Line>& in, size_t begin, size_t end,
         if (w == "for") {
             size_t e = findBlockEnd(in, i + 1, end, "for", "next", l.loc);
             auto words = splitWords(substitute(l.text, vars, l.loc), l.loc);
-            if (words.size() < 4 || words[2] != "in") throw SourceError(l.loc, "expected: for VAR in A..B  or  for VAR in w1 w2 ...");
+            if (words.size() < 4 || words[2] != "in")
+                throw SourceError(l.loc, "expected: for VAR in A..B  or  for VAR in w1 w2 ...");
             std::vector<std::string> values;
             size_t dots = words[3].find("..");
             double a, b;
@@ -348,7 +419,10 @@ void Preprocessor::expand(const std::vector<Line>& in, size_t begin, size_t end,
                 vars[var] = v;
                 expand(in, i + 1, e, vars, out, depth);
             }
-            if (saved) vars[var] = *saved; else vars.erase(var);
+            if (saved)
+                vars[var] = *saved;
+            else
+                vars.erase(var);
             i = e;
         } else if (w == "if") {
             size_t e = findBlockEnd(in, i + 1, end, "if", "endif", l.loc);
@@ -357,15 +431,22 @@ void Preprocessor::expand(const std::vector<Line>& in, size_t begin, size_t end,
             int d = 0;
             for (size_t k = i + 1; k < e; ++k) {
                 std::string kw = firstWord(in[k].text);
-                if (kw == "if") ++d;
-                else if (kw == "endif") --d;
-                else if (kw == "else" && d == 0) { elseAt = k; break; }
+                if (kw == "if")
+                    ++d;
+                else if (kw == "endif")
+                    --d;
+                else if (kw == "else" && d == 0) {
+                    elseAt = k;
+                    break;
+                }
             }
             std::string cond = eval(substitute(l.text.substr(2), vars, l.loc), vars, l.loc);
             double c;
             if (!parseNum(cond, c)) c = cond.empty() ? 0 : 1;
-            if (c != 0) expand(in, i + 1, elseAt, vars, out, depth);
-            else if (elseAt < e) expand(in, elseAt + 1, e, vars, out, depth);
+            if (c != 0)
+                expand(in, i + 1, elseAt, vars, out, depth);
+            else if (elseAt < e)
+                expand(in, elseAt + 1, e, vars, out, depth);
             i = e;
         } else if (w == "let") {
             std::string rest = trim(l.text.substr(3));
@@ -407,8 +488,10 @@ std::vector<std::string> splitWords(const std::string& text, const Loc& loc) {
         char c = text[i];
         if (q) {
             cur += c;
-            if (c == '\\' && i + 1 < text.size()) cur += text[++i];
-            else if (c == '"') q = false;
+            if (c == '\\' && i + 1 < text.size())
+                cur += text[++i];
+            else if (c == '"')
+                q = false;
         } else if (std::isspace(static_cast<unsigned char>(c))) {
             if (inWord) out.push_back(cur), cur.clear(), inWord = false;
         } else {
@@ -427,7 +510,10 @@ std::string unquote(const std::string& word) {
     bool q = false;
     for (size_t i = 0; i < word.size(); ++i) {
         char c = word[i];
-        if (c == '"') { q = !q; continue; }
+        if (c == '"') {
+            q = !q;
+            continue;
+        }
         if (q && c == '\\' && i + 1 < word.size()) {
             char n = word[++i];
             out += n == 'n' ? '\n' : n;
@@ -438,4 +524,4 @@ std::string unquote(const std::string& word) {
     return out;
 }
 
-} // namespace assetc
+}  // namespace assetc

@@ -13,7 +13,7 @@ inline constexpr const char* kFileMark = "\x01file";
 // One statement line after macro expansion, with the place it was written.
 struct Line {
     Loc loc;
-    std::string text; // comments removed, ${...} expanded, trimmed
+    std::string text;  // comments removed, ${...} expanded, trimmed
 };
 
 // Expands the text-level generators of a source file:
@@ -33,8 +33,7 @@ public:
     std::vector<Line> expandAll();
 
     // Evaluates one expression with the given variables (for tests and the compiler).
-    static std::string eval(const std::string& expr, const std::map<std::string, std::string>& vars,
-                            const Loc& loc);
+    static std::string eval(const std::string& expr, const std::map<std::string, std::string>& vars, const Loc& loc);
 
 private:
     struct Macro {
@@ -48,8 +47,7 @@ private:
     };
     using Vars = std::map<std::string, std::string>;
 
-    void expand(const std::vector<Line>& in, size_t begin, size_t end, Vars& vars,
-                std::vector<Line>& out, int depth);
+    void expand(const std::vector<Line>& in, size_t begin, size_t end, Vars& vars, std::vector<Line>& out, int depth);
     size_t findBlockEnd(const std::vector<Line>& in, size_t from, size_t end, const std::string& open,
                         const std::string& close, const Loc& loc) const;
     std::string substitute(const std::string& text, const Vars& vars, const Loc& loc) const;
@@ -64,4 +62,4 @@ std::vector<std::string> splitWords(const std::string& text, const Loc& loc);
 // Removes one level of quotes and escapes from a word (or its value part).
 std::string unquote(const std::string& word);
 
-} // namespace assetc
+}  // namespace assetc

@@ -38,7 +38,7 @@ struct Fonts {
 };
 #endif
 
-} // namespace
+}  // namespace
 
 Preview::~Preview() {
 #ifdef ASSETC_HAVE_TTF
@@ -70,7 +70,8 @@ void Preview::drawPicture(const rt::PictureDef& p, const Xf& xf) {
     double x1 = x0 + xf.sx * p.w * s, y1 = y0 + xf.sy * p.h * s;
     double lx = std::min(x0, x1), hx = std::max(x0, x1), ly = std::min(y0, y1), hy = std::max(y0, y1);
     if (measuring_) {
-        if (!any_) acc_ = {lx, ly, hx - lx, hy - ly}, any_ = true;
+        if (!any_)
+            acc_ = {lx, ly, hx - lx, hy - ly}, any_ = true;
         else {
             double ax = std::min(acc_.x, lx), ay = std::min(acc_.y, ly);
             acc_.w = std::max(acc_.x + acc_.w, hx) - ax, acc_.h = std::max(acc_.y + acc_.h, hy) - ay;
@@ -136,7 +137,9 @@ void Preview::drawText(const rt::Placement& p, const Xf& xf) {
                 SDL_FreeSurface(s);
                 if (!c) return;
                 int tw = c->w - 2 * ol;
-                double ax = st.align == rt::TextAlign::Left ? 0 : st.align == rt::TextAlign::Center ? (boxW - tw) / 2 : boxW - tw;
+                double ax = st.align == rt::TextAlign::Left     ? 0
+                            : st.align == rt::TextAlign::Center ? (boxW - tw) / 2
+                                                                : boxW - tw;
                 double ox = xf.tx + ax + dx - ol, oy = xf.ty + li * lineH + dy - ol;
                 for (int y = 0; y < c->h; ++y)
                     for (int x = 0; x < c->w; ++x) {
@@ -174,13 +177,29 @@ int Preview::childFrame(const rt::ClipDef& parent, int frame, const rt::Placemen
         for (auto& a : child.frames[static_cast<size_t>(f - 1)].actions) {
             using A = rt::FrameAction::Kind;
             switch (a.kind) {
-            case A::Stop: playing = false; break;
-            case A::Play: playing = true; break;
-            case A::Hide: case A::Remove: visible = false; break;
-            case A::Show: visible = true; break;
-            case A::GotoPlay: cur = int(a.value); playing = true; return true;
-            case A::GotoStop: cur = int(a.value); playing = false; return true;
-            default: break;
+                case A::Stop:
+                    playing = false;
+                    break;
+                case A::Play:
+                    playing = true;
+                    break;
+                case A::Hide:
+                case A::Remove:
+                    visible = false;
+                    break;
+                case A::Show:
+                    visible = true;
+                    break;
+                case A::GotoPlay:
+                    cur = int(a.value);
+                    playing = true;
+                    return true;
+                case A::GotoStop:
+                    cur = int(a.value);
+                    playing = false;
+                    return true;
+                default:
+                    break;
             }
         }
         return false;
@@ -189,7 +208,8 @@ int Preview::childFrame(const rt::ClipDef& parent, int frame, const rt::Placemen
     for (int i = 0; i < age && playing; ++i) {
         cur = cur % n + 1;
         int guard = 0;
-        while (enter(cur) && ++guard < 4) {}
+        while (enter(cur) && ++guard < 4) {
+        }
     }
     return cur;
 }
@@ -214,17 +234,21 @@ void Preview::draw(const std::string& symbol, int frame, const Xf& xf, int depth
         for (int k = 0; k < 4; ++k) x.c[k] = xf.c[k] * p.color[k];
         x.c[3] *= static_cast<float>(p.alpha);
         switch (p.kind) {
-        case rt::Placement::Kind::Rect: drawRect(0, 0, p.w, p.h, p.argb, x); break;
-        case rt::Placement::Kind::Text: drawText(p, x); break;
-        case rt::Placement::Kind::Symbol:
-            if (lib_.hasClip(p.symbol)) {
-                bool visible = true;
-                int f = childFrame(c, frame, p, visible);
-                if (visible) draw(p.symbol, f, x, depth + 1);
-            } else if (lib_.hasPicture(p.symbol)) {
-                drawPicture(lib_.picture(p.symbol), x);
-            }
-            break;
+            case rt::Placement::Kind::Rect:
+                drawRect(0, 0, p.w, p.h, p.argb, x);
+                break;
+            case rt::Placement::Kind::Text:
+                drawText(p, x);
+                break;
+            case rt::Placement::Kind::Symbol:
+                if (lib_.hasClip(p.symbol)) {
+                    bool visible = true;
+                    int f = childFrame(c, frame, p, visible);
+                    if (visible) draw(p.symbol, f, x, depth + 1);
+                } else if (lib_.hasPicture(p.symbol)) {
+                    drawPicture(lib_.picture(p.symbol), x);
+                }
+                break;
         }
     }
 }
@@ -238,8 +262,8 @@ Preview::Box Preview::bounds(const std::string& symbol, int frame) {
     return acc_;
 }
 
-std::vector<uint32_t> Preview::render(const std::string& symbol, int frame, const Box& box, double zoom,
-                                      uint32_t bg, int& outW, int& outH) {
+std::vector<uint32_t> Preview::render(const std::string& symbol, int frame, const Box& box, double zoom, uint32_t bg,
+                                      int& outW, int& outH) {
     w_ = std::max(1, int(std::lround(box.w * zoom)));
     h_ = std::max(1, int(std::lround(box.h * zoom)));
     px_.assign(static_cast<size_t>(w_) * h_, bg);
@@ -253,4 +277,4 @@ std::vector<uint32_t> Preview::render(const std::string& symbol, int frame, cons
     return px_;
 }
 
-} // namespace assetc
+}  // namespace assetc

@@ -18,7 +18,9 @@ public:
     std::vector<std::string> hidden;
     ~Preview();
 
-    struct Box { double x = 0, y = 0, w = 0, h = 0; };
+    struct Box {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
     // Stage-space bounds of a symbol at a frame (empty when it draws nothing).
     Box bounds(const std::string& symbol, int frame);
     // Renders the box of stage space at `zoom` pixels per unit.
@@ -26,7 +28,10 @@ public:
                                  int& outW, int& outH);
 
 private:
-    struct Xf { double sx = 1, sy = 1, tx = 0, ty = 0; float c[4] = {1, 1, 1, 1}; };
+    struct Xf {
+        double sx = 1, sy = 1, tx = 0, ty = 0;
+        float c[4] = {1, 1, 1, 1};
+    };
     void draw(const std::string& symbol, int frame, const Xf& xf, int depth);
     void drawPicture(const rt::PictureDef& p, const Xf& xf);
     void drawRect(double x, double y, double w, double h, uint32_t argb, const Xf& xf);
@@ -44,4 +49,4 @@ private:
     void* fontCache_ = nullptr;
 };
 
-} // namespace assetc
+}  // namespace assetc

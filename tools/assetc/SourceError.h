@@ -13,9 +13,8 @@ struct Loc {
 
 // A malformed source: the message starts with "file:line: ".
 struct SourceError : std::runtime_error {
-    SourceError(const Loc& loc, const std::string& msg)
-        : std::runtime_error(loc.str() + ": " + msg), where(loc) {}
+    SourceError(const Loc& loc, const std::string& msg) : std::runtime_error(loc.str() + ": " + msg), where(loc) {}
     Loc where;
 };
 
-} // namespace assetc
+}  // namespace assetc

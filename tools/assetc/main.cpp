@@ -43,7 +43,7 @@ uint32_t parseBg(const std::string& s) {
     return (v >> 8) | ((v & 0xFF) << 24);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> srcs;
@@ -64,14 +64,22 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--src") srcs.push_back(next());
-        else if (a == "--lib") lib = next();
-        else if (a == "--out") out = next();
-        else if (a == "--list") list = true;
-        else if (a == "--dump") dump = next();
-        else if (a == "--render") render = next();
-        else if (a == "--png") png = next();
-        else if (a == "--frame") frame = std::stoi(next());
+        if (a == "--src")
+            srcs.push_back(next());
+        else if (a == "--lib")
+            lib = next();
+        else if (a == "--out")
+            out = next();
+        else if (a == "--list")
+            list = true;
+        else if (a == "--dump")
+            dump = next();
+        else if (a == "--render")
+            render = next();
+        else if (a == "--png")
+            png = next();
+        else if (a == "--frame")
+            frame = std::stoi(next());
         else if (a == "--frames") {
             std::string v = next();
             size_t b = 0;
@@ -81,14 +89,20 @@ int main(int argc, char** argv) {
                 frameList.push_back(std::stoi(v.substr(b, e - b)));
                 b = e + 1;
             }
-        }
-        else if (a == "--zoom") zoom = std::stod(next());
-        else if (a == "--bg") bg = parseBg(next());
-        else if (a == "--sheet") sheet = next();
-        else if (a == "--match") match = next();
-        else if (a == "--cell") cell = std::stoi(next());
-        else if (a == "--export") exportName = next();
-        else if (a == "--size") exportSize = std::stoi(next());
+        } else if (a == "--zoom")
+            zoom = std::stod(next());
+        else if (a == "--bg")
+            bg = parseBg(next());
+        else if (a == "--sheet")
+            sheet = next();
+        else if (a == "--match")
+            match = next();
+        else if (a == "--cell")
+            cell = std::stoi(next());
+        else if (a == "--export")
+            exportName = next();
+        else if (a == "--size")
+            exportSize = std::stoi(next());
         else if (a == "--hide") {
             std::string v = next();
             size_t b = 0;
@@ -98,8 +112,7 @@ int main(int argc, char** argv) {
                 hide.push_back(v.substr(b, e - b));
                 b = e + 1;
             }
-        }
-        else if (a == "--box") {
+        } else if (a == "--box") {
             std::string v = next();
             if (std::sscanf(v.c_str(), "%lf,%lf,%lf,%lf", &box.x, &box.y, &box.w, &box.h) != 4) {
                 std::cerr << "assetc: --box X,Y,W,H\n";
@@ -149,7 +162,10 @@ int main(int argc, char** argv) {
                 for (auto& a : fr.actions) std::cout << " action" << int(a.kind) << "(" << a.value << ")";
                 std::cout << "\n";
                 for (auto& p : fr.placements) {
-                    std::cout << "  #" << p.id << " " << (p.kind == rt::Placement::Kind::Symbol ? p.symbol : p.kind == rt::Placement::Kind::Text ? "text" : "rect")
+                    std::cout << "  #" << p.id << " "
+                              << (p.kind == rt::Placement::Kind::Symbol ? p.symbol
+                                  : p.kind == rt::Placement::Kind::Text ? "text"
+                                                                        : "rect")
                               << (p.name.empty() ? "" : " as " + p.name) << " x=" << p.x << " y=" << p.y
                               << " sx=" << p.scaleX << " sy=" << p.scaleY << " alpha=" << p.alpha
                               << (p.visible ? "" : " hidden") << (p.frame ? " frame=" + std::to_string(p.frame) : "");
@@ -166,7 +182,8 @@ int main(int argc, char** argv) {
             if (frameList.empty()) frameList.push_back(frame);
             // several frames side by side, each in the same box
             assetc::Preview::Box b = haveBox ? box : preview.bounds(render, frameList[0]);
-            if (b.w <= 0 || b.h <= 0) throw std::runtime_error(render + " draws nothing on frame " + std::to_string(frameList[0]));
+            if (b.w <= 0 || b.h <= 0)
+                throw std::runtime_error(render + " draws nothing on frame " + std::to_string(frameList[0]));
             int w = 0, h = 0;
             std::vector<std::vector<uint32_t>> parts;
             for (int f : frameList) parts.push_back(preview.render(render, f, b, zoom, bg, w, h));
@@ -179,20 +196,23 @@ int main(int argc, char** argv) {
                               px.begin() + long(y) * W + long(i) * (w + gap));
             w = W;
             assetc::writePng(png, w, h, px);
-            std::cout << png << ": " << w << "x" << h << " (box " << b.x << "," << b.y << "," << b.w << "," << b.h << ")\n";
+            std::cout << png << ": " << w << "x" << h << " (box " << b.x << "," << b.y << "," << b.w << "," << b.h
+                      << ")\n";
         }
         if (!sheet.empty()) {
             std::regex re(match);
             std::vector<std::string> names;
-            for (auto& [n, p] : library.pictures()) if (std::regex_match(n, re)) names.push_back(n);
-            for (auto& [n, c] : library.clips()) if (std::regex_match(n, re)) names.push_back(n);
+            for (auto& [n, p] : library.pictures())
+                if (std::regex_match(n, re)) names.push_back(n);
+            for (auto& [n, c] : library.clips())
+                if (std::regex_match(n, re)) names.push_back(n);
             if (names.empty()) throw std::runtime_error("no symbol matches " + match);
             int cols = std::max(1, std::min<int>(static_cast<int>(names.size()), 1600 / cell));
             int rows = (static_cast<int>(names.size()) + cols - 1) / cols;
             int labelH = 18;
             int W = cols * cell, H = rows * (cell + labelH);
             std::vector<uint32_t> all(static_cast<size_t>(W) * H, bg ? bg : 0xFF303040u);
-            rt::Library labels = library; // a label clip per cell
+            rt::Library labels = library;  // a label clip per cell
             for (size_t i = 0; i < names.size(); ++i) {
                 int cx = static_cast<int>(i) % cols * cell, cy = static_cast<int>(i) / cols * (cell + labelH);
                 for (int y = 0; y < cell; ++y)
