@@ -11,6 +11,7 @@
 #include "runtime/backend/sdl/SdlWindow.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
+#include "runtime/net/Http.h"
 
 namespace urno {
 
@@ -88,6 +89,7 @@ int WindowHost::run() {
         if (quit_) break;
         double now = app().clock().launchMs();
         app().fireTimersUntil(now);
+        rt::Http::instance().pump();
         rt::Audio::instance().pump();
         app().runPosted();
         double rate = app().frameRate();

@@ -19,6 +19,7 @@
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/library/Library.h"
+#include "runtime/net/Http.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "sound/MySoundManager.h"
@@ -49,6 +50,17 @@ void setDeviceFacts(const urno::Options& o) {
     d.runtimeVersion = "4.0";
     d.descriptor = readFile(rt::Library::defaultDir() + "/urno-app.xml");
     rt::Application::instance().stage().setScreen(o.screenW, o.screenH);
+}
+
+// The game keeps nothing for the end (every save is already durable), so
+// the process ends without tearing the game down: no destructor of a
+// service can then run after the service it calls, and no pending request
+// holds the exit up.
+[[noreturn]] void quit(int status) {
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 int runScript(const urno::Options& o) {
@@ -94,6 +106,8 @@ int runScript(const urno::Options& o) {
         urno::Main* m = urno::Main::getInstance();
         return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
     };
+    hooks.pumpNetwork = [] { rt::Http::instance().pump(); };
+    hooks.requestsInFlight = [] { return rt::Http::instance().inFlight(); };
     hooks.advanceAudio = [](double ms) {
         rt::Audio::instance().advance(ms);
         rt::Audio::instance().pump();
@@ -110,8 +124,7 @@ int runScript(const urno::Options& o) {
     ro.headless = o.headless;
     ro.dataDir = o.dataDir;
     urno::ScenarioRunner runner(hooks, ro, std::cout);
-    if (*o.script == "-") return runner.runStream(std::cin, std::cerr);
-    return runner.runScript(text, std::cerr);
+    quit(*o.script == "-" ? runner.runStream(std::cin, std::cerr) : runner.runScript(text, std::cerr));
 }
 
 } // namespace
@@ -183,7 +196,7 @@ int main(int argc, char** argv) {
     try {
         urno::WindowHost host(o);
         urno::launchRoot();
-        return host.run();
+        quit(host.run());
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";
         return 1;

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/AD_NG.h"
+#include "ads/Ad.h"
+#include "ads/Appjisha.h"
+#include "ads/MyDB.h"
+#include "ads/PushRegistrarIOS.h"
+#include "ads/VideoRewardIDAdxOnly.h"
+#include "ads/VideoRewardsPlusAdxOnly.h"
+#include "ads/Zengamen.h"
 #include "core/BuildSettings.h"
 #include "core/MyUtil.h"
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/library/Library.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
 
@@ -78,27 +88,42 @@ void Main::init() {
     displaynHeight = g.displaynHeight;
     stdX = g.stdX;
     stdY = g.stdY;
-    // 9, 10: the full-screen frame and the three banners come with the ads.
+    // 9.
+    rt::Stage* stage = &app().stage();
+    ad_zengamen = std::make_shared<Zengamen>(this, stage, domain, appID, vNo);
+    // 10.
+    std::string q = "?app_id=" + std::to_string(appID) + "&v_no=" + vNo;
+    ad_600_500 = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_600_500.php" + q);
+    ad_300_250 = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_600_500.php" + q + "&width=300");
+    ad_fotter = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_fotter.php" + q);
+    ad_fotter->_setDisplayFotter();
     // 11, 12.
     SoundHost host;
     host.chudanFlg = [this] { return chudanFlg; };
     host.soundNg = [this] { return storedInt(data(), SaveKey::soundNg) == 1; };
     soundMaster = std::make_shared<SoundMaster>(host);
     soundNg = storedInt(data(), SaveKey::soundNg) == 1 ? 1 : 0;
-    // 13, 14: the NG list and the interstitial mediator come with the ads.
+    // 13.
+    adNG = std::make_shared<AD_NG>(domain, this);
+    // 14.
+    videoRewards = VideoRewardsPlusAdxOnly::getInstance();
+    videoRewards->create(this);
     // 15.
     if (iOS_) rt::Audio::instance().setAmbient(true);
-    // 16, 17: the push registrar and the in-house frame come with the ads.
+    // 16.
+    if (iOS_) pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(push_app_id, push_client_id, push_domain, so);
+    // 17.
+    auto picture = [](const char* n) {
+        return rt::Library::instance().hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
+    };
+    ad_appJisha = Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));
     // 18, 19.
     if (loadOrInit(data(), app().wallMs())) flush();
     culcAllMps();
     // 20.
     tickHandle_ = app().addEnterFrame([this] { play_loop(); });
-    // 21: the interstitial pacing clock starts with the ads.
-    if (!data().has(SaveKey::interTimeNum) || !data().get(SaveKey::interTimeNum).isNumber()) {
-        data().set(SaveKey::interTimeNum, 0);
-        flush();
-    }
+    // 21.
+    startInterClock();
     // 22.
     toGame();
 }
@@ -154,7 +179,7 @@ void Main::sceneDel() {
         s->_remove();
         slot->reset();
     }
-    // The full-screen and in-house pages close with the screen once the ads exist.
+    shutAdOverlays();
 }
 
 void Main::showScene(std::shared_ptr<Scene> s, std::shared_ptr<Scene>& slot) {
@@ -214,13 +239,12 @@ void Main::fpsPassed() {
             storedInt(d, SaveKey::pushFirst) == 0) {
             data().set(SaveKey::pushFirst, 1);
             flush();
-            // On iOS the push registrar registers here, once the ads exist.
+            if (iOS_ && pushRegistrarIOS) pushRegistrarIOS->_regist();
         } else if (infoDialogFlg == 0) {
-            // The full-screen ad page is offered here, once the ads exist.
+            if (ad_zengamen) ad_zengamen->_start();
         }
         ++infoDialogFlg;
-        // The install report goes out here while `install` is 0, once the
-        // online services exist.
+        if (storedInt(data(), SaveKey::install) == 0) MyDB::_install(domain, appName, so, iOS_ ? 1 : 2);
     } else if (shopScene) {
         shopScene->_start();
     } else if (dataScene) {
@@ -274,15 +298,18 @@ void Main::_onDeactivateHandler() {
     if (!silenceHandle_.active()) silenceHandle_ = app().addEnterFrame([] { rt::Audio::instance().stopAll(); });
     fps = rt::toInt32(app().frameRate()) > 0 ? rt::toInt32(app().frameRate()) : fps;
     app().setFrameRate(0);
-    // The interstitial pacing clock is updated here once the ads exist.
+    timeUpdate();
     flush();
     tickHandle_.remove();
 }
 
 void Main::_onActivate() {
     if (chudanFlg == 0) return;
+    // An interstitial on screen keeps the game frozen; it wakes it itself.
+    if (videoRewards && videoRewards->auto_active_ng == 1) return;
     chudanFlg = 0;
     silenceHandle_.remove();
+    if (videoRewards && videoRewards->videoNG) videoRewards->videoNG->_fukki();
     if (iOS_) app().setKeepAwake(true);
     app().setFrameRate(fps);
     if (iOS_) rt::Audio::instance().setAmbient(true);
@@ -292,27 +319,41 @@ void Main::_onActivate() {
     if (!tickHandle_.active()) tickHandle_ = app().addEnterFrame([this] { play_loop(); });
     if (GameState::isLongAbsence(data(), app().wallMs())) {
         infoDialogFlg = 0;
+        if (videoRewards) {
+            videoRewards->last_inter_sec = GameState::wholeSeconds(app().wallMs());
+            videoRewards->inter_disp_cnt_now = 0;
+        }
+        shutAdOverlays();
         soundMaster->stopBGM();
         soundMaster->stopSEAll();
         mainSoundFlg = 0;
         toGame();
         return;
     }
-    ad_active_all();
+    if (!fullScreenAdUp()) ad_active_all();
     if (gameScene) gameScene->_onActivate();
+    timeUpdate(1);
 }
 
 void Main::_onExiting() { app().exit(0); }
 
-void Main::ad_chudan_all() {}
-void Main::ad_active_all() {}
-void Main::call_zengamen_ok() { ad_chudan_all(); }
-void Main::call_zengamen_ng() { ad_active_all(); }
-void Main::call_zengamen_stop(int32_t) { ad_active_all(); }
-void Main::call_appJisha_start() { ad_chudan_all(); }
-void Main::call_appJisha_stop(int32_t) { ad_active_all(); }
+AdHost::Config Main::adConfig() const {
+    Config c;
+    c.domain = domain;
+    c.appID = appID;
+    c.vNo = vNo;
+    c.click_host_marker = click_host_marker;
+    c.stageWidth = stageWidth;
+    c.stageHeight = stageHeight;
+    c.displayWidth = displayWidth;
+    c.displaynHeight = displaynHeight;
+    return c;
+}
 
-bool Main::interLoadPlay() { return false; }
+std::shared_ptr<rt::DisplayObject> Main::adBlackBand(int top) {
+    return top ? std::static_pointer_cast<rt::DisplayObject>(blackTopMC)
+               : std::static_pointer_cast<rt::DisplayObject>(blackBottomMC);
+}
 
 // ---- Sound and links ----
 
@@ -486,6 +527,8 @@ nlohmann::json Main::fields() const {
     j["FLOOR_ITEM_MAX"] = FLOOR_ITEM_MAX;
     j["FLOOR_ITEM_MAGNI"] = arr(FLOOR_ITEM_MAGNI);
     j["SOUCHI_MPS_ARRAY"] = arr(SOUCHI_MPS_ARRAY);
+    const nlohmann::json ads = adFields();
+    for (auto& [k, v] : ads.items()) j[k] = v;
     return j;
 }
 

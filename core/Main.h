@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdHost.h"
 #include "core/GameState.h"
 #include "core/Scene.h"
 #include "runtime/display/MovieClip.h"
@@ -24,7 +25,7 @@ class SoundMaster;
 // screen at a time, driven by one per-frame tick. The economy and the saved
 // state are GameState's fields and operations (money, souchiNumArray,
 // addMoney, culcFloorMps, ...), which Main inherits.
-class Main : public rt::MovieClip, public GameState {
+class Main : public rt::MovieClip, public GameState, public AdHost {
 public:
     static Main* getInstance();
 
@@ -95,16 +96,12 @@ public:
     void stopSE(const std::string& name);
 
     // ---- Suspend and resume ----
-    void _chudan();  // on behalf of the interstitial mediator
-    void _active();
-    void ad_chudan_all();
-    void ad_active_all();
-    void call_zengamen_ok();
-    void call_zengamen_ng();
-    void call_zengamen_stop(int32_t flg);
-    void call_appJisha_start();
-    void call_appJisha_stop(int32_t flg);
+    void _chudan() override;  // on behalf of the interstitial mediator
+    void _active() override;
     void blackObiDisplay();
+    // The banners' group operations, the interstitial pacing and the
+    // full-screen pages' callbacks are AdHost's (ad_chudan_all,
+    // ad_active_all, call_zengamen_ok, interLoadPlay, ...).
 
     // ---- Saved-state operations (write the keys, then flush) ----
     void saveData();
@@ -122,9 +119,13 @@ public:
     void startGame();
     bool flush();
 
-    // ---- Interstitial opportunity (after purchases and results) ----
-    // Answers whether a lead-in started; every caller ignores it.
-    bool interLoadPlay();
+    // What the ads and online services need of the root.
+    Config adConfig() const override;
+    rt::DisplayObjectContainer& adRootClip() override { return *this; }
+    int32_t adChudanFlg() const override { return chudanFlg; }
+    double adTotalMakeMoney() const override { return totalMakeMoney; }
+    std::shared_ptr<::MyFileObject> adStore() override { return so; }
+    std::shared_ptr<rt::DisplayObject> adBlackBand(int top) override;
 
     std::string className() const override { return "Main"; }
     nlohmann::json fields() const override;

@@ -16,7 +16,10 @@ done
 for s in "$out"/*.scenario; do
   [ -e "$s" ] || continue
   data=$(mktemp -d)
-  "$urno" --script "$s" --headless --data "$data" >/dev/null
+  # A saved game beside the script starts it late in play.
+  save="${s%.scenario}.save.json"
+  [ -e "$save" ] && "$(dirname "$urno")/urno-save" import urno "$save" --data "$data" >/dev/null 2>&1
+  "$urno" --script "$s" --headless --data "$data" --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >/dev/null
   rm -rf "$data"
 done
 echo "docs/screens/ regenerated"

@@ -128,7 +128,10 @@ void ScenarioRunner::framePeriod() {
     app.fireTimersUntil(end, [&](double due) { clock_->setNow(std::max(due, clock_->now())); });
     clock_->setNow(end);
     if (hooks_.advanceAudio) hooks_.advanceAudio(kPeriodMs);
-    if (hooks_.pumpNetwork) hooks_.pumpNetwork();
+    // Headless, the network moves only when the script settles: virtual
+    // time runs far faster than any server answers, and a report landing on
+    // whichever frame happened to be running would make runs differ.
+    if (hooks_.pumpNetwork && !options_.headless) hooks_.pumpNetwork();
     app.runPosted();
     if (app.frameRate() > 0 && !finished_) app.runFrame();
     if (hooks_.afterFrame) hooks_.afterFrame();

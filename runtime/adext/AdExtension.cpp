@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "runtime/app/Application.h"
-#include "runtime/app/EventLog.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
@@ -34,7 +33,7 @@ void AdExtension::initialize(const std::string& key) {
 }
 
 FullScreenAd::~FullScreenAd() {
-    if (page_ && page_->parent()) page_->parent()->removeChild(page_.get());
+    if (auto parent = pageParent_.lock(); parent && page_) parent->removeChild(page_.get());
 }
 
 void FullScreenAd::report(const char* type, int code, const std::string& message) {
@@ -64,7 +63,6 @@ bool FullScreenAd::show() {
     if (!loaded_ || page_) return false;
     loaded_ = false;
     buildPage();
-    logEvent("ad-show", {{"unit", unitId_}});
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
     Application::instance().post([weak, rewarded = rewarded_] {
         if (auto self = weak.lock()) {
@@ -77,7 +75,8 @@ bool FullScreenAd::show() {
 
 void FullScreenAd::close() {
     if (!page_) return;
-    if (page_->parent()) page_->parent()->removeChild(page_.get());
+    if (auto parent = pageParent_.lock()) parent->removeChild(page_.get());
+    pageParent_.reset();
     page_.reset();
     // Reported between frames, as the platform would, not inside the press.
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
@@ -151,6 +150,7 @@ void FullScreenAd::buildPage() {
     page_->addChild(closeBtn);
 
     stage.addChild(page_);
+    pageParent_ = Application::instance().stagePtr();
     Overlay::keepOnTop(stage);
 }
 

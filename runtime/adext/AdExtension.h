@@ -2,12 +2,14 @@
 #include <memory>
 #include <string>
 
+#include "runtime/app/Timer.h"
 #include "runtime/display/Event.h"
 
 namespace rt {
 
 class Timer;
 class Overlay;
+class DisplayObjectContainer;
 
 // Reports of the advertising extension and its ad objects.
 struct AdEvent : Event {
@@ -89,6 +91,7 @@ private:
     bool loaded_ = false;
     std::unique_ptr<Timer> loadTimer_;
     std::shared_ptr<Overlay> page_;
+    std::weak_ptr<DisplayObjectContainer> pageParent_; // the stage may go first
 };
 
 class InterstitialAd : public FullScreenAd {

@@ -5,6 +5,11 @@
 
 namespace rt {
 
+DisplayObjectContainer::~DisplayObjectContainer() {
+    for (auto& c : children_)
+        if (c->parent_ == this) c->parent_ = nullptr;
+}
+
 DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
     int index = numChildren() - (child && child->parent() == this ? 1 : 0);
     return addChildAt(std::move(child), index);

@@ -10,6 +10,9 @@ namespace rt {
 // while referenced.
 class DisplayObjectContainer : public DisplayObject {
 public:
+    DisplayObjectContainer() = default;
+    // Children that outlive their container are left without a parent.
+    ~DisplayObjectContainer() override;
     bool mouseChildren = true;
 
     DisplayObjectPtr addChild(DisplayObjectPtr child);

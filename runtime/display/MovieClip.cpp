@@ -154,7 +154,9 @@ void MovieClip::applyPlacement(DisplayObject& obj, const Placement& p, bool crea
     obj.colorTransform = {p.color[0], p.color[1], p.color[2], p.color[3]};
     if (created) {
         obj.name = p.name;
-        obj.mouseEnabled = p.mouseEnabled;
+        // Only a deaf placement says anything: a class may have made itself
+        // deaf in its constructor, and the layout must not undo that.
+        if (!p.mouseEnabled) obj.mouseEnabled = false;
     }
     if (p.frame > 0)
         if (auto* mc = dynamic_cast<MovieClip*>(&obj))

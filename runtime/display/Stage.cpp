@@ -80,6 +80,8 @@ void Stage::updateHover(const std::shared_ptr<DisplayObject>& target, double sx,
 }
 
 void Stage::pointerEvent(const char* type, double sx, double sy) {
+    lastX_ = sx;
+    lastY_ = sy;
     auto target = hitTarget(sx, sy);
     updateHover(target, sx, sy);
     Event e(type, true);
@@ -98,8 +100,15 @@ void Stage::pointerOut() {
     for (auto& w : old) {
         auto o = w.lock();
         if (!o || !o->onStage() || o.get() == this) continue;
+        // The pointer left where it was last seen.
         Event e(Event::ROLL_OUT, false);
         e.target = o.get();
+        e.eventPhase = Event::Phase::AtTarget;
+        e.stageX = lastX_;
+        e.stageY = lastY_;
+        Point l = o->globalToLocal({lastX_, lastY_});
+        e.localX = l.x;
+        e.localY = l.y;
         o->invokeListeners(e, false);
     }
 }

@@ -74,6 +74,9 @@ std::string Library::defaultDir() {
     if (!ec) {
         fs::path beside = exe.parent_path() / "assets";
         if (fs::exists(beside / kLibraryFileName, ec)) return beside.string();
+        // An installed game: bin/urno and share/urno/assets.
+        fs::path shared = exe.parent_path().parent_path() / "share" / "urno" / "assets";
+        if (fs::exists(shared / kLibraryFileName, ec)) return shared.string();
     }
     return URNO_ASSET_DIR;
 }

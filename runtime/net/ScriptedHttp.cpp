@@ -12,24 +12,18 @@ ScriptedHttp& ScriptedHttp::install() {
 }
 
 void ScriptedHttp::on(const std::string& match, int status, std::string body) {
-    routes_.push_back({match, status, std::move(body), {}, false});
+    routes_.push_back({match, status, std::move(body), {}});
 }
 
 void ScriptedHttp::fail(const std::string& match, std::string error) {
-    routes_.push_back({match, 0, {}, std::move(error), false});
+    routes_.push_back({match, 0, {}, std::move(error)});
 }
 
-void ScriptedHttp::hold(const std::string& match) {
-    Route r;
-    if (const Route* old = route(match)) r = *old;
-    r.match = match;
-    r.hold = true;
-    routes_.push_back(r);
-}
+void ScriptedHttp::hold(const std::string& match) { holds_.push_back(match); }
 
 void ScriptedHttp::release() {
     for (auto& q : queue_) q.held = false;
-    for (auto& r : routes_) r.hold = false;
+    holds_.clear();
 }
 
 int ScriptedHttp::countSent(const std::string& match) const {
@@ -45,8 +39,9 @@ const ScriptedHttp::Route* ScriptedHttp::route(const std::string& url) const {
 
 void ScriptedHttp::start(uint64_t id, const std::string& fullUrl, const HttpRequest&) {
     sent.push_back(fullUrl);
-    const Route* r = route(fullUrl);
-    queue_.push_back({id, fullUrl, r && r->hold});
+    bool held = std::any_of(holds_.begin(), holds_.end(),
+                            [&](const std::string& h) { return fullUrl.find(h) != std::string::npos; });
+    queue_.push_back({id, fullUrl, held});
 }
 
 void ScriptedHttp::cancel(uint64_t id) {

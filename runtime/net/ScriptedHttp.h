@@ -18,7 +18,6 @@ public:
         int status = 200;
         std::string body;
         std::string error; // not empty: a transport error instead of an answer
-        bool hold = false; // stays in flight until release()
     };
 
     // Installs a fresh script as the facility's wire and returns it.
@@ -26,8 +25,9 @@ public:
 
     void on(const std::string& match, int status, std::string body);
     void fail(const std::string& match, std::string error = "connection refused");
+    // Requests that match stay in flight (until release()); they answer
+    // from their routes then.
     void hold(const std::string& match);
-    // Lets every held request answer from its route at the next poll.
     void release();
 
     // Every address sent, with its query, in order.
@@ -47,6 +47,7 @@ private:
         bool held;
     };
     std::vector<Route> routes_;
+    std::vector<std::string> holds_;
     std::deque<Queued> queue_;
 };
 

@@ -3,6 +3,7 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "runtime/net/Url.h"
@@ -141,6 +142,46 @@ struct Canvas {
         }
     }
 };
+
+// litehtml walks the element tree recursively: a page nested deeper than
+// any banner needs would run the stack out. Such pages keep their title and
+// show nothing.
+constexpr int kMaxDepth = 200;
+
+bool tooDeep(const std::string& html) {
+    static const char* voids[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                  "link", "meta", "param", "source", "track", "wbr"};
+    int depth = 0;
+    for (size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
+        if (i + 1 >= html.size()) break;
+        char c = html[i + 1];
+        if (c == '/') {
+            if (depth > 0) --depth;
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+        size_t end = html.find('>', i);
+        if (end == std::string::npos) end = html.size();
+        size_t n = i + 1;
+        while (n < end && std::isalnum(static_cast<unsigned char>(html[n]))) ++n;
+        std::string tag = html.substr(i + 1, n - i - 1);
+        for (auto& ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        bool isVoid = html[end - 1] == '/';
+        for (const char* v : voids) isVoid = isVoid || tag == v;
+        if (!isVoid && ++depth > kMaxDepth) return true;
+    }
+    return false;
+}
+
+std::string titleOnly(const std::string& html) {
+    std::string lower = html;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    size_t a = lower.find("<title>"), b = a == std::string::npos ? a : lower.find("</title>", a);
+    std::string title = b == std::string::npos ? "" : html.substr(a + 7, b - a - 7);
+    std::string safe;
+    for (char ch : title) safe += ch == '<' ? ' ' : ch;
+    return "<html><head><title>" + safe + "</title></head><body></body></html>";
+}
 
 } // namespace
 
@@ -380,7 +421,8 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(
     impl_->base = baseUrl;
     impl_->width = 640;
     impl_->height = 960;
-    impl_->doc = litehtml::document::createFromUTF8(html.c_str(), impl_.get(), &sharedContext());
+    const std::string& source = tooDeep(html) ? titleOnly(html) : html;
+    impl_->doc = litehtml::document::createFromUTF8(source.c_str(), impl_.get(), &sharedContext());
 }
 
 HtmlPage::~HtmlPage() {

@@ -150,6 +150,7 @@ void WebView::attachSurface() {
     surface_->y = viewPort_.y;
     surface_->addChild(std::make_shared<PageLeaf>(this));
     layer->addChild(surface_);
+    layer_ = layer;
     rebuildLinks();
 }
 
@@ -160,7 +161,9 @@ void WebView::detachSurface() {
         if (auto p = std::dynamic_pointer_cast<PageLeaf>(c)) p->view = nullptr;
         if (auto l = std::dynamic_pointer_cast<LinkArea>(c)) l->view = nullptr;
     }
-    if (auto* parent = surface_->parent()) parent->removeChild(surface_.get());
+    if (auto layer = std::dynamic_pointer_cast<DisplayObjectContainer>(layer_.lock()))
+        layer->removeChild(surface_.get());
+    layer_.reset();
     surface_.reset();
 }
 

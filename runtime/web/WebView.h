@@ -116,6 +116,7 @@ private:
     uint64_t pageRequest_ = 0;
     std::vector<std::pair<uint64_t, std::string>> imageRequests_;
     std::shared_ptr<Surface> surface_;
+    std::weak_ptr<DisplayObject> layer_; // the stage's web layer may go first
     std::shared_ptr<PixelBuffer> drawn_;
     double drawnScale_ = 0;
     int laidW_ = 0, laidH_ = 0;

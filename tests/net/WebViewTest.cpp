@@ -122,6 +122,27 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     EXPECT_THROW(view->loadURL("javascript:alert(1)"), std::invalid_argument);
 }
 
+TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
+    std::string deep = "<title>deep</title>";
+    for (int i = 0; i < 20000; ++i) deep += "<div>";
+    // columns: body → title
+    struct Row { std::string body; const char* title; } rows[] = {
+        {deep, "deep"},
+        {std::string(4096, '\xff'), ""},
+        {"<title>unclosed", "unclosed"},
+        {"<a href='javascript:x'><img src='data:,x'><img src='file:///etc/passwd'></a>", ""},
+    };
+    for (auto& r : rows) {
+        wire->on("/bad", 200, r.body);
+        view->loadURL("http://h/bad");
+        Http::instance().pump();
+        EXPECT_EQ(view->title(), r.title);
+        EXPECT_TRUE(view->render(1));
+    }
+    EXPECT_EQ(wire->countSent("data:") + wire->countSent("file:"), 0) << "pictures only come over the web";
+    EXPECT_EQ(seen.completes, 4);
+}
+
 TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     wire->on("/ad/", 200, kBanner);
     view->loadURL("http://h/ad/p.php");

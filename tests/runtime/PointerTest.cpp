@@ -175,3 +175,19 @@ TEST(Geometry, LocalToGlobalAndBoundsThroughNestedScales) {
     EXPECT_DOUBLE_EQ(b.width, 200);
     EXPECT_DOUBLE_EQ(b.height, 25);
 }
+
+TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
+    Application::reset();
+    std::shared_ptr<Shape> kept = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
+    {
+        auto box = std::make_shared<Sprite>();
+        box->addChild(kept);
+        Application::instance().stage().addChild(box);
+        Application::instance().stage().pointerDown(5, 5); // the box's child is under the pointer
+        Application::instance().stage().removeChild(box);
+    } // the box goes; the shape lives on
+    EXPECT_EQ(kept->parent(), nullptr);
+    EXPECT_FALSE(kept->onStage());
+    Application::instance().stage().pointerMove(300, 300); // must not reach the freed box
+    Application::reset();
+}

@@ -10,10 +10,15 @@
 // must have the same length and match element by element. The special
 // string "*" matches any value. A first line {"exit": N} expects that exit
 // status instead of 0 (and then the output is not checked further).
+//
+// A saved game NAME.save.json beside the script (an `urno-save export` of
+// the "urno" store) is imported into the fresh data folder first, with the
+// urno-save next to URNO, so a script can start from a late stage of play.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -84,7 +89,21 @@ int main(int argc, char** argv) {
     auto dataDir = std::filesystem::temp_directory_path() /
                    ("urno-scenario-" + std::to_string(getpid()) + "-" + std::filesystem::path(script).stem().string());
     std::filesystem::remove_all(dataDir);
-    std::string cmd = "'" + urno + "' --script '" + script + "' --headless --data '" + dataDir.string() + "'";
+    auto save = std::filesystem::path(script).replace_extension(".save.json");
+    if (std::filesystem::exists(save)) {
+        auto tool = std::filesystem::path(urno).parent_path() / "urno-save";
+        std::string imp = "'" + tool.string() + "' import urno '" + save.string() + "' --data '" + dataDir.string() +
+                          "' >/dev/null 2>&1";
+        if (std::system(imp.c_str()) != 0) {
+            std::cerr << "cannot import " << save << "\n";
+            return 1;
+        }
+    }
+    // The servers default to a closed port on this machine, so a request
+    // fails at once and the same way everywhere; a script that wants a
+    // server sets its own `setting domain`.
+    std::string cmd = "'" + urno + "' --script '" + script + "' --headless --data '" + dataDir.string() +
+                      "' --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
         std::cerr << "cannot run " << urno << "\n";

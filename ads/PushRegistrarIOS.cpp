@@ -1,0 +1,66 @@
+#include "ads/PushRegistrarIOS.h"
+
+#include "ads/AdRules.h"
+#include "core/SaveKeys.h"
+#include "runtime/app/Application.h"
+#include "runtime/net/Http.h"
+#include "runtime/push/RemoteNotifier.h"
+#include "store/MyFileObject.h"
+
+namespace urno {
+
+PushRegistrarIOS::PushRegistrarIOS(std::string appId, std::string clientId, std::string host,
+                                   std::shared_ptr<MyFileObject> store)
+    : app_id(std::move(appId)), client_id(std::move(clientId)), domain(std::move(host)), so(std::move(store)),
+      alive_(std::make_shared<bool>(true)) {
+    apn_div = AdRules::pushEnvironment(rt::Application::instance().device().descriptor);
+    if (apn_div.empty()) return; // no environment: every _regist does nothing
+    remoteNotifier = std::make_unique<rt::RemoteNotifier>();
+    tokenH_ = remoteNotifier->addEventListener(rt::RemoteNotificationEvent::TOKEN, [this](rt::Event& e) {
+        _onToken(static_cast<rt::RemoteNotificationEvent&>(e).tokenId);
+    });
+    // Notifications and status reports while the game runs change nothing.
+    notificationH_ = remoteNotifier->addEventListener(rt::RemoteNotificationEvent::NOTIFICATION, [](rt::Event&) {});
+    statusH_ = remoteNotifier->addEventListener(rt::RemoteNotificationEvent::STATUS, [](rt::Event&) {});
+}
+
+PushRegistrarIOS::~PushRegistrarIOS() { *alive_ = false; }
+
+nlohmann::json PushRegistrarIOS::fields() const {
+    return {{"app_id", app_id}, {"client_id", client_id}, {"domain", domain},
+            {"apn_div", apn_div}, {"regDate", regDate}, {"remoteNotifier", remoteNotifier != nullptr}};
+}
+
+void PushRegistrarIOS::_regist() {
+    if (!remoteNotifier) return;
+    double now = AdRules::wholeSeconds(rt::Application::instance().wallMs());
+    if (now - regDate < 60) return;
+    regDate = now;
+    rt::RemoteNotifierSubscribeOptions options;
+    if (!rt::RemoteNotifier::supportedNotificationStyles().empty()) remoteNotifier->subscribe(options);
+}
+
+void PushRegistrarIOS::_onToken(const std::string& token) {
+    if (so) {
+        so->data.set(SaveKey::pushYes, 1);
+        so->flush();
+    }
+    rt::HttpRequest req("http://" + domain + "/APN/regist.php",
+                        {{"registration_id", token}, {"app_id", app_id}, {"client_id", client_id}, {"apn_div", apn_div}});
+    std::weak_ptr<bool> alive = alive_;
+    std::weak_ptr<MyFileObject> store = so;
+    try {
+        rt::Http::instance().get(req, {[store](int status) {
+                                           if (status != 200) return;
+                                           if (auto s = store.lock()) {
+                                               s->data.set(SaveKey::pushComp, 1);
+                                               s->flush();
+                                           }
+                                       },
+                                       nullptr, nullptr});
+    } catch (const std::exception&) {
+        // A push host that is no web address: nothing is sent, pushComp stays 0.
+    }
+}
+
+} // namespace urno

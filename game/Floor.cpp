@@ -1,0 +1,243 @@
+#include "game/Floor.h"
+
+#include <algorithm>
+
+#include "core/GamePro.h"
+#include "core/MyUtil.h"
+#include "game/CoinEffect.h"
+#include "game/DepthSort.h"
+#include "game/FloorYushaMC.h"
+#include "game/GameScene.h"
+#include "game/Layout.h"
+#include "game/Souchi.h"
+#include "runtime/base/Num.h"
+
+namespace urno {
+
+Floor::Pos Floor::souchiPos(int32_t k) {
+    int32_t c = k / SOUCHI_Y_NUM;
+    int32_t r = (SOUCHI_Y_NUM - 1) - k % SOUCHI_Y_NUM;
+    int32_t x = SOUCHI_STD_X + KANKAKU_WIDTH * c;
+    if (r == 1) x -= 20;  // the middle row is staggered
+    return {x, SOUCHI_STD_Y + KANKAKU_HEIGHT * r};
+}
+
+int32_t Floor::yushaNumFor(int32_t n) {
+    // (n - 1) / 5 + 1 in the game's Numbers, cut at the end: no device, no hero.
+    return std::min(YUSHA_NUM, rt::toInt32((n - 1) / 5.0 + 1));
+}
+
+const char* Floor::smashSound(int32_t floor) {
+    switch (floor) {
+        case 3:
+            return "coinSound3vol30";
+        case 4:
+            return "coinSound2vol30";
+        case 7:
+            return "coinSound4vol70";
+        case 8:
+            return "crashSound7vol70";
+        case 9:
+            return "crashSound6vol70";
+        case 10:
+            return "crashSound5vol30";
+        default:
+            return "crashSound1vol30";
+    }
+}
+
+Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(parentMC) {
+    layout::bind(*this, "Floor");
+    // 1. The row is pure display: its tap area sits above it.
+    mouseEnabled = false;
+    mouseChildren = false;
+    num_text = layout::child<rt::TextField>(*this, "num_text");
+    info_text1 = layout::child<rt::TextField>(*this, "info_text1");
+    info_text2 = layout::child<rt::TextField>(*this, "info_text2");
+    info_bar = layout::child<rt::DisplayObject>(*this, "info_bar");
+    info_bar2 = layout::child<rt::DisplayObject>(*this, "info_bar2");
+    num_text->setText(std::to_string(myNumber + 1));
+    if (parentMC_) openAnimeBDArray = parentMC_->openAnimeBDArray;
+
+    // 2.
+    haikeiBM = std::make_shared<rt::Bitmap>(layout::picture("IMG_FloorHaikei" + std::to_string(myNumber)));
+    haikeiBM->name = "haikeiBM";
+    haikeiBM->x = -100;
+    addChild(haikeiBM);
+
+    // 3.
+    std::vector<std::shared_ptr<rt::BitmapData>> pics;
+    for (int k = 0;; ++k) {
+        auto bd = layout::picture("IMG_Souchi" + std::to_string(myNumber) + "_" + std::to_string(k));
+        if (!bd) break;
+        pics.push_back(std::move(bd));
+    }
+
+    // 4. From the last device to the first.
+    souchiArray.resize(SOUCHI_NUM);
+    for (int32_t k = SOUCHI_NUM - 1; k >= 0; --k) {
+        auto s = std::make_shared<Souchi>(this, k, pics);
+        s->name = "souchiArray" + std::to_string(k);
+        Pos p = souchiPos(k);
+        s->x = p.x;
+        s->y = p.y;
+        addChild(s);
+        souchiArray[static_cast<size_t>(k)] = s;
+    }
+
+    // 5. Heroes 0..3 look after five devices each, hero 4 after the last seven.
+    for (int32_t i = 0; i < YUSHA_NUM; ++i) {
+        int32_t first = 5 * i, last = i < YUSHA_NUM - 1 ? 5 * i + 4 : SOUCHI_NUM - 1;
+        std::vector<std::shared_ptr<Souchi>> beat(souchiArray.begin() + first, souchiArray.begin() + last + 1);
+        auto h = std::make_shared<FloorYushaMC>(this, i, std::move(beat));
+        h->name = "yushaArray" + std::to_string(i);
+        addChild(h);
+        yushaArray.push_back(h);
+    }
+
+    // 6.
+    for (auto& s : souchiArray) sortArray.push_back(s.get());
+    for (auto& h : yushaArray) sortArray.push_back(h.get());
+
+    // 7.
+    std::shared_ptr<rt::BitmapData> coin = parentMC_ ? parentMC_->coinBD : nullptr;
+    for (int32_t i = 0; i < COIN_EFF_NUM; ++i) {
+        auto c = std::make_shared<CoinEffect>(this, i, coin);
+        c->name = "coinEffArray" + std::to_string(i);
+        c->x = 5000;
+        addChild(c);
+        coinEffArray.push_back(c);
+    }
+
+    // 8.
+    for (auto& o : {info_bar, info_bar2, rt::DisplayObjectPtr(info_text1), rt::DisplayObjectPtr(info_text2)})
+        layout::raise(*this, o);
+    closedBM = std::make_shared<rt::Bitmap>(openAnimeBDArray.empty() ? nullptr : openAnimeBDArray[0]);
+    closedBM->name = "closedBM";
+    closedBM->x = -100;
+    addChild(closedBM);
+    layout::raise(*this, num_text);
+
+    // 9.
+    reloadInfo();
+}
+
+Floor::~Floor() = default;
+
+void Floor::_open() {
+    closedBM->visible = false;
+    openedFlg = 1;
+}
+
+void Floor::firstOpen() {
+    // The first change of picture comes on the second frame the row is advanced.
+    openAnimeCnt = OPEN_ANIME_CNT_MAX - 1;
+    openAnimeFlg = 1;
+    closedBMCnt = 0;
+    if (parentMC_) parentMC_->playSE("openSound");
+    openedFlg = 1;
+}
+
+void Floor::setFloorLv(int32_t lv) {
+    floorLv = std::max(lv, 0);
+    dispSouchi();
+}
+
+void Floor::dispSouchi() {
+    dispSouchiNum = std::min(floorLv, SOUCHI_NUM);
+    for (int32_t k = 0; k < dispSouchiNum; ++k) souchiArray[static_cast<size_t>(k)]->_set();
+    dispYusha();
+    reloadInfo();
+}
+
+void Floor::reloadInfo() {
+    info_text1->setText(GamePro::getFloorNameShort(myNumber) + ":" + MyUtil::koText(floorLv));
+    double rate = 0;
+    if (parentMC_ && myNumber >= 0 && myNumber < GamePro::FLOOR_NUM_MAX)
+        rate = parentMC_->floorMpsArray[static_cast<size_t>(myNumber)];
+    info_text2->setText(MyUtil::mpsText(rate));
+}
+
+void Floor::dispYusha() {
+    if (openedFlg == 0) return;
+    int32_t n = yushaNumFor(dispSouchiNum);
+    for (int32_t i = 0; i < n; ++i) yushaArray[static_cast<size_t>(i)]->_set();
+}
+
+void Floor::kakusuYusha() {
+    if (openedFlg == 0) return;
+    for (auto& h : yushaArray) h->_del();
+}
+
+void Floor::play_loop() {
+    if (openedFlg == 0) return;
+    // 1.
+    DepthSort::sortY(sortArray, *this);
+    // 2. Heroes before devices: a smash already counts on the frame it happens.
+    for (auto& c : coinEffArray) c->play_loop();
+    for (auto& h : yushaArray) h->play_loop();
+    for (auto& s : souchiArray) s->play_loop();
+    // 3.
+    if (openAnimeFlg == 1) {
+        if (openAnimeCnt < OPEN_ANIME_CNT_MAX) {
+            ++openAnimeCnt;
+        } else {
+            openAnimeCnt = 0;
+            ++closedBMCnt;
+            if (closedBMCnt < static_cast<int32_t>(openAnimeBDArray.size())) {
+                closedBM->bitmapData = openAnimeBDArray[static_cast<size_t>(closedBMCnt)];
+            } else {
+                closedBM->visible = false;
+                openAnimeFlg = 0;
+            }
+        }
+    }
+}
+
+bool Floor::breakSouchi(int32_t index) {
+    if (index < 0 || index >= SOUCHI_NUM) return false;
+    Souchi& s = *souchiArray[static_cast<size_t>(index)];
+    if (s.stat != 1) return false;
+    s._break();
+    if (parentMC_) parentMC_->playSE(smashSound(myNumber));
+    setCoinEffect(rt::toInt32(s.x), rt::toInt32(s.y));
+    if (parentMC_) parentMC_->playSE("coinSound1vol30");
+    return true;
+}
+
+void Floor::setCoinEffect(int32_t posX, int32_t posY) {
+    int32_t i = getCoinEffectIndex();
+    if (i < 0) return;
+    auto& c = coinEffArray[static_cast<size_t>(i)];
+    c->x = posX;
+    c->y = posY;
+    c->_set();
+}
+
+int32_t Floor::getCoinEffectIndex() const {
+    for (size_t i = 0; i < coinEffArray.size(); ++i)
+        if (!coinEffArray[i]->_isActive()) return static_cast<int32_t>(i);
+    return -1;
+}
+
+nlohmann::json Floor::fields() const {
+    return {{"myNumber", myNumber},
+            {"openedFlg", openedFlg},
+            {"SOUCHI_Y_NUM", SOUCHI_Y_NUM},
+            {"SOUCHI_X_NUM", SOUCHI_X_NUM},
+            {"SOUCHI_NUM", SOUCHI_NUM},
+            {"KANKAKU_WIDTH", KANKAKU_WIDTH},
+            {"KANKAKU_HEIGHT", KANKAKU_HEIGHT},
+            {"SOUCHI_STD_X", SOUCHI_STD_X},
+            {"SOUCHI_STD_Y", SOUCHI_STD_Y},
+            {"YUSHA_NUM", YUSHA_NUM},
+            {"COIN_EFF_NUM", COIN_EFF_NUM},
+            {"floorLv", floorLv},
+            {"dispSouchiNum", dispSouchiNum},
+            {"OPEN_ANIME_CNT_MAX", OPEN_ANIME_CNT_MAX},
+            {"openAnimeFlg", openAnimeFlg},
+            {"openAnimeCnt", openAnimeCnt},
+            {"closedBMCnt", closedBMCnt}};
+}
+
+}  // namespace urno

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+
+#include <nlohmann/json.hpp>
+
+#include "runtime/display/MovieClip.h"
+
+namespace urno {
+
+class GameScene;
+
+// The page that explains fever time. While it is open the pot field and the
+// fever clock stand still.
+class HelpPop : public rt::MovieClip {
+public:
+    HelpPop();
+    ~HelpPop() override;
+
+    rt::DisplayObjectPtr close_btn;
+    int32_t stat = 0;
+
+    void _set(GameScene* parentMC) { parentMC_ = parentMC; }
+    void _open();
+    void _close();
+    void _remove() { _close(); }
+    void _close_btn();
+
+    std::string className() const override { return "HelpPop"; }
+    nlohmann::json fields() const override { return {{"stat", stat}}; }
+
+private:
+    GameScene* parentMC_ = nullptr;
+    rt::ListenerHandle closeH_;
+};
+
+}  // namespace urno

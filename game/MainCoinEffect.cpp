@@ -1,0 +1,76 @@
+#include "game/MainCoinEffect.h"
+
+#include <cmath>
+
+#include "core/MyUtil.h"
+#include "game/CharaField.h"
+#include "game/FieldArt.h"
+
+namespace urno {
+
+MainCoinEffect::MainCoinEffect(CharaField* p, std::shared_ptr<rt::BitmapData> bitmapData)
+    : parentMC(p),
+      COIN_GATHER_POSX(CharaField::COIN_GATHER_POSX + MyUtil::xGetRandom(-10, 10)),
+      COIN_GATHER_POSY(CharaField::COIN_GATHER_POSY) {
+    visible = false;
+    mouseEnabled = false;
+    mouseChildren = false;
+    bmp_ = std::make_shared<rt::Bitmap>(std::move(bitmapData));
+    bmp_->mouseEnabled = false;
+    FieldArt::centre(*bmp_);
+    addChild(bmp_);
+}
+
+void MainCoinEffect::_set(double p) {
+    stat = 1;
+    visible = true;
+    cnt = 0;
+    v0 = MyUtil::xGetRandom(-200, -100) / 10.0;
+    speedY = v0;
+    g = 1.5;
+    speedX = MyUtil::xGetRandom(-100, 100) / 10.0;
+    price = p;
+}
+
+void MainCoinEffect::_del() {
+    stat = 0;
+    visible = false;
+    x = -5000;
+}
+
+void MainCoinEffect::play_loop() {
+    if (stat == 1) {
+        ++cnt;
+        y += speedY;
+        speedY = v0 + g * cnt;
+        x += speedX;
+        const double floorLine = CharaField::FIELD_HEIGHT - 50;
+        if (y > floorLine) {
+            y = floorLine;
+            stat = 2;
+        }
+    } else if (stat == 2) {
+        double mx = (COIN_GATHER_POSX - x) / 5;
+        double my = (COIN_GATHER_POSY - y) / 5;
+        x += mx;
+        y += my;
+        if (std::abs(mx) <= ARRIVE_STEP && std::abs(my) <= ARRIVE_STEP) {
+            if (parentMC) parentMC->pickCoin(price);
+            _del();
+        }
+    }
+}
+
+nlohmann::json MainCoinEffect::fields() const {
+    return {{"stat", stat},
+            {"cnt", cnt},
+            {"g", g},
+            {"v0", v0},
+            {"speedY", speedY},
+            {"speedX", speedX},
+            {"COIN_GATHER_POSX", COIN_GATHER_POSX},
+            {"COIN_GATHER_POSY", COIN_GATHER_POSY},
+            {"price", price}};
+}
+
+}  // namespace urno

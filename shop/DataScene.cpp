@@ -1,0 +1,225 @@
+#include "shop/DataScene.h"
+
+#include "core/Main.h"
+#include "core/MyUtil.h"
+#include "runtime/base/Num.h"
+#include "runtime/display/TextField.h"
+#include "shop/SceneAds.h"
+#include "shop/ShopPro.h"
+
+namespace urno {
+
+namespace {
+
+rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent);
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
+    if (obj) obj->visible = v;
+}
+
+}  // namespace
+
+void DataScene::registerScene() {
+    Main::sceneFactories().data = [](Main& m) { return std::make_shared<DataScene>(1, m); };
+}
+
+DataScene::DataScene(int32_t no, Main& m)
+    : Scene("DataSceneMC"),
+      parentMC(&m),
+      so(m.so),
+      sceneNo(no),
+      stdX(m.stdX),
+      stdY(m.stdY),
+      displayWidth(m.displayWidth),
+      displaynHeight(m.displaynHeight),
+      stageWidth(m.stageWidth),
+      stageHeight(m.stageHeight) {
+    for (size_t i = 0; i < shougouArray.size(); ++i) shougouArray[i] = ShopPro::shougouArray()[i];
+
+    chLv_text = child<rt::TextField>("chLv_text");
+    shougou_text = child<rt::TextField>("shougou_text");
+    data_board = child<rt::DisplayObjectContainer>("data_board");
+    info_bar = child<rt::DisplayObjectContainer>("info_bar");
+    menu_bar = child<rt::DisplayObjectContainer>("menu_bar");
+    data_logo = getChildByName("data_logo");
+    dummy_ad = getChildByName("dummy_ad");
+    culc_mc = getChildByName("culc_mc");
+    loading = getChildByName("loading");
+    kakushi_left = getChildByName("kakushi_left");
+    kakushi_right = getChildByName("kakushi_right");
+    auto in = childOf(info_bar, "_in");
+    money_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "money_text"));
+    mps_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "mps_text"));
+    jisha_icon = childOf(in, "jisha_icon");
+    p_btn = childOf(in, "p_btn");
+    game_btn = childOf(menu_bar, "game_btn");
+    shop_btn = childOf(menu_bar, "shop_btn");
+    data_btn = childOf(menu_bar, "data_btn");
+    for (const auto& s : ShopPro::statisticTexts(m))
+        statTexts_.push_back(std::dynamic_pointer_cast<rt::TextField>(childOf(data_board, s.field)));
+
+    if (info_bar) info_bar->y += stdY;
+    if (data_logo) data_logo->y += rt::toInt32(stdY / 2.0);
+    if (menu_bar) menu_bar->y -= stdY;
+
+    for (const rt::DisplayObjectPtr& o : {rt::DisplayObjectPtr(info_bar), rt::DisplayObjectPtr(menu_bar), kakushi_right,
+                                          kakushi_left, culc_mc, loading})
+        if (o) setChildIndex(o, numChildren() - 1);
+
+    setVisible(childOf(game_btn, "select_mark"), false);
+    setVisible(childOf(shop_btn, "select_mark"), false);
+    setVisible(childOf(data_btn, "select_mark"), true);
+
+    reloadMps();
+    reloadMoney();
+
+    // Level and title are worked out once per visit.
+    chLv = ShopPro::culcChLv(m.floorOpenFlgArray);
+    if (chLv_text) chLv_text->setText(ShopPro::chLvText(chLv));
+    if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
+}
+
+DataScene::~DataScene() {
+    for (auto& h : handles_) h.remove();
+}
+
+void DataScene::listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h) {
+    if (obj) handles_.push_back(obj->addEventListener(type, std::move(h)));
+}
+
+void DataScene::_start() {
+    setVisible(loading, false);
+    int32_t culcFlg = main().culcFlg;
+    if (culcFlg != 1 && culcFlg != 2) setVisible(culc_mc, false);
+    listenOn(game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _game_btn(); });
+    listenOn(shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
+    listenOn(jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _jisha_btn(); });
+    listenOn(p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _p_btn(); });
+    startAd();
+    main().setMainSound(main().bossModeFlg == 0 ? 2 : 4);
+    gameFlg = 1;
+}
+
+void DataScene::_remove() {
+    gameFlg = 0;
+    for (auto& h : handles_) h.remove();
+    handles_.clear();
+    stopAd();
+}
+
+void DataScene::play_loop() {
+    if (gameFlg == 0) return;
+    Main& m = main();
+    if (m.culcFlg == 1) {
+        setVisible(culc_mc, true);
+        m.culcFlg = 2;
+        m.ad_chudan_all();
+        return;
+    }
+    if (m.culcFlg == 2) {
+        m.culcTimeMoney();
+        m.culcFlg = 3;
+        setVisible(culc_mc, false);
+        m.ad_active_all();
+        return;
+    }
+    reloadData();
+    shopInfoCheck();
+    feverCheck();
+    reloadMoney();
+}
+
+void DataScene::reloadData() {
+    auto texts = ShopPro::statisticTexts(main());
+    for (size_t i = 0; i < texts.size() && i < statTexts_.size(); ++i)
+        if (statTexts_[i]) statTexts_[i]->setText(texts[i].text);
+}
+
+// Once marked, the shop button keeps its mark for the rest of the visit.
+void DataScene::shopInfoCheck() {
+    if (shopInfoFlg != 0) return;
+    Main& m = main();
+    if (ShopPro::hasShopNews(m.floorItemCheckFlgArray, m.mainItemCheckFlgArray, m.mainItemBuyFlgArray)) {
+        shopInfoFlg = 1;
+        setVisible(childOf(shop_btn, "info_mark"), true);
+    }
+}
+
+void DataScene::feverCheck() {
+    Main& m = main();
+    if (feverStat == 0) {
+        if (m.checkFeverTime()) {
+            if (m.feverInfoFlg == 0) {
+                m.feverInfoFlg = 1;
+                m.saveFeverInfoFlg();
+                m.playSE("infoSound");
+            }
+            feverStat = 1;
+        }
+    } else if (feverStat == 1) {
+        setVisible(childOf(game_btn, "info_mark"), true);
+    }
+}
+
+void DataScene::reloadMoney() {
+    if (money_text) money_text->setText(MyUtil::moneyText(main().money));
+}
+
+void DataScene::reloadMps() {
+    if (mps_text) mps_text->setText(MyUtil::mpsText(main().mps));
+}
+
+// The footer banner, and the rectangle banner in dummy_ad's place (its
+// position and size), reloading every 120 seconds.
+void DataScene::startAd() {
+    Main& m = main();
+    sceneads::startFooter(m);
+    if (dummy_ad) {
+        rt::Rect r = dummy_ad->getBounds(this);
+        sceneads::startRectangle(m, rt::toInt32(r.x), rt::toInt32(r.y), rt::toInt32(r.width), rt::toInt32(r.height),
+                                 RECT_AD_RELOAD_SEC);
+    }
+}
+void DataScene::stopAd() {
+    sceneads::stopAll(main());
+}
+
+void DataScene::_game_btn() {
+    main().playSE("clickSound");
+    main().toGame();  // this screen is gone after this
+}
+
+void DataScene::_shop_btn() {
+    main().playSE("clickSound");
+    main().toShop();
+}
+
+void DataScene::_jisha_btn() {
+    main().playSE("clickSound");
+    main().call_appJisha_start();
+    sceneads::startAppJisha(main());
+}
+
+void DataScene::_p_btn() {
+    MyUtil::webOpen("http://" + main().web_host + "/app_p/privacy.html");
+}
+
+nlohmann::json DataScene::fields() const {
+    return {{"sceneNo", sceneNo},
+            {"stdX", stdX},
+            {"stdY", stdY},
+            {"displayWidth", displayWidth},
+            {"displaynHeight", displaynHeight},
+            {"stageWidth", stageWidth},
+            {"stageHeight", stageHeight},
+            {"chLv", chLv},
+            {"shougouArray", shougouArray},
+            {"shopInfoFlg", shopInfoFlg},
+            {"feverStat", feverStat},
+            {"gameFlg", gameFlg}};
+}
+
+}  // namespace urno

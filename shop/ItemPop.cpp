@@ -1,0 +1,53 @@
+#include "shop/ItemPop.h"
+
+#include "shop/ShopPro.h"
+#include "shop/ShopScene.h"
+
+namespace urno {
+
+ItemPop::ItemPop() : ItemPopBase("ItemPop") {}
+
+void ItemPop::_set(ShopScene* scene) {
+    parentMC = scene;
+    FLOOR_ITEM_MAGNI = ShopScene::FLOOR_ITEM_MAGNI;
+    FLOOR_ITEM_UNLOCK_NUM = ShopScene::FLOOR_ITEM_UNLOCK_NUM;
+}
+
+void ItemPop::_open(int32_t floor, int32_t item, int32_t unlock, int32_t bought) {
+    floorNo = floor;
+    itemNo = item;
+    unlockFlg = unlock;
+    buyFlg = bought;
+    itemPrice = GamePro::getFloorItemPrice(floorNo, itemNo);
+    floorName = GamePro::getFloorName(floorNo);
+    floorNameShort = GamePro::getFloorNameShort(floorNo);
+    itemName = GamePro::getFloorItemName(floorNo, itemNo);
+    if (item_icon) {
+        item_icon->gotoAndStop(floorNo + 1);
+        if (auto in = item_icon->child<rt::MovieClip>("_in")) in->gotoAndStop(itemNo + 1);
+    }
+    openCommon();
+}
+
+std::string ItemPop::infoText() const {
+    return ShopPro::floorItemInfoText(floorNo, itemNo, unlockFlg == 1 || buyFlg == 1);
+}
+
+bool ItemPop::buyThroughScreen() {
+    return parentMC->buyFloorItem(floorNo, itemNo, itemPrice);
+}
+void ItemPop::closeThroughScreen() {
+    parentMC->closeItemPop();
+}
+
+nlohmann::json ItemPop::fields() const {
+    nlohmann::json j = ItemPopBase::fields();
+    j["floorNo"] = floorNo;
+    j["floorName"] = floorName;
+    j["floorNameShort"] = floorNameShort;
+    j["FLOOR_ITEM_MAGNI"] = FLOOR_ITEM_MAGNI;
+    j["FLOOR_ITEM_UNLOCK_NUM"] = FLOOR_ITEM_UNLOCK_NUM;
+    return j;
+}
+
+}  // namespace urno

@@ -1,0 +1,501 @@
+#include "shop/ShopScene.h"
+
+#include <string>
+
+#include "core/Main.h"
+#include "core/MyUtil.h"
+#include "game/YScroll.h"
+#include "runtime/base/Num.h"
+#include "runtime/display/ClassRegistry.h"
+#include "runtime/display/TextField.h"
+#include "shop/ItemPop.h"
+#include "shop/LinePop.h"
+#include "shop/MainItemPop.h"
+#include "shop/SceneAds.h"
+#include "shop/ShopFloor.h"
+#include "shop/ShopMain.h"
+#include "shop/ShopPro.h"
+
+namespace urno {
+
+namespace {
+
+rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent);
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
+    if (obj) obj->visible = v;
+}
+
+// A tap that moved more than 10 units is a drag of the column.
+bool withinTap(int32_t pressY, double releaseY) {
+    double d = pressY - releaseY;
+    return d * d <= 100;
+}
+
+}  // namespace
+
+void ShopScene::registerScene() {
+    Main::sceneFactories().shop = [](Main& m) { return std::make_shared<ShopScene>(1, m); };
+    auto& reg = rt::ClassRegistry::instance();
+    reg.add<ShopMain>("ShopMain");
+    reg.add<ItemPop>("ItemPop");
+    reg.add<MainItemPop>("MainItemPop");
+}
+
+ShopScene::ShopScene(int32_t no, Main& m)
+    : Scene("ShopSceneMC"),
+      parentMC(&m),
+      so(m.so),
+      sceneNo(no),
+      stdX(m.stdX),
+      stdY(m.stdY),
+      displayWidth(m.displayWidth),
+      displaynHeight(m.displaynHeight),
+      stageWidth(m.stageWidth),
+      stageHeight(m.stageHeight) {
+    FLOOR_NUM_MAX = ShopPro::floorNumShown(m.bossModeFlg);
+
+    chara_field = child<ShopMain>("chara_field");
+    info_bar = child<rt::DisplayObjectContainer>("info_bar");
+    menu_bar = child<rt::DisplayObjectContainer>("menu_bar");
+    item_pop = child<ItemPop>("item_pop");
+    mainItem_pop = child<MainItemPop>("mainItem_pop");
+    culc_mc = getChildByName("culc_mc");
+    loading = getChildByName("loading");
+    kakushi_left = getChildByName("kakushi_left");
+    kakushi_right = getChildByName("kakushi_right");
+    auto in = childOf(info_bar, "_in");
+    money_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "money_text"));
+    mps_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "mps_text"));
+    jisha_icon = childOf(in, "jisha_icon");
+    p_btn = childOf(in, "p_btn");
+    game_btn = childOf(menu_bar, "game_btn");
+    shop_btn = childOf(menu_bar, "shop_btn");
+    data_btn = childOf(menu_bar, "data_btn");
+
+    // Top-anchored parts follow the top of the visible area, the menu bar its bottom.
+    if (info_bar) info_bar->y += stdY;
+    if (chara_field) chara_field->y += stdY;
+    if (menu_bar) menu_bar->y -= stdY;
+
+    double top = chara_field ? chara_field->y : stdY;
+    MAX_Y = rt::toInt32(top);
+    MIN_Y = ShopPro::culcMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
+
+    for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
+        auto row = std::make_shared<ShopFloor>(this, i, m.floorOpenFlgArray[static_cast<size_t>(i)]);
+        row->name = "floorArray" + std::to_string(i);
+        row->x = 0;
+        row->y = top + CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * i;
+        addChild(row);
+        floorArray.push_back(row);
+    }
+
+    for (const rt::DisplayObjectPtr& o :
+         {rt::DisplayObjectPtr(info_bar), rt::DisplayObjectPtr(menu_bar), rt::DisplayObjectPtr(item_pop),
+          rt::DisplayObjectPtr(mainItem_pop), kakushi_right, kakushi_left, culc_mc, loading})
+        if (o) setChildIndex(o, numChildren() - 1);
+
+    setMenuMarks();
+
+    std::vector<rt::DisplayObjectPtr> column;
+    if (chara_field) column.push_back(chara_field);
+    for (auto& row : floorArray) column.push_back(row);
+    yScroll = std::make_unique<YScroll>(std::move(column), this, MAX_Y, MIN_Y);
+    if (item_pop) item_pop->_set(this);
+    if (mainItem_pop) mainItem_pop->_set(this);
+
+    // The "NEW" mark never takes a touch meant for its icon.
+    auto deafen = [](const std::shared_ptr<rt::MovieClip>& icon) {
+        if (auto mark = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(childOf(icon, "new_mark"))) {
+            mark->mouseEnabled = false;
+            mark->mouseChildren = false;
+        }
+    };
+    for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) deafen(mainItemIcon(i));
+    for (int32_t f = 0; f < FLOOR_NUM_MAX; ++f)
+        for (int32_t j = 0; j < FLOOR_ITEM_MAX; ++j) deafen(floorItemIcon(f, j));
+
+    checkNewMarks();
+
+    reloadMps();
+    reloadMoney();
+    reloadItemIcon();
+}
+
+ShopScene::~ShopScene() {
+    for (auto& h : handles_) h.remove();
+}
+
+void ShopScene::setMenuMarks() {
+    setVisible(childOf(game_btn, "select_mark"), false);
+    setVisible(childOf(shop_btn, "select_mark"), true);
+    setVisible(childOf(data_btn, "select_mark"), false);
+}
+
+// News states 1 become 2 as the items are shown; a main item waits for its
+// predecessor to be bought before it counts as shown.
+void ShopScene::checkNewMarks() {
+    Main& m = main();
+    bool floorChanged = false;
+    for (int32_t f = 0; f < FLOOR_NUM_MAX; ++f) {
+        for (int32_t j = 0; j < FLOOR_ITEM_MAX; ++j) {
+            int32_t& flg = m.floorItemCheckFlgArray[static_cast<size_t>(f)][static_cast<size_t>(j)];
+            if (flg != 1) continue;
+            flg = 2;
+            floorChanged = true;
+            if (auto mark = std::dynamic_pointer_cast<rt::MovieClip>(childOf(floorItemIcon(f, j), "new_mark")))
+                mark->gotoAndPlay(2);
+        }
+    }
+    if (floorChanged) m.saveFloorItemCheckFlg();
+
+    bool mainChanged = false;
+    for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) {
+        int32_t& flg = m.mainItemCheckFlgArray[static_cast<size_t>(i)];
+        if (flg != 1 || !ShopPro::isMainItemReady(m.mainItemBuyFlgArray, i)) continue;
+        flg = 2;
+        mainChanged = true;
+        if (auto mark = std::dynamic_pointer_cast<rt::MovieClip>(childOf(mainItemIcon(i), "new_mark")))
+            mark->gotoAndPlay(2);
+    }
+    if (mainChanged) m.saveMainItemCheckFlg();
+}
+
+std::shared_ptr<rt::MovieClip> ShopScene::mainItemIcon(int32_t i) const {
+    if (!chara_field || i < 0 || i >= MAIN_ITEM_MAX) return nullptr;
+    return chara_field->child<rt::MovieClip>("item_icon" + std::to_string(i));
+}
+
+std::shared_ptr<rt::MovieClip> ShopScene::floorItemIcon(int32_t f, int32_t j) const {
+    if (f < 0 || f >= static_cast<int32_t>(floorArray.size())) return nullptr;
+    return floorArray[static_cast<size_t>(f)]->itemIcon(j);
+}
+
+void ShopScene::listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h) {
+    if (obj) handles_.push_back(obj->addEventListener(type, std::move(h)));
+}
+
+void ShopScene::_start() {
+    setVisible(loading, false);
+    int32_t culcFlg = main().culcFlg;
+    if (culcFlg != 1 && culcFlg != 2) setVisible(culc_mc, false);
+    yScroll->_start();
+
+    listenOn(game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _game_btn(); });
+    listenOn(data_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _data_btn(); });
+    for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) {
+        auto icon = mainItemIcon(i);
+        listenOn(icon, rt::Event::MOUSE_DOWN, [this, i](rt::Event& e) { _mainItemDown(i, e); });
+        listenOn(icon, rt::Event::MOUSE_UP, [this, i](rt::Event& e) { _mainItemUp(i, e); });
+    }
+    for (int32_t f = 0; f < FLOOR_NUM_MAX; ++f) {
+        for (int32_t j = 0; j < FLOOR_ITEM_MAX; ++j) {
+            auto icon = floorItemIcon(f, j);
+            listenOn(icon, rt::Event::MOUSE_DOWN, [this, f, j](rt::Event& e) { _floorItemDown(f, j, e); });
+            listenOn(icon, rt::Event::MOUSE_UP, [this, f, j](rt::Event& e) { _floorItemUp(f, j, e); });
+        }
+    }
+    listenOn(jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _jisha_btn(); });
+    listenOn(p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _p_btn(); });
+    auto review = chara_field ? chara_field->getChildByName("review_btn") : nullptr;
+    listenOn(review, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _review_btn(); });
+    auto line = chara_field ? chara_field->getChildByName("line_btn") : nullptr;
+    listenOn(line, rt::Event::MOUSE_DOWN, [this](rt::Event& e) {
+        lineTapFlg_ = 1;
+        lineTapY_ = rt::toInt32(e.stageY);
+    });
+    listenOn(line, rt::Event::MOUSE_UP, [this](rt::Event& e) {
+        // The button rides on the column: a drag that ends on it is no tap.
+        bool tap = lineTapFlg_ == 1 && withinTap(lineTapY_, e.stageY);
+        lineTapFlg_ = 0;
+        if (tap) _line_btn();
+    });
+
+    startAd();
+    main().setMainSound(main().bossModeFlg == 0 ? 2 : 4);
+    gameFlg = 1;
+}
+
+void ShopScene::_remove() {
+    gameFlg = 0;
+    for (auto& h : handles_) h.remove();
+    handles_.clear();
+    if (line_pop) {
+        line_pop->popRemove();
+        if (line_pop->parent() == this) removeChild(line_pop);
+        line_pop.reset();
+    }
+    stopAd();
+    closeItemPop();
+    closeMainItemPop();
+    if (yScroll) yScroll->_remove();
+}
+
+void ShopScene::play_loop() {
+    if (gameFlg == 0) return;
+    Main& m = main();
+    // Offline earnings: one frame with the cover up, then the payment.
+    if (m.culcFlg == 1) {
+        setVisible(culc_mc, true);
+        m.culcFlg = 2;
+        m.ad_chudan_all();
+        return;
+    }
+    if (m.culcFlg == 2) {
+        m.culcTimeMoney();
+        m.culcFlg = 3;
+        setVisible(culc_mc, false);
+        m.ad_active_all();
+        return;
+    }
+    if (item_pop) item_pop->play_loop();
+    if (mainItem_pop) mainItem_pop->play_loop();
+    feverCheck();
+    reloadMoney();
+    yScroll->play_loop();
+    culcVisible();
+}
+
+void ShopScene::feverCheck() {
+    Main& m = main();
+    if (feverStat == 0) {
+        if (m.checkFeverTime()) {
+            if (m.feverInfoFlg == 0) {
+                m.feverInfoFlg = 1;
+                m.saveFeverInfoFlg();
+                m.playSE("infoSound");
+            }
+            feverStat = 1;
+        }
+    } else if (feverStat == 1) {
+        setVisible(childOf(game_btn, "info_mark"), true);
+    }
+}
+
+// Only what lies between the info bar and the menu bar is drawn.
+void ShopScene::culcVisible() {
+    double bandTop = stdY + INFO_BAR_HEIGHT;
+    double bandBottom = stdY + displaynHeight - MENU_BAR_HEIGHT;
+    if (chara_field) chara_field->visible = !(chara_field->y + CHARA_FIELD_HEIGHT < bandTop);
+    for (auto& row : floorArray) row->visible = !(row->y + FLOOR_HEIGHT < bandTop || row->y > bandBottom);
+}
+
+void ShopScene::reloadMoney() {
+    if (money_text) money_text->setText(MyUtil::moneyText(main().money));
+}
+
+void ShopScene::reloadMps() {
+    if (mps_text) mps_text->setText(MyUtil::mpsText(main().mps));
+}
+
+// The shop shows the footer banner.
+void ShopScene::startAd() {
+    sceneads::startFooter(main());
+}
+void ShopScene::stopAd() {
+    sceneads::stopAll(main());
+}
+
+void ShopScene::reloadItemIcon() {
+    Main& m = main();
+    for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) {
+        auto icon = mainItemIcon(i);
+        if (!icon) continue;
+        auto fuka = icon->getChildByName("fuka_mark");
+        auto lock = icon->getChildByName("lock_mark");
+        auto zumi = icon->getChildByName("zumi_mark");
+        if (m.mainItemBuyFlgArray[static_cast<size_t>(i)] == 1) {
+            setVisible(zumi, true);
+            setVisible(fuka, false);
+            setVisible(lock, false);
+        } else if (ShopPro::isMainItemReady(m.mainItemBuyFlgArray, i)) {
+            setVisible(zumi, false);
+            setVisible(fuka, false);
+            setVisible(lock, !ShopPro::isMainItemUnlocked(m.tapCount, i));
+        } else {
+            setVisible(zumi, false);
+            setVisible(fuka, true);
+            setVisible(lock, false);
+        }
+    }
+    for (int32_t f = 0; f < static_cast<int32_t>(floorArray.size()); ++f) {
+        bool open = m.floorOpenFlgArray[static_cast<size_t>(f)] == 1;
+        setVisible(floorArray[static_cast<size_t>(f)]->getChildByName("fuka_mark"), !open);
+        for (int32_t j = 0; j < FLOOR_ITEM_MAX; ++j) {
+            auto icon = floorItemIcon(f, j);
+            if (!icon) continue;
+            setVisible(icon->getChildByName("fuka_mark"), !open);
+            setVisible(icon->getChildByName("lock_mark"), !isUnlockItem(f, j));
+            setVisible(icon->getChildByName("zumi_mark"),
+                       m.floorItemBuyFlgArray[static_cast<size_t>(f)][static_cast<size_t>(j)] == 1);
+        }
+    }
+}
+
+bool ShopScene::isUnlockItem(int32_t floorNo, int32_t itemNo) const {
+    if (floorNo < 0 || floorNo >= GamePro::FLOOR_NUM_MAX) return false;
+    return ShopPro::isUnlockItem(main().souchiNumArray[static_cast<size_t>(floorNo)], itemNo);
+}
+
+// ---- taps on the icons: a release within 10 units of the press opens ----
+
+void ShopScene::_mainItemDown(int32_t i, const rt::Event& e) {
+    if (!ShopPro::isMainItemReady(main().mainItemBuyFlgArray, i)) return;
+    floorTapFlg = 1;
+    floorTapY = rt::toInt32(e.stageY);
+}
+
+void ShopScene::_floorItemDown(int32_t, int32_t, const rt::Event& e) {
+    floorTapFlg = 1;
+    floorTapY = rt::toInt32(e.stageY);
+}
+
+bool ShopScene::releasedAsTap(const rt::Event& e) {
+    if (floorTapFlg == 0) return false;
+    if (!withinTap(floorTapY, e.stageY)) {
+        floorTapFlg = 0;
+        return false;
+    }
+    return true;  // and floorTapFlg stays 1
+}
+
+void ShopScene::_mainItemUp(int32_t i, const rt::Event& e) {
+    if (!releasedAsTap(e)) return;
+    Main& m = main();
+    if (!ShopPro::isMainItemReady(m.mainItemBuyFlgArray, i)) return;
+    if (m.mainItemBuyFlgArray[static_cast<size_t>(i)] == 1)
+        openMainItemPop(i, 1, 1);
+    else
+        openMainItemPop(i, ShopPro::isMainItemUnlocked(m.tapCount, i) ? 1 : 0, 0);
+    m.playSE("clickSound");
+}
+
+void ShopScene::_floorItemUp(int32_t f, int32_t j, const rt::Event& e) {
+    if (!releasedAsTap(e)) return;
+    Main& m = main();
+    if (m.floorOpenFlgArray[static_cast<size_t>(f)] != 1) return;
+    openItemPop(f, j, isUnlockItem(f, j) ? 1 : 0,
+                m.floorItemBuyFlgArray[static_cast<size_t>(f)][static_cast<size_t>(j)]);
+    m.playSE("clickSound");
+}
+
+void ShopScene::openItemPop(int32_t floorNo, int32_t itemNo, int32_t unlockFlg, int32_t buyFlg) {
+    if (!item_pop) return;
+    item_pop->x = 0;
+    item_pop->y = 0;
+    item_pop->_open(floorNo, itemNo, unlockFlg, buyFlg);
+}
+
+void ShopScene::openMainItemPop(int32_t itemNo, int32_t unlockFlg, int32_t buyFlg) {
+    if (!mainItem_pop) return;
+    mainItem_pop->x = 0;
+    mainItem_pop->y = 0;
+    mainItem_pop->_open(itemNo, unlockFlg, buyFlg);
+}
+
+void ShopScene::closeItemPop() {
+    if (!item_pop) return;
+    item_pop->x = 5000;
+    item_pop->_close();
+}
+
+void ShopScene::closeMainItemPop() {
+    if (!mainItem_pop) return;
+    mainItem_pop->x = 5000;
+    mainItem_pop->_close();
+}
+
+// ---- purchases ----
+
+bool ShopScene::buyFloorItem(int32_t floorNo, int32_t itemNo, double itemPrice) {
+    if (floorNo < 0 || floorNo >= FLOOR_NUM_MAX || itemNo < 0 || itemNo >= FLOOR_ITEM_MAX) return false;
+    Main& m = main();
+    int32_t& bought = m.floorItemBuyFlgArray[static_cast<size_t>(floorNo)][static_cast<size_t>(itemNo)];
+    if (bought == 1 || !m.checkBuy(itemPrice)) return false;
+    m.addMoney(-itemPrice);
+    bought = 1;
+    m.saveFloorItemBuyFlg();
+    m.culcFloorMps(floorNo);
+    m.culcMps();
+    reloadMps();
+    return true;
+}
+
+bool ShopScene::buyMainItem(int32_t itemNo, double itemPrice) {
+    if (itemNo < 0 || itemNo >= MAIN_ITEM_MAX) return false;
+    Main& m = main();
+    int32_t& bought = m.mainItemBuyFlgArray[static_cast<size_t>(itemNo)];
+    if (bought == 1) return false;
+    if (!m.checkBuy(itemPrice)) {
+        m.playSE("beepSound");
+        return false;
+    }
+    m.addMoney(-itemPrice);
+    bought = 1;
+    m.saveMainItemBuyFlg();
+    m.culcMps();  // main items act on taps; the rate stays as it was
+    reloadMps();
+    return true;
+}
+
+// ---- menu and buttons ----
+
+void ShopScene::_game_btn() {
+    main().playSE("clickSound");
+    main().toGame();  // this screen is gone after this
+}
+
+void ShopScene::_data_btn() {
+    main().playSE("clickSound");
+    main().toData();
+}
+
+void ShopScene::_jisha_btn() {
+    main().playSE("clickSound");
+    main().call_appJisha_start();
+    sceneads::startAppJisha(main());
+}
+
+void ShopScene::_p_btn() {
+    MyUtil::webOpen("http://" + main().web_host + "/app_p/privacy.html");
+}
+
+void ShopScene::_review_btn() {
+    main()._review();
+}
+
+void ShopScene::_line_btn() {
+    if (!line_pop) {
+        line_pop = std::make_shared<LinePop>("clickSound", "clickSound");
+        line_pop->name = "line_pop";
+        line_pop->x = 0;
+        line_pop->y = 0;
+        addChild(line_pop);
+    }
+    line_pop->popOpen();
+}
+
+nlohmann::json ShopScene::fields() const {
+    nlohmann::json j = {{"sceneNo", sceneNo},
+                        {"stdX", stdX},
+                        {"stdY", stdY},
+                        {"displayWidth", displayWidth},
+                        {"displaynHeight", displaynHeight},
+                        {"stageWidth", stageWidth},
+                        {"stageHeight", stageHeight},
+                        {"FLOOR_NUM_MAX", FLOOR_NUM_MAX},
+                        {"MAX_Y", MAX_Y},
+                        {"MIN_Y", MIN_Y},
+                        {"floorTapFlg", floorTapFlg},
+                        {"floorTapY", floorTapY},
+                        {"feverStat", feverStat},
+                        {"gameFlg", gameFlg}};
+    if (yScroll) j["yScroll"] = yScroll->fields();
+    return j;
+}
+
+}  // namespace urno
