@@ -5,44 +5,24 @@
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
 #include "ads/Appjisha.h"
-#include "runtime/app/Browser.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/web/WebView.h"
 
 namespace urno {
 
 AdAppJisha::AdAppJisha(Appjisha* frame, AdHost* main, rt::Stage* stage, std::string url, int32_t dH)
-    : adUrl(std::move(url)), displaynHeight(dH), frame_(frame), main_(main), stage_(stage) {
+    : AdWebView(main, stage, std::move(url)), displaynHeight(dH), frame_(frame) {
     createWebView();
 }
 
 AdAppJisha::~AdAppJisha() { _deleteWebView(); }
 
-nlohmann::json AdAppJisha::fields() const {
-    return {{"adUrl", adUrl},     {"adUrl_ram", adUrl_ram}, {"ngFlg", ngFlg}, {"compFlg", compFlg},
-            {"StartFlg", StartFlg}, {"setFlg", setFlg},     {"adX", adX},     {"adY", adY},
-            {"adW", adW},         {"adH", adH},             {"webView", webView != nullptr}};
-}
-
 void AdAppJisha::createWebView() {
-    webView = std::make_unique<rt::WebView>();
-    webView->setName("appJisha");
-    completeH_ = webView->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { _onComplete(); });
-    errorH_ = webView->addEventListener(rt::WebViewEvent::ERROR, [this](rt::Event&) { _onError(); });
-    changingH_ = webView->addEventListener(rt::WebViewEvent::LOCATION_CHANGING,
-                                           [this](rt::Event& e) { _onLocationChanging(e); });
-    webView->setStage(stage_);
-    ngFlg = 99;
-    compFlg = 0;
+    newWebView("appJisha");
     hide();
 }
 
-void AdAppJisha::show() {
-    if (webView) webView->setViewPort({double(adX), double(adY), double(adW), double(adH)});
-}
-void AdAppJisha::hide() {
-    if (webView) webView->setViewPort({double(adX), -2000, double(adW), double(adH)});
-}
+void AdAppJisha::hide() { moveTo(-2000); }
 
 void AdAppJisha::_set() {
     setFlg = 1;
@@ -67,11 +47,7 @@ void AdAppJisha::_start() {
         if (frame_) frame_->_complete();
         return;
     }
-    adUrl_ram = adUrl + "&xram=" + std::to_string(AdRules::randomInt(1, 1000));
-    compFlg = 0;
-    try {
-        webView->loadURL(adUrl_ram);
-    } catch (const std::exception&) {
+    if (!loadPage()) {
         if (frame_) frame_->_error();
         hide();
         ngFlg = 1;
@@ -107,26 +83,10 @@ void AdAppJisha::_stop() {
 
 void AdAppJisha::_deleteWebView() {
     if (!webView) return;
-    completeH_.remove();
-    errorH_.remove();
-    changingH_.remove();
+    dropListeners();
     webView->setStage(nullptr);
     webView->dispose();
     webView.reset();
-}
-
-void AdAppJisha::_onLocationChanging(rt::Event& e) {
-    auto& change = static_cast<rt::WebViewEvent&>(e);
-    if (!webView) return;
-    const std::string cur = webView->location();
-    const std::string cut = AdRules::cutXram(cur);
-    const std::string& next = change.location;
-    std::string marker = main_ ? main_->adConfig().click_host_marker : std::string();
-    if (!marker.empty() && next.find(marker) != std::string::npos) return;
-    if (cut == adUrl && cur == adUrl_ram && next != cur && next != cut && compFlg == 1) {
-        change.preventDefault();
-        rt::openBrowser(next);
-    }
 }
 
 } // namespace urno

@@ -5,7 +5,6 @@
 #include "ads/VideoRewardsPlusAdxOnly.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
-#include "runtime/net/Http.h"
 
 namespace urno {
 
@@ -14,20 +13,13 @@ constexpr size_t kMaxLookupBytes = 64 * 1024;
 }
 
 VideoRewardIDAdxOnly::VideoRewardIDAdxOnly(VideoRewardsPlusAdxOnly* mediator, AdHost* main)
-    : mediator_(mediator), main_(main), alive_(std::make_shared<bool>(true)) {
+    : AdLookup("&", kMaxLookupBytes), mediator_(mediator), main_(main) {
     AdHost::Config c = main_ ? main_->adConfig() : AdHost::Config{};
     url = "http://" + c.domain + "/api_v1/get_reword_ver2.php?app_id=" + std::to_string(c.appID);
-    timeout_timer = std::make_unique<rt::Timer>(10000, 1);
-    send_timer = std::make_unique<rt::Timer>(15000, 0);
-    timeoutH_ = timeout_timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { failed(); });
-    sendH_ = send_timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { send(); });
     send();
 }
 
-VideoRewardIDAdxOnly::~VideoRewardIDAdxOnly() {
-    *alive_ = false;
-    if (request_) rt::Http::instance().cancel(request_);
-}
+VideoRewardIDAdxOnly::~VideoRewardIDAdxOnly() = default;
 
 std::array<std::string, 6> VideoRewardIDAdxOnly::values(const rt::FormVariables& vars, const std::string& network,
                                                        const std::string& platform) {
@@ -65,59 +57,33 @@ bool VideoRewardIDAdxOnly::apply(const std::string& body) {
     return true;
 }
 
-void VideoRewardIDAdxOnly::send() {
-    if (request_) rt::Http::instance().cancel(request_);
-    request_ = 0;
-    rt::HttpRequest req(url + "&xram=" + std::to_string(AdRules::randomInt(1, 1000)));
-    req.maxBodyBytes = kMaxLookupBytes;
-    std::weak_ptr<bool> alive = alive_;
-    try {
-        request_ = rt::Http::instance().get(
-            req, {nullptr,
-                  [this, alive](const rt::HttpResponse& r) {
-                      if (auto a = alive.lock(); !a || !*a) return;
-                      request_ = 0;
-                      timeout_timer->reset();
-                      std::string body = AdRules::trim(r.body);
-                      if (body.empty()) {
-                          send_timer->reset(); // no networks this run, and no more asking
-                          return;
-                      }
-                      if (!apply(body)) {
-                          failed();
-                          return;
-                      }
-                      send_timer->reset();
-                  },
-                  [this, alive](const std::string&) {
-                      if (auto a = alive.lock(); !a || !*a) return;
-                      request_ = 0;
-                      failed();
-                  }});
-    } catch (const std::exception&) {
+void VideoRewardIDAdxOnly::answered(const std::string& r) {
+    std::string body = AdRules::trim(r);
+    if (body.empty()) {
+        send_timer->reset(); // no networks this run, and no more asking
+        return;
+    }
+    if (!apply(body)) {
         failed();
         return;
     }
-    timeout_timer->reset();
-    timeout_timer->start();
+    send_timer->reset();
 }
 
 void VideoRewardIDAdxOnly::failed() {
-    if (request_) rt::Http::instance().cancel(request_);
-    request_ = 0;
-    timeout_timer->reset();
+    dropRequest();
     if (main_ && main_->adChudanFlg() == 1) {
         send_timer->reset();
         chudanFlg = 1;
         return;
     }
-    if (!send_timer->running()) send_timer->start();
+    retryLater();
 }
 
 void VideoRewardIDAdxOnly::_fukki() {
     if (chudanFlg != 1) return;
     chudanFlg = 0;
-    if (!send_timer->running()) send_timer->start();
+    retryLater();
 }
 
 } // namespace urno

@@ -6,12 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/display/Event.h"
+#include "ads/AdLookup.h"
 #include "runtime/net/Url.h"
-
-namespace rt {
-class Timer;
-}
 
 namespace urno {
 
@@ -21,10 +17,10 @@ class VideoRewardsPlusAdxOnly;
 // Looks up the interstitial networks (keys, ad unit ids, weights) on the
 // maker's app server and sets them up on the mediator. Failures retry every
 // 15 seconds while the game is active; an empty answer means none this run.
-class VideoRewardIDAdxOnly {
+class VideoRewardIDAdxOnly : public AdLookup {
 public:
     VideoRewardIDAdxOnly(VideoRewardsPlusAdxOnly* mediator, AdHost* main);
-    ~VideoRewardIDAdxOnly();
+    ~VideoRewardIDAdxOnly() override;
 
     // A retry held back while the game was suspended goes on.
     void _fukki();
@@ -37,21 +33,16 @@ public:
     // Sets the networks up from an answer; false for one that is not a form.
     bool apply(const std::string& body);
 
-    std::string url;
-    std::unique_ptr<rt::Timer> timeout_timer; // 10 s, one-shot
-    std::unique_ptr<rt::Timer> send_timer;    // 15 s, repeating
     int32_t chudanFlg = 0;
 
     nlohmann::json fields() const { return {{"url", url}, {"chudanFlg", chudanFlg}}; }
 
 private:
-    void send();
-    void failed();
+    void answered(const std::string& body) override;
+    // Held back while the game is suspended, until _fukki.
+    void failed() override;
     VideoRewardsPlusAdxOnly* mediator_;
     AdHost* main_;
-    uint64_t request_ = 0;
-    rt::ListenerHandle timeoutH_, sendH_;
-    std::shared_ptr<bool> alive_;
 };
 
 } // namespace urno

@@ -17,7 +17,8 @@ const char* usageText() {
            "  --fullscreen           start in full screen (F11 toggles)\n"
            "  --script FILE|-        play a scenario script (see docs), - reads standard input\n"
            "  --headless             with --script: no window, no sound, virtual time\n"
-           "  --view SYMBOL [--frame N] --out FILE.png   draw one library symbol\n"
+           "  --view SYMBOL [--frame N] [--hide A,B] --out FILE.png\n"
+           "                         draw one library symbol (without the children named A, B)\n"
            "  --contact-sheet FILE.png                   draw the whole library\n"
            "  --help, --version\n";
 }
@@ -65,6 +66,16 @@ Options parseOptions(int argc, char** argv) {
         } else if (a == "--frame") {
             o.frame = std::atoi(need(i).c_str());
             if (o.frame < 1) throw std::invalid_argument("--frame needs a frame number from 1");
+        } else if (a == "--hide") {
+            std::string v = need(i);
+            size_t start = 0;
+            while (start <= v.size()) {
+                size_t comma = v.find(',', start);
+                std::string name = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (!name.empty()) o.hide.push_back(name);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
         } else if (a == "--out") {
             o.out = need(i);
         } else if (a == "--contact-sheet") {

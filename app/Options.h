@@ -19,6 +19,7 @@ struct Options {
     std::optional<std::string> view; // asset viewer: the symbol
     int frame = 1;
     std::optional<std::string> out;
+    std::vector<std::string> hide; // --hide a,b: children not to draw in the viewer
     std::optional<std::string> contactSheet;
     bool screenGiven = false;
 };

@@ -33,12 +33,23 @@ std::shared_ptr<rt::DisplayObject> instance(const std::string& symbol, int frame
     return obj;
 }
 
+// Covers such as a loading screen would hide the layout under them.
+void hideNamed(rt::DisplayObject& o, const std::vector<std::string>& names) {
+    if (!o.isContainer()) return;
+    for (auto& c : static_cast<rt::DisplayObjectContainer&>(o).children()) {
+        if (std::find(names.begin(), names.end(), c->name) != names.end()) c->visible = false;
+        hideNamed(*c, names);
+    }
+}
+
 } // namespace
 
-std::shared_ptr<rt::PixelBuffer> renderSymbol(const std::string& symbol, int frame, int screenW, int screenH) {
+std::shared_ptr<rt::PixelBuffer> renderSymbol(const std::string& symbol, int frame, int screenW, int screenH,
+                                              const std::vector<std::string>& hide) {
     rt::Stage& stage = rt::Application::instance().stage();
     stage.removeChildren();
     auto obj = instance(symbol, frame);
+    hideNamed(*obj, hide);
     if (screenW > 0 && screenH > 0) {
         stage.setScreen(screenW, screenH);
         stage.addChild(obj);

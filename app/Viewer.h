@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/render/PixelBuffer.h"
 
@@ -11,7 +12,7 @@ namespace urno {
 // of that size (for screen layouts); without, the picture is cropped to the
 // symbol's bounds at one pixel per stage unit.
 std::shared_ptr<rt::PixelBuffer> renderSymbol(const std::string& symbol, int frame, int screenW = 0,
-                                              int screenH = 0);
+                                              int screenH = 0, const std::vector<std::string>& hide = {});
 
 // Every picture and clip of the library in a labelled grid.
 std::shared_ptr<rt::PixelBuffer> renderContactSheet();

@@ -175,7 +175,8 @@ int main(int argc, char** argv) {
 
     if (o.view) {
         try {
-            auto img = urno::renderSymbol(*o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0);
+            auto img = urno::renderSymbol(*o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
+                                          o.hide);
             if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
         } catch (const std::exception& e) {
             std::cerr << "urno: " << e.what() << "\n";

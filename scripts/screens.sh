@@ -10,7 +10,7 @@ urno="${URNO:-build/release/app/urno}"
 out=docs/screens
 mkdir -p "$out"
 for sym in GameSceneMC ShopSceneMC DataSceneMC; do
-  "$urno" --view "$sym" --screen 640x1136 --out "$out/layout-$sym.png" || echo "no layout $sym yet"
+  "$urno" --view "$sym" --screen 640x1136 --hide loading,culc_mc --out "$out/layout-$sym.png" || echo "no layout $sym yet"
 done
 "$urno" --contact-sheet "$out/contact-sheet.png"
 for s in "$out"/*.scenario; do

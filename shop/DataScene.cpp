@@ -1,7 +1,6 @@
 #include "shop/DataScene.h"
 
 #include "core/Main.h"
-#include "core/MyUtil.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
@@ -50,14 +49,7 @@ DataScene::DataScene(int32_t no, Main& m)
     loading = getChildByName("loading");
     kakushi_left = getChildByName("kakushi_left");
     kakushi_right = getChildByName("kakushi_right");
-    auto in = childOf(info_bar, "_in");
-    money_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "money_text"));
-    mps_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "mps_text"));
-    jisha_icon = childOf(in, "jisha_icon");
-    p_btn = childOf(in, "p_btn");
-    game_btn = childOf(menu_bar, "game_btn");
-    shop_btn = childOf(menu_bar, "shop_btn");
-    data_btn = childOf(menu_bar, "data_btn");
+    bars_.bind(info_bar, menu_bar);
     for (const auto& s : ShopPro::statisticTexts(m))
         statTexts_.push_back(std::dynamic_pointer_cast<rt::TextField>(childOf(data_board, s.field)));
 
@@ -69,9 +61,7 @@ DataScene::DataScene(int32_t no, Main& m)
                                           kakushi_left, culc_mc, loading})
         if (o) setChildIndex(o, numChildren() - 1);
 
-    setVisible(childOf(game_btn, "select_mark"), false);
-    setVisible(childOf(shop_btn, "select_mark"), false);
-    setVisible(childOf(data_btn, "select_mark"), true);
+    bars_.showSelected(false, false, true);
 
     reloadMps();
     reloadMoney();
@@ -94,10 +84,10 @@ void DataScene::_start() {
     setVisible(loading, false);
     int32_t culcFlg = main().culcFlg;
     if (culcFlg != 1 && culcFlg != 2) setVisible(culc_mc, false);
-    listenOn(game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _game_btn(); });
-    listenOn(shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
-    listenOn(jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _jisha_btn(); });
-    listenOn(p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _p_btn(); });
+    listenOn(bars_.game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::toGame(main()); });
+    listenOn(bars_.shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
+    listenOn(bars_.jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openAppJisha(main()); });
+    listenOn(bars_.p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openPrivacy(main()); });
     startAd();
     main().setMainSound(main().bossModeFlg == 0 ? 2 : 4);
     gameFlg = 1;
@@ -112,23 +102,10 @@ void DataScene::_remove() {
 
 void DataScene::play_loop() {
     if (gameFlg == 0) return;
-    Main& m = main();
-    if (m.culcFlg == 1) {
-        setVisible(culc_mc, true);
-        m.culcFlg = 2;
-        m.ad_chudan_all();
-        return;
-    }
-    if (m.culcFlg == 2) {
-        m.culcTimeMoney();
-        m.culcFlg = 3;
-        setVisible(culc_mc, false);
-        m.ad_active_all();
-        return;
-    }
+    if (SceneBars::culcStep(main(), culc_mc)) return;
     reloadData();
     shopInfoCheck();
-    feverCheck();
+    bars_.feverCheck(main(), feverStat);
     reloadMoney();
 }
 
@@ -144,32 +121,16 @@ void DataScene::shopInfoCheck() {
     Main& m = main();
     if (ShopPro::hasShopNews(m.floorItemCheckFlgArray, m.mainItemCheckFlgArray, m.mainItemBuyFlgArray)) {
         shopInfoFlg = 1;
-        setVisible(childOf(shop_btn, "info_mark"), true);
-    }
-}
-
-void DataScene::feverCheck() {
-    Main& m = main();
-    if (feverStat == 0) {
-        if (m.checkFeverTime()) {
-            if (m.feverInfoFlg == 0) {
-                m.feverInfoFlg = 1;
-                m.saveFeverInfoFlg();
-                m.playSE("infoSound");
-            }
-            feverStat = 1;
-        }
-    } else if (feverStat == 1) {
-        setVisible(childOf(game_btn, "info_mark"), true);
+        bars_.showInfoMark(bars_.shop_btn);
     }
 }
 
 void DataScene::reloadMoney() {
-    if (money_text) money_text->setText(MyUtil::moneyText(main().money));
+    bars_.reloadMoney(main());
 }
 
 void DataScene::reloadMps() {
-    if (mps_text) mps_text->setText(MyUtil::mpsText(main().mps));
+    bars_.reloadMps(main());
 }
 
 // The footer banner, and the rectangle banner in dummy_ad's place (its
@@ -187,24 +148,9 @@ void DataScene::stopAd() {
     sceneads::stopAll(main());
 }
 
-void DataScene::_game_btn() {
-    main().playSE("clickSound");
-    main().toGame();  // this screen is gone after this
-}
-
 void DataScene::_shop_btn() {
     main().playSE("clickSound");
     main().toShop();
-}
-
-void DataScene::_jisha_btn() {
-    main().playSE("clickSound");
-    main().call_appJisha_start();
-    sceneads::startAppJisha(main());
-}
-
-void DataScene::_p_btn() {
-    MyUtil::webOpen("http://" + main().web_host + "/app_p/privacy.html");
 }
 
 nlohmann::json DataScene::fields() const {

@@ -8,6 +8,7 @@
 #include "core/GamePro.h"
 #include "core/Scene.h"
 #include "runtime/display/Event.h"
+#include "shop/SceneBars.h"
 
 namespace rt {
 class TextField;
@@ -60,14 +61,9 @@ private:
     void listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h);
     void reloadData();
     void shopInfoCheck();
-    void feverCheck();
-    void _game_btn();
     void _shop_btn();
-    void _jisha_btn();
-    void _p_btn();
 
-    std::shared_ptr<rt::TextField> money_text, mps_text;
-    rt::DisplayObjectPtr game_btn, shop_btn, data_btn, jisha_icon, p_btn;
+    SceneBars bars_;
     std::vector<std::shared_ptr<rt::TextField>> statTexts_;  // in ShopPro::statisticTexts order
     std::vector<rt::ListenerHandle> handles_;
 };

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/Main.h"
-#include "core/MyUtil.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
@@ -67,14 +66,7 @@ ShopScene::ShopScene(int32_t no, Main& m)
     loading = getChildByName("loading");
     kakushi_left = getChildByName("kakushi_left");
     kakushi_right = getChildByName("kakushi_right");
-    auto in = childOf(info_bar, "_in");
-    money_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "money_text"));
-    mps_text = std::dynamic_pointer_cast<rt::TextField>(childOf(in, "mps_text"));
-    jisha_icon = childOf(in, "jisha_icon");
-    p_btn = childOf(in, "p_btn");
-    game_btn = childOf(menu_bar, "game_btn");
-    shop_btn = childOf(menu_bar, "shop_btn");
-    data_btn = childOf(menu_bar, "data_btn");
+    bars_.bind(info_bar, menu_bar);
 
     // Top-anchored parts follow the top of the visible area, the menu bar its bottom.
     if (info_bar) info_bar->y += stdY;
@@ -99,7 +91,7 @@ ShopScene::ShopScene(int32_t no, Main& m)
           rt::DisplayObjectPtr(mainItem_pop), kakushi_right, kakushi_left, culc_mc, loading})
         if (o) setChildIndex(o, numChildren() - 1);
 
-    setMenuMarks();
+    bars_.showSelected(false, true, false);
 
     std::vector<rt::DisplayObjectPtr> column;
     if (chara_field) column.push_back(chara_field);
@@ -128,12 +120,6 @@ ShopScene::ShopScene(int32_t no, Main& m)
 
 ShopScene::~ShopScene() {
     for (auto& h : handles_) h.remove();
-}
-
-void ShopScene::setMenuMarks() {
-    setVisible(childOf(game_btn, "select_mark"), false);
-    setVisible(childOf(shop_btn, "select_mark"), true);
-    setVisible(childOf(data_btn, "select_mark"), false);
 }
 
 // News states 1 become 2 as the items are shown; a main item waits for its
@@ -185,8 +171,8 @@ void ShopScene::_start() {
     if (culcFlg != 1 && culcFlg != 2) setVisible(culc_mc, false);
     yScroll->_start();
 
-    listenOn(game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _game_btn(); });
-    listenOn(data_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _data_btn(); });
+    listenOn(bars_.game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::toGame(main()); });
+    listenOn(bars_.data_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _data_btn(); });
     for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) {
         auto icon = mainItemIcon(i);
         listenOn(icon, rt::Event::MOUSE_DOWN, [this, i](rt::Event& e) { _mainItemDown(i, e); });
@@ -199,8 +185,8 @@ void ShopScene::_start() {
             listenOn(icon, rt::Event::MOUSE_UP, [this, f, j](rt::Event& e) { _floorItemUp(f, j, e); });
         }
     }
-    listenOn(jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _jisha_btn(); });
-    listenOn(p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _p_btn(); });
+    listenOn(bars_.jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openAppJisha(main()); });
+    listenOn(bars_.p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openPrivacy(main()); });
     auto review = chara_field ? chara_field->getChildByName("review_btn") : nullptr;
     listenOn(review, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _review_btn(); });
     auto line = chara_field ? chara_field->getChildByName("line_btn") : nullptr;
@@ -237,43 +223,13 @@ void ShopScene::_remove() {
 
 void ShopScene::play_loop() {
     if (gameFlg == 0) return;
-    Main& m = main();
-    // Offline earnings: one frame with the cover up, then the payment.
-    if (m.culcFlg == 1) {
-        setVisible(culc_mc, true);
-        m.culcFlg = 2;
-        m.ad_chudan_all();
-        return;
-    }
-    if (m.culcFlg == 2) {
-        m.culcTimeMoney();
-        m.culcFlg = 3;
-        setVisible(culc_mc, false);
-        m.ad_active_all();
-        return;
-    }
+    if (SceneBars::culcStep(main(), culc_mc)) return;
     if (item_pop) item_pop->play_loop();
     if (mainItem_pop) mainItem_pop->play_loop();
-    feverCheck();
+    bars_.feverCheck(main(), feverStat);
     reloadMoney();
     yScroll->play_loop();
     culcVisible();
-}
-
-void ShopScene::feverCheck() {
-    Main& m = main();
-    if (feverStat == 0) {
-        if (m.checkFeverTime()) {
-            if (m.feverInfoFlg == 0) {
-                m.feverInfoFlg = 1;
-                m.saveFeverInfoFlg();
-                m.playSE("infoSound");
-            }
-            feverStat = 1;
-        }
-    } else if (feverStat == 1) {
-        setVisible(childOf(game_btn, "info_mark"), true);
-    }
 }
 
 // Only what lies between the info bar and the menu bar is drawn.
@@ -285,11 +241,11 @@ void ShopScene::culcVisible() {
 }
 
 void ShopScene::reloadMoney() {
-    if (money_text) money_text->setText(MyUtil::moneyText(main().money));
+    bars_.reloadMoney(main());
 }
 
 void ShopScene::reloadMps() {
-    if (mps_text) mps_text->setText(MyUtil::mpsText(main().mps));
+    bars_.reloadMps(main());
 }
 
 // The shop shows the footer banner.
@@ -444,24 +400,9 @@ bool ShopScene::buyMainItem(int32_t itemNo, double itemPrice) {
 
 // ---- menu and buttons ----
 
-void ShopScene::_game_btn() {
-    main().playSE("clickSound");
-    main().toGame();  // this screen is gone after this
-}
-
 void ShopScene::_data_btn() {
     main().playSE("clickSound");
     main().toData();
-}
-
-void ShopScene::_jisha_btn() {
-    main().playSE("clickSound");
-    main().call_appJisha_start();
-    sceneads::startAppJisha(main());
-}
-
-void ShopScene::_p_btn() {
-    MyUtil::webOpen("http://" + main().web_host + "/app_p/privacy.html");
 }
 
 void ShopScene::_review_btn() {

@@ -7,6 +7,7 @@
 #include "core/GamePro.h"
 #include "core/Scene.h"
 #include "runtime/display/Event.h"
+#include "shop/SceneBars.h"
 
 namespace rt {
 class TextField;
@@ -102,24 +103,18 @@ public:
 
 private:
     void checkNewMarks();
-    void setMenuMarks();
     void listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h);
     void _mainItemDown(int32_t itemNo, const rt::Event& e);
     void _mainItemUp(int32_t itemNo, const rt::Event& e);
     void _floorItemDown(int32_t floorNo, int32_t itemNo, const rt::Event& e);
     void _floorItemUp(int32_t floorNo, int32_t itemNo, const rt::Event& e);
     bool releasedAsTap(const rt::Event& e);
-    void _game_btn();
     void _data_btn();
-    void _jisha_btn();
-    void _p_btn();
     void _review_btn();
     void _line_btn();
-    void feverCheck();
     void culcVisible();
 
-    std::shared_ptr<rt::TextField> money_text, mps_text;
-    rt::DisplayObjectPtr game_btn, shop_btn, data_btn, jisha_icon, p_btn;
+    SceneBars bars_;
     std::vector<rt::ListenerHandle> handles_;
     int32_t lineTapFlg_ = 0, lineTapY_ = 0;
 };

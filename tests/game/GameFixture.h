@@ -3,15 +3,12 @@
 // virtual clock, with a small library of its own: just the frames, children
 // and sizes the game screen relies on.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/Main.h"
 #include "game/CharaField.h"
 #include "game/CoinEffect.h"
 #include "game/Floor.h"
@@ -25,61 +22,18 @@
 #include "game/Souchi.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
-#include "runtime/app/Application.h"
-#include "runtime/app/Clock.h"
-#include "runtime/app/Random.h"
 #include "runtime/library/Library.h"
-#include "runtime/storage/PrivateFiles.h"
-#include "runtime/storage/SharedObjectStore.h"
-#include "store/MyFileObject.h"
+#include "tests/common/GameTestEnv.h"
 
 namespace gamescreen {
 
 using namespace urno;
 
-inline rt::Placement place(int id, const std::string& symbol, const std::string& name, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.symbol = symbol;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
-inline rt::Placement rect(int id, const std::string& name, double w, double h, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Rect;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    p.w = w;
-    p.h = h;
-    return p;
-}
-
-inline rt::Placement text(int id, const std::string& name, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Text;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
-using K = rt::FrameAction::Kind;
-inline rt::ClipDef clip(int frames, std::vector<rt::Placement> placements = {},
-                        std::map<int, std::vector<rt::FrameAction>> actions = {}) {
-    rt::ClipDef d;
-    d.frames.resize(static_cast<size_t>(frames));
-    for (int f = 1; f <= frames; ++f) {
-        d.frames[static_cast<size_t>(f - 1)].placements = placements;
-        if (auto it = actions.find(f); it != actions.end()) d.frames[static_cast<size_t>(f - 1)].actions = it->second;
-    }
-    return d;
-}
+using urnotest::clip;
+using urnotest::K;
+using urnotest::place;
+using urnotest::rect;
+using urnotest::text;
 
 inline void addScreenArt() {
     rt::Library& lib = rt::Library::instance();
@@ -148,69 +102,26 @@ inline void addScreenArt() {
                  rect(18, "kakushi_left", 10, 1160, -10, -100), rect(19, "kakushi_right", 10, 1160, 640, -100)}));
 }
 
-inline std::filesystem::path freshDir() {
-    static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("urno-gamescreen-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-class GameFixture : public ::testing::Test {
+class GameFixture : public ::testing::Test, protected urnotest::GameTestEnv {
 protected:
     void SetUp() override {
-        dir = freshDir();
+        dir = urnotest::freshDir("gamescreen");
         resetWorld();
         addScreenArt();
         urno::GameScene::registerScene();
     }
     void TearDown() override {
         main.reset();
-        resetWorld();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void resetWorld() {
-        if (main && main->parent()) main->parent()->removeChild(main.get());
-        main.reset();
-        MyFileObject::resetAll();
-        MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
-        rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
-        clock = std::make_shared<rt::VirtualClock>();
-        rt::Application::instance().setClock(clock);
-        rt::seedRandom(7);
+        cleanUp();
     }
 
     // Launches the game on a device screen of w x h pixels; `before` may
     // prepare the saved state (the store is open by then).
-    void launch(int w = 640, int h = 1136) {
-        auto& dev = rt::Application::instance().device();
-        dev.screenWidth = w;
-        dev.screenHeight = h;
-        dev.os = "Linux";
-        rt::Application::instance().stage().setScreen(w, h);
-        main = urno::Main::launch();
-    }
+    void launch(int w = 640, int h = 1136) { launchGame(w, h); }
     // A second run of the application on the same folder.
     void relaunch(int w = 640, int h = 1136) {
-        if (main && main->parent()) main->parent()->removeChild(main.get());
-        main.reset();
-        MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
-        rt::Application::reset();
-        clock = std::make_shared<rt::VirtualClock>();
-        rt::Application::instance().setClock(clock);
+        restartApplication();
         launch(w, h);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ++frameNo;
-            clock->setNow(frameNo * 1000.0 / 24);
-            rt::Application::instance().runFrame();
-        }
     }
     // Launches and waits until the game screen has started.
     void start(int w = 640, int h = 1136) {
@@ -219,7 +130,6 @@ protected:
         ASSERT_EQ(scene().gameFlg, 1);
     }
     urno::GameScene& scene() { return *std::dynamic_pointer_cast<urno::GameScene>(main->gameScene); }
-    rt::Stage& stage() { return rt::Application::instance().stage(); }
     // Presses through the opening and its start button, as a player would.
     void playThroughOpening() {
         auto& op = *scene().op_pop;
@@ -246,15 +156,6 @@ protected:
         if (main->tutoFlg == 4) s.tuto_pop->_close_btn();
         ASSERT_EQ(main->tutoFlg, 5);
     }
-    rt::Point centre(const rt::DisplayObject& o) {
-        rt::Rect b = o.getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
-
-    std::filesystem::path dir;
-    std::shared_ptr<rt::VirtualClock> clock;
-    std::shared_ptr<urno::Main> main;
-    long long frameNo = 0;
 };
 
 }  // namespace gamescreen

@@ -44,7 +44,7 @@ TEST(YScroll, DragStartsBeyondTenWholeUnits) {
         double leadY;
         int flg;
     } rows[] = {
-        {10.9, 12, 1},                        // integer part 10: still a tap
+        {10.9, 12, 1},                        // whole units 10: still a tap
         {-10.9, 12, 1},    {11, 12 - 11, 3},  // the first step carries the whole distance
         {-11, 12 + 11, 3}, {25.5, 12 - 25.5, 3},
     };

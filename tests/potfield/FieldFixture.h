@@ -26,56 +26,19 @@
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/library/Library.h"
+#include "tests/common/GameTestEnv.h"
 
 namespace potfield {
 
-inline rt::Placement place(int id, const std::string& symbol, const std::string& name, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Symbol;
-    p.symbol = symbol;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
-inline rt::Placement rect(int id, const std::string& name, double w, double h, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Rect;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    p.w = w;
-    p.h = h;
-    return p;
-}
-
-inline rt::Placement text(int id, const std::string& name) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Text;
-    p.name = name;
-    return p;
-}
-
-// A clip of `frames` frames, each holding `placements`; `actions` by frame.
-inline rt::ClipDef clip(int frames, std::vector<rt::Placement> placements = {},
-                        std::map<int, std::vector<rt::FrameAction>> actions = {}) {
-    rt::ClipDef d;
-    d.frames.resize(static_cast<size_t>(frames));
-    for (int f = 1; f <= frames; ++f) {
-        d.frames[static_cast<size_t>(f - 1)].placements = placements;
-        if (auto it = actions.find(f); it != actions.end()) d.frames[static_cast<size_t>(f - 1)].actions = it->second;
-    }
-    return d;
-}
+using urnotest::clip;
+using urnotest::K;
+using urnotest::place;
+using urnotest::rect;
+using urnotest::text;
 
 inline rt::FrameAction act(rt::FrameAction::Kind k, double v = 0) {
     return {k, v};
 }
-using K = rt::FrameAction::Kind;
 
 // The art the field looks up, reduced to frames, children and sizes.
 inline void addFieldArt() {
@@ -247,10 +210,7 @@ struct FieldFixture : ::testing::Test {
         rt::Point p = centre(target);
         rt::Application::instance().stage().pointerUp(p.x, p.y);
     }
-    static rt::Point centre(rt::DisplayObject& o) {
-        rt::Rect b = o.getBounds();
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
+    static rt::Point centre(rt::DisplayObject& o) { return urnotest::centre(o); }
 
     int activeCoins() const {
         int n = 0;

@@ -4,7 +4,6 @@
 // and sizes the shop and data screens rely on, and silent sounds so that
 // what the screens play shows in the event log.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -14,17 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Main.h"
-#include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
-#include "runtime/app/Clock.h"
 #include "runtime/app/EventLog.h"
-#include "runtime/app/Random.h"
 #include "runtime/audio/WavCodec.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
-#include "runtime/storage/PrivateFiles.h"
-#include "runtime/storage/SharedObjectStore.h"
 #include "shop/DataScene.h"
 #include "shop/ItemPop.h"
 #include "shop/LinePop.h"
@@ -32,55 +25,15 @@
 #include "shop/ShopFloor.h"
 #include "shop/ShopMain.h"
 #include "shop/ShopScene.h"
-#include "store/MyFileObject.h"
+#include "tests/common/GameTestEnv.h"
 
 namespace shoptest {
 
-inline rt::Placement place(int id, const std::string& symbol, const std::string& name, double x = 0, double y = 0,
-                           int frame = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.symbol = symbol;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    p.frame = frame;
-    return p;
-}
-
-inline rt::Placement rect(int id, const std::string& name, double w, double h, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Rect;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    p.w = w;
-    p.h = h;
-    return p;
-}
-
-inline rt::Placement text(int id, const std::string& name, double x = 0, double y = 0) {
-    rt::Placement p;
-    p.id = id;
-    p.kind = rt::Placement::Kind::Text;
-    p.name = name;
-    p.x = x;
-    p.y = y;
-    return p;
-}
-
-using K = rt::FrameAction::Kind;
-inline rt::ClipDef clip(int frames, std::vector<rt::Placement> placements = {},
-                        std::map<int, std::vector<rt::FrameAction>> actions = {}) {
-    rt::ClipDef d;
-    d.frames.resize(static_cast<size_t>(frames));
-    for (int f = 1; f <= frames; ++f) {
-        d.frames[static_cast<size_t>(f - 1)].placements = placements;
-        if (auto it = actions.find(f); it != actions.end()) d.frames[static_cast<size_t>(f - 1)].actions = it->second;
-    }
-    return d;
-}
+using urnotest::clip;
+using urnotest::K;
+using urnotest::place;
+using urnotest::rect;
+using urnotest::text;
 
 inline void addShopArt() {
     rt::Library& lib = rt::Library::instance();
@@ -184,19 +137,10 @@ inline void addSounds(const std::filesystem::path& dir) {
     }
 }
 
-inline std::filesystem::path freshDir() {
-    static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("urno-shop-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
-class ShopFixture : public ::testing::Test {
+class ShopFixture : public ::testing::Test, protected urnotest::GameTestEnv {
 protected:
     void SetUp() override {
-        dir = freshDir();
+        dir = urnotest::freshDir("shop");
         resetWorld();
         addArt();
         urno::Main::sceneFactories().game = nullptr;  // the shop's tests never show the game screen
@@ -213,42 +157,16 @@ protected:
     void TearDown() override {
         rt::setEventSink(nullptr);
         rt::setBrowserOpener(nullptr);
-        resetWorld();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void resetWorld() {
-        if (main && main->parent()) main->parent()->removeChild(main.get());
-        main.reset();
-        MyFileObject::resetAll();
-        MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
-        rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
-        clock = std::make_shared<rt::VirtualClock>();
-        rt::Application::instance().setClock(clock);
-        rt::seedRandom(7);
+        cleanUp();
     }
 
     // Launches the game on a device screen of w x h pixels, past its first
     // start (the tutorial done), with no screen shown yet.
     void launch(int w = 640, int h = 960) {
-        auto& dev = rt::Application::instance().device();
-        dev.screenWidth = w;
-        dev.screenHeight = h;
-        dev.os = "Linux";
-        rt::Application::instance().stage().setScreen(w, h);
-        main = urno::Main::launch();
+        launchGame(w, h);
         main->gameStartFlg = 1;
         main->tutoFlg = 5;
         main->lastFeverTime = clock->wallMs();  // no fever due unless a test asks for one
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ++frameNo;
-            clock->setNow(frameNo * 1000.0 / 24);
-            rt::Application::instance().runFrame();
-        }
     }
     // Switches to the shop and waits until it has started and paid the
     // offline earnings.
@@ -270,11 +188,6 @@ protected:
     std::shared_ptr<urno::DataScene> dataPtr() { return std::dynamic_pointer_cast<urno::DataScene>(main->dataScene); }
     urno::ShopScene& shop() { return *shopPtr(); }
     urno::DataScene& data() { return *dataPtr(); }
-    rt::Stage& stage() { return rt::Application::instance().stage(); }
-    rt::Point centre(const rt::DisplayObject& o) {
-        rt::Rect b = o.getBounds(nullptr);
-        return {b.x + b.width / 2, b.y + b.height / 2};
-    }
     void tapAt(rt::Point p) {
         stage().pointerDown(p.x, p.y);
         stage().pointerUp(p.x, p.y);
@@ -311,10 +224,6 @@ protected:
     }
     void clearEvents() { events.clear(); }
 
-    std::filesystem::path dir;
-    std::shared_ptr<rt::VirtualClock> clock;
-    std::shared_ptr<urno::Main> main;
-    long long frameNo = 0;
     std::vector<nlohmann::json> events;
     std::vector<std::string> opened;
 };
