@@ -474,6 +474,11 @@ nlohmann::json Main::fields() const {
     j["appID"] = appID;
     j["appName"] = appName;
     j["vNo"] = vNo;
+    j["push_app_id"] = push_app_id;
+    j["push_client_id"] = push_client_id;
+    j["push_domain"] = push_domain;
+    j["web_host"] = web_host;
+    j["crossPromotion"] = arr(crossPromotion);
     j["stageWidth"] = stageWidth;
     j["stageHeight"] = stageHeight;
     j["displayWidth"] = displayWidth;
@@ -504,6 +509,7 @@ nlohmann::json Main::fields() const {
     j["mps"] = mps;
     j["MAIN_MPS"] = MAIN_MPS;
     j["FRAME_RATE"] = FRAME_RATE;
+    j["date_obj"] = nowTime; // the clock sample the tick took
     j["nowTime"] = nowTime;
     j["lastTime"] = lastTime;
     j["lastFeverTime"] = lastFeverTime;
