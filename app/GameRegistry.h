@@ -9,11 +9,7 @@ namespace urno {
 // Main's factories. Called once, before anything is created.
 void registerGame();
 
-// True once the game screen is part of the program.
-bool gameScreenAvailable();
-
-// What the runtime creates at launch: the root object, on the stage. Until
-// the game screen exists this is the library's contact sheet.
+// What the runtime creates at launch: the root object, on the stage.
 std::shared_ptr<rt::DisplayObject> launchRoot();
 // The current screen (the runner's @scene), if any.
 std::shared_ptr<rt::DisplayObject> currentScene();

@@ -326,6 +326,7 @@ void Main::_onActivate() {
         shutAdOverlays();
         soundMaster->stopBGM();
         soundMaster->stopSEAll();
+        // Forget the track so that the new screen's music starts afresh.
         mainSoundFlg = 0;
         toGame();
         return;

@@ -40,6 +40,17 @@ std::shared_ptr<T> child(const rt::DisplayObjectContainer& parent, const std::st
     return child<T>(*o, inner);
 }
 
+// The child `name` of `parent` when both exist, else null (for code that
+// checks what the art provides instead of keeping a stand-in).
+inline rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
+    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent);
+    return c ? c->getChildByName(name) : nullptr;
+}
+
+inline void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
+    if (obj) obj->visible = v;
+}
+
 // A library picture, or null when the library has no such name.
 inline std::shared_ptr<rt::BitmapData> picture(const std::string& name) {
     if (!rt::Library::instance().hasPicture(name)) return nullptr;

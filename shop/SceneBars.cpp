@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Main.h"
+#include "game/Layout.h"
 #include "core/MyUtil.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
@@ -11,14 +12,8 @@ namespace urno {
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent);
-    return c ? c->getChildByName(name) : nullptr;
-}
-
-void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
-    if (obj) obj->visible = v;
-}
+using layout::childOf;
+using layout::setVisible;
 
 }  // namespace
 

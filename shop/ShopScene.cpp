@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Main.h"
+#include "game/Layout.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
@@ -19,14 +20,8 @@ namespace urno {
 
 namespace {
 
-rt::DisplayObjectPtr childOf(const rt::DisplayObjectPtr& parent, const std::string& name) {
-    auto c = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent);
-    return c ? c->getChildByName(name) : nullptr;
-}
-
-void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
-    if (obj) obj->visible = v;
-}
+using layout::childOf;
+using layout::setVisible;
 
 // A tap that moved more than 10 units is a drag of the column.
 bool withinTap(int32_t pressY, double releaseY) {
