@@ -93,7 +93,6 @@ void ResultPop::stopAd() {
 
 void ResultPop::_open(const std::vector<int32_t>& nums, const std::vector<int32_t>& points, double rate, double total,
                       int32_t update) {
-    // 1.
     urnoNumArray = nums;
     urnoTypePointArray = points;
     mps = rate;
@@ -101,7 +100,16 @@ void ResultPop::_open(const std::vector<int32_t>& nums, const std::vector<int32_
     updateFlg = update;
     stat = 1;
     visible = true;
-    // 2.
+    writeResultTexts();
+    hideResultLines();
+    closeHandle_.remove();
+    closeHandle_ = close_btn->addEventListener(rt::Event::MOUSE_DOWN, [this](rt::Event& e) { _close_btn(e); });
+    dispFlg = 0;
+    dispCnt = 0;
+    startAd();
+}
+
+void ResultPop::writeResultTexts() {
     if (urnoNumArray.size() >= URNO_TYPE_NUM && urnoTypePointArray.size() >= URNO_TYPE_NUM) {
         int32_t urnoMoney = 0;
         for (size_t k = 0; k < URNO_TYPE_NUM; ++k) {
@@ -111,24 +119,19 @@ void ResultPop::_open(const std::vector<int32_t>& nums, const std::vector<int32_
         urnoMoneyStr = MyUtil::countDigits(urnoMoney);
         urnoMoney_text->setText(urnoMoneyStr + " G");
     }
-    // 3.
     feverTotalMoneyStr = MyUtil::goldDigits(feverTotalMoney);
     shiki_text->setText(shikiText(urnoMoneyStr, mps));
     totalMoney_text->setText(totalText(feverTotalMoney));
-    // 4.
+}
+
+// Everything is revealed line by line by play_loop.
+void ResultPop::hideResultLines() {
     for (auto& t : urnoNum_text) t->visible = false;
     urnoMoney_text->visible = false;
     shiki_text->visible = false;
     totalMoney_text->visible = false;
     close_btn->visible = false;
     update_mark->visible = false;
-    // 5.
-    closeHandle_.remove();
-    closeHandle_ = close_btn->addEventListener(rt::Event::MOUSE_DOWN, [this](rt::Event& e) { _close_btn(e); });
-    // 6.
-    dispFlg = 0;
-    dispCnt = 0;
-    startAd();
 }
 
 bool ResultPop::waited(int32_t n) {

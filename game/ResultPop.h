@@ -64,6 +64,8 @@ public:
     nlohmann::json fields() const override;
 
 private:
+    void writeResultTexts();
+    void hideResultLines();
     bool waited(int32_t n);
     void reveal(rt::DisplayObject* obj, const char* sound);
     void playSE(const char* name);
