@@ -48,7 +48,7 @@ const char* Floor::smashSound(int32_t floor) {
 
 Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(parentMC) {
     layout::bind(*this, "Floor");
-    // 1. The row is pure display: its tap area sits above it.
+    // The row is pure display: its tap area sits above it.
     mouseEnabled = false;
     mouseChildren = false;
     num_text = layout::child<rt::TextField>(*this, "num_text");
@@ -59,13 +59,25 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
     num_text->setText(std::to_string(myNumber + 1));
     if (parentMC_) openAnimeBDArray = parentMC_->openAnimeBDArray;
 
-    // 2.
+    addBackground();
+    addDevices();
+    addHeroes();
+    // Devices and heroes are sorted by depth together, every frame.
+    for (auto& s : souchiArray) sortArray.push_back(s.get());
+    for (auto& h : yushaArray) sortArray.push_back(h.get());
+    addCoinPool();
+    addGateAndInfo();
+    reloadInfo();
+}
+
+void Floor::addBackground() {
     haikeiBM = std::make_shared<rt::Bitmap>(layout::picture("IMG_FloorHaikei" + std::to_string(myNumber)));
     haikeiBM->name = "haikeiBM";
     haikeiBM->x = -100;
     addChild(haikeiBM);
+}
 
-    // 3.
+void Floor::addDevices() {
     std::vector<std::shared_ptr<rt::BitmapData>> pics;
     for (int k = 0;; ++k) {
         auto bd = layout::picture("IMG_Souchi" + std::to_string(myNumber) + "_" + std::to_string(k));
@@ -73,7 +85,7 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
         pics.push_back(std::move(bd));
     }
 
-    // 4. From the last device to the first.
+    // From the last device to the first.
     souchiArray.resize(SOUCHI_NUM);
     for (int32_t k = SOUCHI_NUM - 1; k >= 0; --k) {
         auto s = std::make_shared<Souchi>(this, k, pics);
@@ -84,8 +96,10 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
         addChild(s);
         souchiArray[static_cast<size_t>(k)] = s;
     }
+}
 
-    // 5. Heroes 0..3 look after five devices each, hero 4 after the last seven.
+// Heroes 0..3 look after five devices each, hero 4 after the last seven.
+void Floor::addHeroes() {
     for (int32_t i = 0; i < YUSHA_NUM; ++i) {
         int32_t first = 5 * i, last = i < YUSHA_NUM - 1 ? 5 * i + 4 : SOUCHI_NUM - 1;
         std::vector<std::shared_ptr<Souchi>> beat(souchiArray.begin() + first, souchiArray.begin() + last + 1);
@@ -94,12 +108,9 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
         addChild(h);
         yushaArray.push_back(h);
     }
+}
 
-    // 6.
-    for (auto& s : souchiArray) sortArray.push_back(s.get());
-    for (auto& h : yushaArray) sortArray.push_back(h.get());
-
-    // 7.
+void Floor::addCoinPool() {
     std::shared_ptr<rt::BitmapData> coin = parentMC_ ? parentMC_->coinBD : nullptr;
     for (int32_t i = 0; i < COIN_EFF_NUM; ++i) {
         auto c = std::make_shared<CoinEffect>(this, i, coin);
@@ -108,8 +119,11 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
         addChild(c);
         coinEffArray.push_back(c);
     }
+}
 
-    // 8.
+// The info lines stand over the devices, the closed gate over them, and the
+// floor number over everything.
+void Floor::addGateAndInfo() {
     for (auto& o : {info_bar, info_bar2, rt::DisplayObjectPtr(info_text1), rt::DisplayObjectPtr(info_text2)})
         layout::raise(*this, o);
     closedBM = std::make_shared<rt::Bitmap>(openAnimeBDArray.empty() ? nullptr : openAnimeBDArray[0]);
@@ -117,9 +131,6 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
     closedBM->x = -100;
     addChild(closedBM);
     layout::raise(*this, num_text);
-
-    // 9.
-    reloadInfo();
 }
 
 Floor::~Floor() = default;
@@ -171,13 +182,16 @@ void Floor::kakusuYusha() {
 
 void Floor::play_loop() {
     if (openedFlg == 0) return;
-    // 1.
     DepthSort::sortY(sortArray, *this);
-    // 2. Heroes before devices: a smash already counts on the frame it happens.
+    // Heroes before devices: a smash already counts on the frame it happens.
     for (auto& c : coinEffArray) c->play_loop();
     for (auto& h : yushaArray) h->play_loop();
     for (auto& s : souchiArray) s->play_loop();
-    // 3.
+    advanceOpenAnime();
+}
+
+// The gate's pictures change every few frames until the last is gone.
+void Floor::advanceOpenAnime() {
     if (openAnimeFlg == 1) {
         if (openAnimeCnt < OPEN_ANIME_CNT_MAX) {
             ++openAnimeCnt;

@@ -75,6 +75,13 @@ public:
     nlohmann::json fields() const override;
 
 private:
+    void addBackground();
+    void addDevices();
+    void addHeroes();
+    void addCoinPool();
+    void addGateAndInfo();
+    void advanceOpenAnime();
+
     GameScene* parentMC_;
 };
 
