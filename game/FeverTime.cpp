@@ -149,59 +149,56 @@ void FeverTime::startFeverTime() {
     Main* m = Main::getInstance();
     if (!m || !chara_field) return;
     if ((host_ && host_->isGotoBossMode()) || feverStat != 1) return;
-    // 1.
     m->addFeverTimeNum();
     feverStat = 2;
-    // 2.
     chara_field->startFeverTime();
-    // 3.
     m->saveLastFeverTime();
-    // 4.
+    // The offer is taken: the next one is announced again.
     m->feverInfoFlg = 0;
     m->saveFeverInfoFlg();
-    // 5.
+    showFeverStart();
+    m->setMainSound(3);
+}
+
+// The screen around the stage: the info bar's fever look, the list held at
+// the top with its heroes away, the cut-in and the help button.
+void FeverTime::showFeverStart() {
     if (info_bar) info_bar->gotoAndPlay(2);
-    // 6.
     if (host_) host_->feverLockScroll();
-    // 7.
     if (game_btn_info_mark) game_btn_info_mark->visible = false;
-    // 8.
     if (host_) host_->kakusuYushaAll();
-    // 9.
     if (feverStart_logo) {
         feverStart_logo->x = 0;
         feverStart_logo->y = (host_ ? host_->getStdY() : 0) + kLogoY;
         feverStart_logo->gotoAndPlay(2);
     }
-    // 10.
     if (help_btn) help_btn->visible = true;
-    // 11.
-    m->setMainSound(3);
 }
 
 void FeverTime::endFeverTime() {
     Main* m = Main::getInstance();
     if (!m || !chara_field) return;
-    // 1.
     chara_field->endFeverTime();
-    // 2.
     if (host_) host_->feverUnlockScroll();
-    // 3.
     if (info_bar) info_bar->gotoAndPlay(info_bar->currentFrame() + 1);
-    // 4.
+    addUpFeverPoints(m->mps);
+    showFeverEnd();
+}
+
+void FeverTime::addUpFeverPoints(double mps) {
     for (size_t k = 0; k < chara_field->feverUrnoNumArray.size(); ++k)
         feverUrnoMoney += chara_field->feverUrnoNumArray[k] * chara_field->urnoTypePointArray[k];
-    // 5.
-    feverTotalMoney = feverPayout(feverUrnoMoney, m->mps);
-    // 6.
+    feverTotalMoney = feverPayout(feverUrnoMoney, mps);
+}
+
+// The closing cut-in; the help goes, and the result popup gets its banner.
+void FeverTime::showFeverEnd() {
     if (feverEnd_logo) {
         feverEnd_logo->x = 0;
         feverEnd_logo->y = (host_ ? host_->getStdY() : 0) + kLogoY;
         feverEnd_logo->gotoAndPlay(2);
     }
-    // 7.
     if (help_btn) help_btn->visible = false;
-    // 8.
     if (result_pop) result_pop->setAd();
 }
 
@@ -236,22 +233,21 @@ void FeverTime::closeResultPop() {
 void FeverTime::endFeverTime2() {
     Main* m = Main::getInstance();
     if (!m || !chara_field) return;
-    // 1.
     m->setMainSound(m->bossModeFlg == 1 ? 4 : 2);
-    // 2.
     feverStat = 5;
-    // 3.
+    payOutFever(*m);
+    if (host_) host_->dispYushaAll();
+    chara_field->endFeverTime2();
+}
+
+void FeverTime::payOutFever(Main& m) {
     if (feverTotalMoney >= 1) {
         chara_field->dispFeverMoney(MyUtil::feverGainText(feverTotalMoney));
         addFeverResult();
         // The best already holds the larger of the old best and these points.
-        m->data()[SaveKey::feverUrnoMoneyKiroku] = rt::Value(feverUrnoMoneyKiroku);
-        m->flush();
+        m.data()[SaveKey::feverUrnoMoneyKiroku] = rt::Value(feverUrnoMoneyKiroku);
+        m.flush();
     }
-    // 4.
-    if (host_) host_->dispYushaAll();
-    // 5.
-    chara_field->endFeverTime2();
 }
 
 void FeverTime::addFeverResult() {

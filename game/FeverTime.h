@@ -12,6 +12,7 @@ namespace urno {
 
 class CharaField;
 class FeverTimeHost;
+class Main;
 class ResultPop;
 
 // The game screen's half of the fever time: the wait for the 40-minute clock,
@@ -70,6 +71,11 @@ public:
     std::shared_ptr<rt::DisplayObject> game_btn_info_mark;  // menu_bar.game_btn.info_mark
 
 private:
+    void showFeverStart();
+    void addUpFeverPoints(double mps);
+    void showFeverEnd();
+    void payOutFever(Main& m);
+
     FeverTimeHost* host_ = nullptr;
     rt::DisplayObjectContainer* screen_ = nullptr;
 };
