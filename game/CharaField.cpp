@@ -143,18 +143,43 @@ rt::DisplayObject* CharaField::hostDisplay() const {
 }
 
 void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) {
-    // 1.
     parentMC = p;
     mainUrnoLv = std::clamp(urnoLv, 0, MAIN_URNO_LV_MAX - 1);
     const std::string lv = std::to_string(mainUrnoLv);
-    // 2.
     ch->_start(this);
-    // 3.
+    addPotClip(lv);
+    addShardEffects(lv);
+    if (bossModeFlg != 0) setBossScenery();
+    FieldArt::toFront(*this, murabito);
+    FieldArt::toFront(*this, tap_mc);
+    FieldArt::toFront(*this, ch);
+    addWazaItem();
+    const std::shared_ptr<rt::BitmapData> coinBD = coinPicture();
+    addCoinPool(coinBD);
+    FieldArt::toFront(*this, critical_eff);
+    FieldArt::toFront(*this, jisha_ad);
+    FieldArt::toFront(*this, feverYokoku_board);
+    FieldArt::toFront(*this, fever_btn);
+    addFeverPots();
+    addFeverParty();
+    addFeverNumEffects(coinBD);
+    addNumEffects();
+    FieldArt::toFront(*this, limit_board);
+    FieldArt::toFront(*this, feverMoney_eff);
+    FieldArt::toFront(*this, waku_line);
+    listenToTouches();
+    pickJishaAd();
+    started_ = true;
+}
+
+void CharaField::addPotClip(const std::string& lv) {
     if (auto in = tap_mc->getChildByName("_in")) tap_mc->removeChild(in);
     mainUrnoMC = FieldArt::newClip("MainUrnoMC" + lv);
     mainUrnoMC->name = "mainUrnoMC";
     tap_mc->addChild(mainUrnoMC);
-    // 4.
+}
+
+void CharaField::addShardEffects(const std::string& lv) {
     hahenEffect.clear();
     for (int32_t i = 0; i < HAHEN_EFF_NUM; ++i) {
         auto h = std::make_shared<HahenEffect>(FieldArt::newClip("HahenEffect" + lv));
@@ -164,25 +189,30 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         addChild(h);
         hahenEffect.push_back(h);
     }
-    // 5.
-    if (bossModeFlg != 0) {
-        murabito->gotoAndStop(2);
-        mat_mc->gotoAndStop(2);
-        desk_mc->gotoAndStop(2);
-        haikei->setBossMode();
-    }
-    // 6.
-    FieldArt::toFront(*this, murabito);
-    FieldArt::toFront(*this, tap_mc);
-    FieldArt::toFront(*this, ch);
-    // 7.
+}
+
+void CharaField::setBossScenery() {
+    murabito->gotoAndStop(2);
+    mat_mc->gotoAndStop(2);
+    desk_mc->gotoAndStop(2);
+    haikei->setBossMode();
+}
+
+void CharaField::addWazaItem() {
     wazaItem = std::make_shared<WazaItem>(this);
     wazaItem->name = "wazaItem";
     wazaItem->x = 5000;
     addChild(wazaItem);
-    // 8.
+}
+
+// The game screen's coin picture, else the library's own.
+std::shared_ptr<rt::BitmapData> CharaField::coinPicture() const {
     std::shared_ptr<rt::BitmapData> coinBD = parentMC ? parentMC->getCoinBD() : nullptr;
     if (!coinBD) coinBD = FieldArt::picture("IMG_Coin");
+    return coinBD;
+}
+
+void CharaField::addCoinPool(const std::shared_ptr<rt::BitmapData>& coinBD) {
     coinArray.clear();
     for (int32_t i = 0; i < COIN_NUM_MAX; ++i) {
         auto c = std::make_shared<MainCoinEffect>(this, coinBD);
@@ -192,12 +222,10 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         addChild(c);
         coinArray.push_back(c);
     }
-    // 9.
-    FieldArt::toFront(*this, critical_eff);
-    FieldArt::toFront(*this, jisha_ad);
-    FieldArt::toFront(*this, feverYokoku_board);
-    FieldArt::toFront(*this, fever_btn);
-    // 10. The fever actors; pictures are read kind by kind until one is missing.
+}
+
+// The fever pots; pictures are read kind by kind until one is missing.
+void CharaField::addFeverPots() {
     urnoBDArray.clear();
     urnoBDArray2.clear();
     for (int32_t k = 0; k < URNO_TYPE_NUM; ++k) {
@@ -214,6 +242,10 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         addChild(u);
         urnoArray.push_back(u);
     }
+}
+
+// The heroes and the fever figure, which also break the pots they touch.
+void CharaField::addFeverParty() {
     yushaArray.clear();
     hitTestArray.clear();
     for (int32_t i = 0; i < YUSHA_NUM; ++i) {
@@ -226,6 +258,9 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
     }
     hitTestArray.push_back(fever_ch.get());
     FieldArt::toFront(*this, fever_ch);
+}
+
+void CharaField::addFeverNumEffects(const std::shared_ptr<rt::BitmapData>& coinBD) {
     feverNumEffArray.clear();
     for (int32_t i = 0; i < FEVER_NUM_EFF_MAX; ++i) {
         auto n = std::make_shared<FeverNumEffect>(coinBD);
@@ -234,7 +269,9 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         addChild(n);
         feverNumEffArray.push_back(n);
     }
-    // 11.
+}
+
+void CharaField::addNumEffects() {
     numEffArray.clear();
     for (int32_t i = 0; i < NUM_EFF_MAX; ++i) {
         auto n = std::make_shared<NumEffect>();
@@ -243,11 +280,9 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         addChild(n);
         numEffArray.push_back(n);
     }
-    // 12.
-    FieldArt::toFront(*this, limit_board);
-    FieldArt::toFront(*this, feverMoney_eff);
-    FieldArt::toFront(*this, waku_line);
-    // 13.
+}
+
+void CharaField::listenToTouches() {
     for (auto& h : handles_) h.remove();
     handles_.clear();
     auto on = [this](rt::DisplayObject& target, const char* type, void (CharaField::*fn)(rt::Event&)) {
@@ -270,7 +305,10 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         rt::Application::instance().stage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
             feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
         });
-    // 14.
+}
+
+// A player with some gold sees one of the in-house ads now and then.
+void CharaField::pickJishaAd() {
     jisha_ad->visible = false;
     const double money = parentMC ? parentMC->getMoney() : 0;
     if (money > 50000 && MyUtil::xGetRandom(0, 4) == 0) {
@@ -278,7 +316,6 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
         jisha_ad->gotoAndStop(jishaAdNo + 1);
         jisha_ad->visible = true;
     }
-    started_ = true;
 }
 
 void CharaField::_remove() {
@@ -293,29 +330,45 @@ void CharaField::_remove() {
 
 void CharaField::play_loop() {
     if (!started_) return;
-    // 1.
     for (auto& n : numEffArray) n->play_loop();
     for (auto& n : feverNumEffArray) n->play_loop();
     for (auto& c : coinArray) c->play_loop();
-    // 2.
-    if (feverDispStat < 2) {
-        ch->play_loop();
-        if (mainUrnoStat == 0) {
-            mainUrnoMC->gotoAndPlay(1);
-            mainUrnoStat = 1;
-            setMainUrno();
-        } else if (mainUrnoStat == 2) {
-            if (mainUrnoDispCnt < MAIN_URNO_DISP_CNT_MAX) {
-                ++mainUrnoDispCnt;
-            } else {
-                mainUrnoDispCnt = 0;
-                mainUrnoStat = 0;
-            }
+    // The hero and the pot rest while the fever stage is up.
+    if (feverDispStat < 2) advanceHeroAndPot();
+    murabito->play_loop();
+    advanceWazaItem();
+    advanceWazaGauge();
+    feverStep();
+    if (feverDispStat >= 2 && feverDispStat <= 5) {
+        for (auto& y : yushaArray) y->play_loop();
+        sortYusha();
+    }
+    // The rumble: the field trembles by a pixel around its place.
+    if (jinariFlg == 1 && parentMC) {
+        x = parentMC->getStdX() + MyUtil::xGetRandom(-1, 1);
+        y = parentMC->getStdY() + MyUtil::xGetRandom(-1, 1);
+    }
+}
+
+// A broken pot stays down a few frames; then a fresh one appears.
+void CharaField::advanceHeroAndPot() {
+    ch->play_loop();
+    if (mainUrnoStat == 0) {
+        mainUrnoMC->gotoAndPlay(1);
+        mainUrnoStat = 1;
+        setMainUrno();
+    } else if (mainUrnoStat == 2) {
+        if (mainUrnoDispCnt < MAIN_URNO_DISP_CNT_MAX) {
+            ++mainUrnoDispCnt;
+        } else {
+            mainUrnoDispCnt = 0;
+            mainUrnoStat = 0;
         }
     }
-    // 3.
-    murabito->play_loop();
-    // 4.
+}
+
+// A dropped item that nobody picks up goes away after a while.
+void CharaField::advanceWazaItem() {
     if (wazaItemStat == 1) {
         wazaItem->play_loop();
         if (wazaItemDispCnt < WAZAITEM_DISP_CNT_MAX) {
@@ -326,7 +379,10 @@ void CharaField::play_loop() {
             wazaItem->_del();
         }
     }
-    // 5.
+}
+
+// The special move's gauge runs down; at empty the move ends.
+void CharaField::advanceWazaGauge() {
     if (wazaFlg == 1) {
         if (wazaTimeCnt > 0) {
             --wazaTimeCnt;
@@ -337,18 +393,6 @@ void CharaField::play_loop() {
             wazaTimeCnt = WAZA_TIME_MAX;
             endWaza();
         }
-    }
-    // 6.
-    feverStep();
-    // 7.
-    if (feverDispStat >= 2 && feverDispStat <= 5) {
-        for (auto& y : yushaArray) y->play_loop();
-        sortYusha();
-    }
-    // 8.
-    if (jinariFlg == 1 && parentMC) {
-        x = parentMC->getStdX() + MyUtil::xGetRandom(-1, 1);
-        y = parentMC->getStdY() + MyUtil::xGetRandom(-1, 1);
     }
 }
 
@@ -533,10 +577,18 @@ void CharaField::_fever_btn(rt::Event&) {
 }
 
 void CharaField::startFeverTime() {
-    // 1.
     feverDispStat = 2;
     feverDispCnt = 0;
-    // 2.
+    clearForFeverStage();
+    bringOnFeverFigure();
+    scrollY = 0;
+    endWaza();
+    startJinariEffect();
+    formUpParty();
+}
+
+// The pot, the offer, the in-house ad and the hero leave; the countdown starts at 30.
+void CharaField::clearForFeverStage() {
     tap_mc->gotoAndPlay(2);
     tap_mc->visible = false;
     fever_btn->visible = false;
@@ -544,18 +596,18 @@ void CharaField::startFeverTime() {
     setLimitText("30");
     jisha_ad->visible = false;
     ch->visible = false;
-    // 3.
+}
+
+// The fever figure takes the hero's place, turned towards the party.
+void CharaField::bringOnFeverFigure() {
     fever_ch->x = ch->x;
     fever_ch->y = ch->y;
     fever_ch->scaleX = -fever_ch->scaleX;
     fever_ch->visible = true;
-    // 4.
-    scrollY = 0;
-    // 5.
-    endWaza();
-    // 6.
-    startJinariEffect();
-    // 7. The party forms up behind the figure.
+}
+
+// The party forms up behind the figure.
+void CharaField::formUpParty() {
     const double baseY = fever_ch->y;
     for (size_t i = 0; i < yushaArray.size(); ++i) {
         auto& h = yushaArray[i];
@@ -665,7 +717,14 @@ void CharaField::feverStep() {
 }
 
 void CharaField::feverPlayStep() {
-    // 1. Waves.
+    sendPotWaves();
+    showPotsInBand();
+    scrollStageLeft();
+    steerParty();
+    scoreHits();
+}
+
+void CharaField::sendPotWaves() {
     if (urnoSetCnt < URNO_SET_CNT_MAX) {
         ++urnoSetCnt;
     } else {
@@ -683,10 +742,14 @@ void CharaField::feverPlayStep() {
             setFeverUrno(kind, 620, rt::toInt32(i * 70.0 + scrollY + 200));
         }
     }
-    // 2. Only pots inside the band are drawn.
+}
+
+void CharaField::showPotsInBand() {
     for (auto& u : urnoArray)
         if (u->_isActive()) u->visible = u->y >= 45 && u->y <= 535;
-    // 3. The stage moves left.
+}
+
+void CharaField::scrollStageLeft() {
     haikei->scrollX(-SCROLL_X_SPEED);
     if (murabito->x > kSceneryOutX) murabito->x -= SCROLL_X_SPEED;
     if (desk_mc->x > kSceneryOutX) desk_mc->x -= SCROLL_X_SPEED;
@@ -698,7 +761,10 @@ void CharaField::feverPlayStep() {
     }
     for (auto& n : feverNumEffArray)
         if (n->_isActive()) n->x -= SCROLL_X_SPEED;
-    // 4. Steering by the held finger.
+}
+
+// The held finger above or below the figure's height turns the party and moves the stage.
+void CharaField::steerParty() {
     if (feverTapFlg == 1) {
         if (feverFingerY_ > CH_STD_Y) {
             if (feverMoveMukiFlg != -1) {
@@ -716,7 +782,10 @@ void CharaField::feverPlayStep() {
         else if (feverMoveMukiFlg == 1 && scrollY < SCROLL_Y_MAX)
             moveStageY(SCROLL_Y_SPEED);
     }
-    // 5. Hits: every entry that overlaps a whole pot scores it.
+}
+
+// Every entry that overlaps a whole pot scores it.
+void CharaField::scoreHits() {
     for (auto& u : urnoArray) {
         if (u->stat != 1) continue;
         for (rt::DisplayObject* e : hitTestArray) {

@@ -196,8 +196,34 @@ public:
     nlohmann::json fields() const override;
 
 private:
+    // Building the field at start, in drawing order.
+    void addPotClip(const std::string& lv);
+    void addShardEffects(const std::string& lv);
+    void setBossScenery();
+    void addWazaItem();
+    std::shared_ptr<rt::BitmapData> coinPicture() const;
+    void addCoinPool(const std::shared_ptr<rt::BitmapData>& coinBD);
+    void addFeverPots();
+    void addFeverParty();
+    void addFeverNumEffects(const std::shared_ptr<rt::BitmapData>& coinBD);
+    void addNumEffects();
+    void listenToTouches();
+    void pickJishaAd();
+    // Normal play, per frame.
+    void advanceHeroAndPot();
+    void advanceWazaItem();
+    void advanceWazaGauge();
+    // The fever time.
+    void clearForFeverStage();
+    void bringOnFeverFigure();
+    void formUpParty();
     void feverStep();      // the fever steps of the per-frame loop
     void feverPlayStep();  // one frame of play (state 4)
+    void sendPotWaves();
+    void showPotsInBand();
+    void scrollStageLeft();
+    void steerParty();
+    void scoreHits();
     void sortYusha();
     void moveStageY(int32_t dy);
     void resetFeverStage();
