@@ -97,26 +97,49 @@ GameScene::GameScene(int32_t, Main& main)
     title_eff->mouseEnabled = false;
     title_eff->mouseChildren = false;
 
-    // 1. The fever half keeps feverUrnoMoneyKiroku and feverTutoFlg.
+    // The fever half keeps feverUrnoMoneyKiroku and feverTutoFlg.
     feverTime._set(this, this);
-    // 2.
+    // The last three floors come with boss mode.
     if (main.bossModeFlg == 0) FLOOR_NUM_MAX = 11;
-    // 3.
+    fitToScreenHeight();
+    MAX_Y = rt::toInt32(chara_field->y);
+    MIN_Y = computeMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
+    loadPictures();
+    buildFloorRows();
+    buildFloorButtons();
+    stackLayers();
+    markGameButton();
+    makeScroller();
+    tuto_pop->_set(this);
+    help_pop->_set(this);
+    op_pop->_set(this, 0);
+    floor_pop->_set(this);
+    startCharaField(main.bossModeFlg);
+    openBoughtFloors();
+    reloadMps();
+    reloadMoney();
+    updateVisibility();
+}
+
+// The top parts move down with the screen's top edge, the menu bar up with its bottom.
+void GameScene::fitToScreenHeight() {
     for (auto& o : {rt::DisplayObjectPtr(info_bar), rt::DisplayObjectPtr(sound_btn), help_btn,
                     rt::DisplayObjectPtr(chara_field), rt::DisplayObjectPtr(tuto_mc1), rt::DisplayObjectPtr(tuto_mc2)})
         o->y += stdY;
     menu_bar->y -= stdY;
-    // 4.
-    MAX_Y = rt::toInt32(chara_field->y);
-    MIN_Y = computeMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
-    // 5.
+}
+
+void GameScene::loadPictures() {
     for (int k = 0;; ++k) {
         auto bd = layout::picture("IMG_Open" + std::to_string(k));
         if (!bd) break;
         openAnimeBDArray.push_back(std::move(bd));
     }
     coinBD = layout::picture("IMG_Coin");
-    // 6. From the last row up, so each row is drawn in front of the one below.
+}
+
+// From the last row up, so each row is drawn in front of the one below.
+void GameScene::buildFloorRows() {
     floorArray.resize(static_cast<size_t>(FLOOR_NUM_MAX));
     for (int32_t i = FLOOR_NUM_MAX - 1; i >= 0; --i) {
         auto f = std::make_shared<Floor>(this, i);
@@ -126,7 +149,9 @@ GameScene::GameScene(int32_t, Main& main)
         addChild(f);
         floorArray[static_cast<size_t>(i)] = f;
     }
-    // 7.
+}
+
+void GameScene::buildFloorButtons() {
     for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
         auto b = std::make_shared<FloorBtn>(i);
         b->name = "floorBtnArray" + std::to_string(i);
@@ -135,14 +160,20 @@ GameScene::GameScene(int32_t, Main& main)
         addChild(b);
         floorBtnArray.push_back(b);
     }
-    // 8. The loading cover ends on top.
+}
+
+// Bars and popups over the rows; the loading cover ends on top.
+void GameScene::stackLayers() {
     for (auto& o :
          {rt::DisplayObjectPtr(tuto_mc1), rt::DisplayObjectPtr(tuto_mc2), rt::DisplayObjectPtr(menu_bar),
           rt::DisplayObjectPtr(floor_pop), rt::DisplayObjectPtr(info_bar), rt::DisplayObjectPtr(sound_btn), help_btn,
           result_pop, feverStart_logo, feverEnd_logo, rt::DisplayObjectPtr(help_pop), rt::DisplayObjectPtr(tuto_pop),
           rt::DisplayObjectPtr(op_pop), rt::DisplayObjectPtr(title_eff), kakushi_right, kakushi_left, culc_mc, loading})
         layout::raise(*this, o);
-    // 9.
+}
+
+// The menu bar shows which screen this is.
+void GameScene::markGameButton() {
     auto mark = [](const rt::DisplayObjectPtr& b, bool on) {
         if (auto* c = dynamic_cast<rt::DisplayObjectContainer*>(b.get()))
             if (auto m = c->getChildByName("select_mark")) m->visible = on;
@@ -150,34 +181,33 @@ GameScene::GameScene(int32_t, Main& main)
     mark(game_btn, true);
     mark(shop_btn, false);
     mark(data_btn, false);
-    // 10.
+}
+
+// The pot field, the rows, their tap areas and the tutorial arrows scroll together.
+void GameScene::makeScroller() {
     std::vector<rt::DisplayObjectPtr> list{chara_field};
     for (auto& f : floorArray) list.push_back(f);
     for (auto& b : floorBtnArray) list.push_back(b);
     list.push_back(tuto_mc1);
     list.push_back(tuto_mc2);
     yScroll = std::make_unique<YScroll>(std::move(list), this, MAX_Y, MIN_Y);
-    // 11.
-    tuto_pop->_set(this);
-    help_pop->_set(this);
-    op_pop->_set(this, 0);
-    floor_pop->_set(this);
-    // 12. One level per main item bought, counting from the highest.
+}
+
+// One level per main item bought, counting from the highest.
+void GameScene::startCharaField(int32_t bossModeFlg) {
     int32_t urnoLv = 0;
     for (int32_t k = 0; k < GamePro::MAIN_ITEM_MAX; ++k)
         if (mainItemBuyFlgArray[static_cast<size_t>(k)] == 1) urnoLv = k + 1;
-    chara_field->_start(this, urnoLv, main.bossModeFlg);
-    // 13.
+    chara_field->_start(this, urnoLv, bossModeFlg);
+}
+
+void GameScene::openBoughtFloors() {
     for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
         if (floorOpenFlgArray[static_cast<size_t>(i)] != 1) continue;
         auto& f = floorArray[static_cast<size_t>(i)];
         f->_open();
         f->setFloorLv(souchiNumArray[static_cast<size_t>(i)]);
     }
-    // 14.
-    reloadMps();
-    reloadMoney();
-    updateVisibility();
 }
 
 GameScene::~GameScene() {
@@ -187,12 +217,26 @@ GameScene::~GameScene() {
 // ---- Start and removal ----
 
 void GameScene::_start() {
-    // 1.
     loading->visible = false;
     if (parentMC->culcFlg == 3) culc_mc->visible = false;
-    // 2.
     yScroll->_start();
-    // 3. Buttons act on press; the tap areas on release, so a drag opens nothing.
+    listenToControls();
+    sound_btn->gotoAndStop(parentMC->soundNg == 0 ? 1 : 2);
+    startOpeningOrMusic();
+    // A finished tutorial needs no popup.
+    if (parentMC->tutoFlg < 5)
+        dispTuto();
+    else if (tuto_pop->parent())
+        tuto_pop->parent()->removeChild(tuto_pop.get());
+    gameFlg = 1;
+    if (parentMC->gameStartFlg == 0) {
+        culc_mc->visible = false;
+        parentMC->startGame();
+    }
+}
+
+// Buttons act on press; the tap areas on release, so a drag opens nothing.
+void GameScene::listenToControls() {
     auto onDown = [this](const rt::DisplayObjectPtr& o, void (GameScene::*fn)()) {
         handles_.push_back(o->addEventListener(rt::Event::MOUSE_DOWN, [this, fn](rt::Event&) { (this->*fn)(); }));
     };
@@ -210,26 +254,17 @@ void GameScene::_start() {
     onDown(info_bar->p_btn, &GameScene::_p_btn);
     onDown(info_bar->jisha_icon, &GameScene::_jisha_icon);
     onDown(sound_btn, &GameScene::_sound_btn);
-    // 4.
-    sound_btn->gotoAndStop(parentMC->soundNg == 0 ? 1 : 2);
-    // 5.
+}
+
+// The story plays first when it has not played yet; otherwise the screen's
+// music and banner start at once.
+void GameScene::startOpeningOrMusic() {
     if (parentMC->opPlayFlg == 0) {
         openOpPop();
         parentMC->setMainSound(1);
     } else {
         parentMC->setMainSound(parentMC->bossModeFlg == 1 ? 4 : 2);
         startAd();
-    }
-    // 6.
-    if (parentMC->tutoFlg < 5)
-        dispTuto();
-    else if (tuto_pop->parent())
-        tuto_pop->parent()->removeChild(tuto_pop.get());
-    // 7.
-    gameFlg = 1;
-    if (parentMC->gameStartFlg == 0) {
-        culc_mc->visible = false;
-        parentMC->startGame();
     }
 }
 
@@ -263,50 +298,60 @@ void GameScene::updateVisibility() {
 }
 
 void GameScene::play_loop() {
-    // 1.
     if (gameFlg == 0) return;
-    // 2. Offline earnings: one frame under the cover, then the payment.
+    if (settleOfflineEarnings()) return;
+    // The opening is up.
+    if (parentMC->opPlayFlg == 0) return;
+    advanceTutorial();
+    advanceFieldAndRows();
+    floor_pop->play_loop();
+    newsCheck();
+    if (feverHelpDispFlg == 0) feverTime.play_loop();
+    reloadMoney();
+    yScroll->play_loop();
+    updateVisibility();
+    advanceBossModeSwitch();
+}
+
+// Offline earnings: one frame under the cover, then the payment. True while
+// they hold the frame.
+bool GameScene::settleOfflineEarnings() {
     if (parentMC->culcFlg == 1) {
         culc_mc->visible = true;
         parentMC->culcFlg = 2;
         parentMC->ad_chudan_all();
-        return;
+        return true;
     }
     if (parentMC->culcFlg == 2) {
         parentMC->culcTimeMoney();
         parentMC->culcFlg = 3;
         culc_mc->visible = false;
         parentMC->ad_active_all();
-        return;
+        return true;
     }
-    // 3. The opening is up.
-    if (parentMC->opPlayFlg == 0) return;
-    // 4.
+    return false;
+}
+
+void GameScene::advanceTutorial() {
     if (parentMC->tutoFlg == 3) {
         if (tutoDispCnt < TUTO_DISP_CNT_MAX)
             ++tutoDispCnt;
         else
             nextTuto();
     }
-    // 5. Rows off screen, or while the list coasts or a fever runs, stand still.
+}
+
+// Rows off screen, or while the list coasts or a fever runs, stand still.
+void GameScene::advanceFieldAndRows() {
     if (feverHelpDispFlg == 0) chara_field->play_loop();
     if (!yScroll->isScrolling() && feverTime.feverStat <= 1) {
         for (auto& f : floorArray)
             if (inBand(f->y)) f->play_loop();
     }
-    // 6.
-    floor_pop->play_loop();
-    // 7.
-    newsCheck();
-    // 8.
-    if (feverHelpDispFlg == 0) feverTime.play_loop();
-    // 9.
-    reloadMoney();
-    // 10.
-    yScroll->play_loop();
-    // 11.
-    updateVisibility();
-    // 12. The switch comes on the 74th frame after the purchase.
+}
+
+// The switch comes on the 74th frame after the purchase.
+void GameScene::advanceBossModeSwitch() {
     if (gotoBossModeFlg == 1) {
         if (gotoBossModeCnt <= GOTO_BOSS_MODE_CNT_MAX)
             ++gotoBossModeCnt;
@@ -362,19 +407,23 @@ void GameScene::playSE(const std::string& name) {
 // ---- Purchases ----
 
 bool GameScene::lvUpFloor(int32_t f) {
-    // 1.
     if (f < 0 || f >= FLOOR_NUM_MAX) return false;
     size_t i = static_cast<size_t>(f);
-    // 2.
     double price = GamePro::getSouchiPrice(f, souchiNumArray[i]);
     if (!parentMC->checkBuy(price)) return false;
-    // 3, 4.
     if (souchiNumArray[i] == 0) openNewFloor(f);
     addFloorLv(f);
-    // 5.
     parentMC->addMoney(-price);
     parentMC->saveData();
-    // 6. At most one item slot is unlocked per purchase.
+    unlockFloorItemSlot(i);
+    if (parentMC->tutoFlg == 2) nextTuto();
+    // A device on the last floor of normal play leads into boss mode.
+    if (parentMC->bossModeFlg == 0 && f >= 10) startBossModeSwitch();
+    return true;
+}
+
+// At most one item slot is unlocked per purchase.
+void GameScene::unlockFloorItemSlot(size_t i) {
     auto& check = parentMC->floorItemCheckFlgArray[i];
     for (size_t s = 0; s < check.size(); ++s) {
         if (check[s] == 0 && souchiNumArray[i] >= GamePro::FLOOR_ITEM_UNLOCK_NUM[s]) {
@@ -383,18 +432,14 @@ bool GameScene::lvUpFloor(int32_t f) {
             break;
         }
     }
-    // 7.
-    if (parentMC->tutoFlg == 2) nextTuto();
-    // 8.
-    if (parentMC->bossModeFlg == 0 && f >= 10) {
-        parentMC->bossModeFlg = 1;
-        parentMC->writeBossModeFlg(parentMC->data());
-        parentMC->flush();
-        gotoBossModeFlg = 1;
-        gotoBossModeCnt = 0;
-    }
-    // 9.
-    return true;
+}
+
+void GameScene::startBossModeSwitch() {
+    parentMC->bossModeFlg = 1;
+    parentMC->writeBossModeFlg(parentMC->data());
+    parentMC->flush();
+    gotoBossModeFlg = 1;
+    gotoBossModeCnt = 0;
 }
 
 void GameScene::openNewFloor(int32_t f) {

@@ -163,6 +163,27 @@ public:
     nlohmann::json fields() const override;
 
 private:
+    // Building the screen.
+    void fitToScreenHeight();
+    void loadPictures();
+    void buildFloorRows();
+    void buildFloorButtons();
+    void stackLayers();
+    void markGameButton();
+    void makeScroller();
+    void startCharaField(int32_t bossModeFlg);
+    void openBoughtFloors();
+    // Starting it.
+    void listenToControls();
+    void startOpeningOrMusic();
+    // The frame.
+    bool settleOfflineEarnings();
+    void advanceTutorial();
+    void advanceFieldAndRows();
+    void advanceBossModeSwitch();
+    // A device bought.
+    void unlockFloorItemSlot(size_t i);
+    void startBossModeSwitch();
     void newsCheck();
     void updateVisibility();
     std::vector<rt::ListenerHandle> handles_;
