@@ -55,77 +55,95 @@ std::shared_ptr<Main> Main::launch() {
 
 Main::Main() {
     name = "main";
-    // 1. The first instance is the one everybody reaches.
+    // The first instance is the one everybody reaches.
     if (!instanceSlot()) instanceSlot() = this;
 }
 
 void Main::init() {
+    readBuildSettings();
+    const rt::DeviceInfo& dev = app().device();
+    iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
+
+    // The store: the wipe dialog, if it must show, stands on this root.
+    MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
+    so = MyFileObject::getLocal(appName);
+    fps = rt::toInt32(app().frameRate());
+    // Show-all scaling and nearest-neighbour drawing are the stage's own.
+    if (iOS_) app().setKeepAwake(true);
+    // Single touches arrive as pointer events already.
+    listenToApplication();
+    placeDisplay();
+    makeAdFrames();
+    makeSound();
+    startServices();
+    makeCrossPromotion();
+    // A first run writes its fresh state at once.
+    if (loadOrInit(data(), app().wallMs())) flush();
+    culcAllMps();
+    tickHandle_ = app().addEnterFrame([this] { play_loop(); });
+    startInterClock();
+    toGame();
+}
+
+void Main::readBuildSettings() {
     domain = BuildSettings::domain();
     push_domain = BuildSettings::pushDomain();
     web_host = BuildSettings::webHost();
     click_host_marker = BuildSettings::clickHostMarker();
     for (int i = 0; i < 5; ++i) crossPromotion[static_cast<size_t>(i)] = BuildSettings::crossPromotion(i);
-    const rt::DeviceInfo& dev = app().device();
-    iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
+}
 
-    // 2. The store: the wipe dialog, if it must show, stands on this root.
-    MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
-    so = MyFileObject::getLocal(appName);
-    // 3.
-    fps = rt::toInt32(app().frameRate());
-    // 4. Show-all scaling and nearest-neighbour drawing are the stage's own.
-    // 5.
-    if (iOS_) app().setKeepAwake(true);
-    // 6. Single touches arrive as pointer events already.
-    // 7.
+void Main::listenToApplication() {
     activateHandle_ = app().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { _onActivate(); });
     deactivateHandle_ =
         app().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
     exitingHandle_ = app().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { _onExiting(); });
-    // 8.
+}
+
+void Main::placeDisplay() {
+    const rt::DeviceInfo& dev = app().device();
     Geometry g = computeGeometry(dev.screenWidth, dev.screenHeight, dev.os);
     displayWidth = g.displayWidth;
     displaynHeight = g.displaynHeight;
     stdX = g.stdX;
     stdY = g.stdY;
-    // 9.
+}
+
+// The full-screen page and the three banner frames, on the stage above the game.
+void Main::makeAdFrames() {
     rt::Stage* stage = &app().stage();
     ad_zengamen = std::make_shared<Zengamen>(this, stage, domain, appID, vNo);
-    // 10.
     std::string q = "?app_id=" + std::to_string(appID) + "&v_no=" + vNo;
     ad_600_500 = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_600_500.php" + q);
     ad_300_250 = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_600_500.php" + q + "&width=300");
     ad_fotter = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_fotter.php" + q);
     ad_fotter->_setDisplayFotter();
-    // 11, 12.
+}
+
+void Main::makeSound() {
     SoundHost host;
     host.chudanFlg = [this] { return chudanFlg; };
     host.soundNg = [this] { return storedInt(data(), SaveKey::soundNg) == 1; };
     soundMaster = std::make_shared<SoundMaster>(host);
     soundNg = storedInt(data(), SaveKey::soundNg) == 1 ? 1 : 0;
-    // 13.
+}
+
+// The NG list, the video rewards and, on iOS, ambient audio and push registration.
+void Main::startServices() {
     adNG = std::make_shared<AD_NG>(domain, this);
-    // 14.
     videoRewards = VideoRewardsPlusAdxOnly::getInstance();
     videoRewards->create(this);
-    // 15.
     if (iOS_) rt::Audio::instance().setAmbient(true);
-    // 16.
     if (iOS_) pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(push_app_id, push_client_id, push_domain, so);
-    // 17.
+}
+
+// The in-house app list; a picture the library lacks is a blank pixel.
+void Main::makeCrossPromotion() {
+    rt::Stage* stage = &app().stage();
     auto picture = [](const char* n) {
         return rt::Library::instance().hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
     };
     ad_appJisha = Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));
-    // 18, 19.
-    if (loadOrInit(data(), app().wallMs())) flush();
-    culcAllMps();
-    // 20.
-    tickHandle_ = app().addEnterFrame([this] { play_loop(); });
-    // 21.
-    startInterClock();
-    // 22.
-    toGame();
 }
 
 Main::~Main() {

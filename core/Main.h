@@ -137,6 +137,15 @@ public:
     static Geometry computeGeometry(int w, int h, const std::string& os);
 
 private:
+    // Launch, in order.
+    void readBuildSettings();
+    void listenToApplication();
+    void placeDisplay();
+    void makeAdFrames();
+    void makeSound();
+    void startServices();
+    void makeCrossPromotion();
+
     void play_loop();
     void sceneDel();
     void showScene(std::shared_ptr<Scene> s, std::shared_ptr<Scene>& slot);
