@@ -91,8 +91,9 @@ public:
     void interLoadFinished();
 
     // ---- Helpers for Main's own steps ----
-    // Start-up step 21: the pacing clock starts; interTimeNum is read (a
-    // value that is not a number is stored as 0 and flushed).
+    // At launch, once the state is loaded: the pacing clock starts;
+    // interTimeNum is read (a value that is not a number is stored as 0 and
+    // flushed).
     void startInterClock();
     // A scene switch, a return after a long absence: an overlay that is up
     // is stopped and its frame moved off to x -3000.

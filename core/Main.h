@@ -37,10 +37,10 @@ public:
     static SceneFactories& sceneFactories();
 
     // What the runtime does at launch: makes the one Main, puts it on the
-    // stage and runs start-up steps 1 to 22.
+    // stage and runs init().
     static std::shared_ptr<Main> launch();
 
-    Main();  // step 1; init() does the rest, once Main stands on the stage
+    Main();  // registers the instance; init() does the rest, once Main stands on the stage
     ~Main() override;
     void init();
 
