@@ -10,9 +10,9 @@
 #include "ads/VideoRewardIDAdxOnly.h"
 #include "ads/VideoRewardsPlusAdxOnly.h"
 #include "ads/Zengamen.h"
-#include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "store/MyFileObject.h"
+#include "store/SharedKeys.h"
 
 namespace urno {
 

@@ -2,10 +2,10 @@
 
 #include "ads/AdRules.h"
 
-#include "core/SaveKeys.h"
 #include "runtime/net/Http.h"
 #include "runtime/net/Url.h"
 #include "store/MyFileObject.h"
+#include "store/SharedKeys.h"
 
 namespace urno {
 

@@ -1,11 +1,11 @@
 #include "ads/PushRegistrarIOS.h"
 
 #include "ads/AdRules.h"
-#include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/net/Http.h"
 #include "runtime/push/RemoteNotifier.h"
 #include "store/MyFileObject.h"
+#include "store/SharedKeys.h"
 
 namespace urno {
 

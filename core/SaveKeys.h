@@ -1,10 +1,13 @@
 #pragma once
 #include <string_view>
 
+#include "store/SharedKeys.h"
+
 namespace urno::SaveKey {
 
 // Every key the game writes into the "urno" store's map, spelled
-// once so that writers and readers cannot drift apart.
+// once so that writers and readers cannot drift apart. The ones the ad
+// services write come from store/SharedKeys.h.
 
 // The state , written by GameState's writers.
 inline constexpr std::string_view initFlg = "initFlg";
@@ -36,9 +39,5 @@ inline constexpr std::string_view soundNg = "soundNg";                          
 inline constexpr std::string_view lastAppData = "lastAppData";                   // suspension (int seconds)
 inline constexpr std::string_view reviewFlg = "reviewFlg";                       // _review (int)
 inline constexpr std::string_view pushFirst = "pushFirst";                       // frame-rate gate (int)
-inline constexpr std::string_view pushYes = "pushYes";                           // push registrar (int)
-inline constexpr std::string_view pushComp = "pushComp";                         // push registrar (int)
-inline constexpr std::string_view install = "install";                           // install report (int)
-inline constexpr std::string_view interTimeNum = "interTimeNum";                 // interstitial pacing (Number ms)
 
 } // namespace urno::SaveKey

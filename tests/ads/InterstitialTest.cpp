@@ -2,8 +2,8 @@
 
 #include "ads/AdRules.h"
 #include "ads/InterLoadMC.h"
-#include "core/SaveKeys.h"
 #include "runtime/display/Stage.h"
+#include "store/SharedKeys.h"
 #include "tools/standin/StandinServer.h"
 
 using namespace ads_test;

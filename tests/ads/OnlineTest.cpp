@@ -2,7 +2,7 @@
 
 #include "ads/MyDB.h"
 #include "ads/PushRegistrarIOS.h"
-#include "core/SaveKeys.h"
+#include "store/SharedKeys.h"
 
 using namespace ads_test;
 using urno::MyDB;
