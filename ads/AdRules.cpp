@@ -141,15 +141,50 @@ bool AdRules::ngListed(const std::vector<std::string>& list, const std::string& 
 
 int32_t AdRules::weightOf(const std::string& text) { return rt::Value(text).toInt32(); }
 
-std::vector<int32_t> AdRules::interOrder(std::vector<int32_t>& pool, const std::array<int32_t, 6>& w,
-                                         const std::function<double()>& random) {
-    if (pool.empty()) {
-        for (int32_t n = 1; n <= 5; ++n) {
-            int32_t times = w[n] / 5; // toward zero: -1 gives none
-            for (int32_t k = 0; k < times; ++k) pool.push_back(n);
-        }
-        shuffle(pool, random);
+bool AdRules::InterPool::empty() const {
+    return entries.empty() && std::all_of(left.begin(), left.end(), [](int64_t n) { return n == 0; });
+}
+
+namespace {
+void fillPool(AdRules::InterPool& pool, const std::array<int32_t, 6>& w, const std::function<double()>& random) {
+    int64_t total = 0;
+    for (int32_t n = 1; n <= 5; ++n) total += std::max(0, w[n] / 5); // toward zero: -1 gives none
+    if (total > AdRules::InterPool::kMaxPoolEntries) {
+        for (int32_t n = 1; n <= 5; ++n) pool.left[static_cast<size_t>(n)] = std::max(0, w[n] / 5);
+        return;
     }
+    for (int32_t n = 1; n <= 5; ++n)
+        for (int32_t k = 0; k < w[n] / 5; ++k) pool.entries.push_back(n);
+    shuffle(pool.entries, random);
+}
+
+// The next entry of the round: the back of the list, or a network drawn in
+// proportion to what each has left.
+int32_t takeFromPool(AdRules::InterPool& pool, const std::function<double()>& random) {
+    if (!pool.entries.empty()) {
+        int32_t f = pool.entries.back();
+        pool.entries.pop_back();
+        return f;
+    }
+    int64_t total = 0;
+    for (int64_t n : pool.left) total += n;
+    auto k = static_cast<int64_t>(std::floor(random() * static_cast<double>(total)));
+    k = std::clamp<int64_t>(k, 0, total - 1);
+    for (int32_t n = 1; n <= 5; ++n) {
+        int64_t& left = pool.left[static_cast<size_t>(n)];
+        if (k < left) {
+            --left;
+            return n;
+        }
+        k -= left;
+    }
+    return 0; // not reached: k < total
+}
+} // namespace
+
+std::vector<int32_t> AdRules::interOrder(InterPool& pool, const std::array<int32_t, 6>& w,
+                                         const std::function<double()>& random) {
+    if (pool.empty()) fillPool(pool, w, random);
     std::vector<int32_t> order;
     if (pool.empty()) {
         for (int32_t n = 1; n <= 5; ++n)
@@ -157,8 +192,7 @@ std::vector<int32_t> AdRules::interOrder(std::vector<int32_t>& pool, const std::
         shuffle(order, random);
         return order;
     }
-    int32_t f = pool.back();
-    pool.pop_back();
+    int32_t f = takeFromPool(pool, random);
     int32_t fallback = 0, best = 0;
     for (int32_t i = 1; i <= 5; ++i) {
         if (i == f) continue;

@@ -61,10 +61,24 @@ struct AdRules {
     // value, 0 when it is not a number.
     static int32_t weightOf(const std::string& text);
 
+    // The interstitial draw pool: network n enters w[n] / 5 times per round,
+    // and each attempt takes one entry until the round is used up. Rounds of
+    // up to kMaxPoolEntries are a shuffled list drawn from the back, draw for
+    // draw as they always were; a larger round (a server may send any
+    // weight) is kept as what each network has left and drawn in proportion
+    // to it, one random number per attempt, so it costs no memory or time.
+    struct InterPool {
+        static constexpr int64_t kMaxPoolEntries = 1000;
+        std::vector<int32_t> entries;
+        std::array<int64_t, 6> left{};  // large rounds only; [0] unused
+        bool empty() const;
+        void clear() { *this = {}; }
+    };
+
     // The networks to try for one attempt, first choice first (weights
-    // w[1]..w[5], w[0] unused; -1 not configured). `pool` is the draw pool,
-    // kept between attempts and refilled when empty. `random` is [0, 1).
-    static std::vector<int32_t> interOrder(std::vector<int32_t>& pool, const std::array<int32_t, 6>& w,
+    // w[1]..w[5], w[0] unused; -1 not configured). `pool` is kept between
+    // attempts and refilled when empty. `random` is [0, 1).
+    static std::vector<int32_t> interOrder(InterPool& pool, const std::array<int32_t, 6>& w,
                                            const std::function<double()>& random);
 
     // A uniform integer in lo..hi, both included, from the runtime's random

@@ -34,7 +34,9 @@ VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly() : last_inter_sec(nowSec()) {}
 
 nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
     nlohmann::json pool = nlohmann::json::array();
-    for (int32_t n : isPlayPriority_inter) pool.push_back(n);
+    for (int32_t n : isPlayPriority_inter.entries) pool.push_back(n);
+    nlohmann::json left = nlohmann::json::array();
+    for (int32_t n = 1; n <= 5; ++n) left.push_back(isPlayPriority_inter.left[static_cast<size_t>(n)]);
     return {{"priority_admob_per_inter", priority_admob_per_inter},
             {"priority_adx_per_inter", priority_adx_per_inter},
             {"admob_zone_inter", admob_zone_inter},
@@ -46,6 +48,7 @@ nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
             {"isAdmobCreated_inter", isAdmobCreated_inter},
             {"isAdxCreated_inter", isAdxCreated_inter},
             {"isPlayPriority_inter", pool},
+            {"isPlayPriority_inter_left", left},
             {"isVideoPlaying", _isVideoPlaying},
             {"fukki_no_ad", fukki_no_ad},
             {"auto_active_ng", auto_active_ng},

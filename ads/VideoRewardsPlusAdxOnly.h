@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdRules.h"
 #include "runtime/display/Event.h"
 
 namespace rt {
@@ -65,7 +66,7 @@ public:
     std::shared_ptr<rt::RewardedVideoAd> admobVideo, adxVideo;
     bool isAdmobCreated = false, isAdxCreated = false;
     bool isAdmobCreated_inter = false, isAdxCreated_inter = false;
-    std::vector<int32_t> isPlayPriority_inter;
+    AdRules::InterPool isPlayPriority_inter;
     bool _isVideoPlaying = false;
     int32_t fukki_no_ad = 0;
     int32_t auto_active_ng = 0;

@@ -1,6 +1,7 @@
 #include "runtime/app/Application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -82,11 +83,21 @@ void Application::fireTimersUntil(double ms, const std::function<void(double)>& 
         auto it = std::min_element(timers_.begin(), timers_.end(), [](const Pending& a, const Pending& b) {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
-        if (it == timers_.end() || it->due > ms) return;
+        // A timer due at infinity never comes (nor does one at NaN).
+        if (it == timers_.end() || !(it->due <= ms) || std::isinf(it->due)) return;
         Pending p = *it;
+        double delay = p.timer->delay > 0 ? p.timer->delay : 1;
         // The next tick is counted from when this one was due, so timers do
-        // not drift with frame boundaries.
-        it->due = p.due + (p.timer->delay > 0 ? p.timer->delay : 1);
+        // not drift with frame boundaries. A timer a whole period behind
+        // (the device slept, the loop stalled) ticks once and starts again
+        // from now, as a phone's runtime does after a pause, instead of
+        // firing once for every period it missed.
+        double next = p.due + delay;
+        if (next <= ms) {
+            next = ms + delay;
+            if (!(next > ms)) next = std::nextafter(ms, std::numeric_limits<double>::infinity());
+        }
+        it->due = next;
         it->seq = timerSeq_++;
         if (setNow) setNow(p.due);
         p.timer->fire();

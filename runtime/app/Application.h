@@ -68,7 +68,9 @@ public:
     void schedule(Timer* t, double dueMs);
     void unschedule(Timer* t);
     // Fires, in time order, every timer due at or before `ms` on the launch
-    // clock; `setNow` moves a virtual clock to each timer's moment first.
+    // clock; `setNow` moves a virtual clock to each timer's moment first. A
+    // repeating timer that is a whole period or more behind `ms` fires once
+    // and is rescheduled `delay` after `ms`.
     void fireTimersUntil(double ms, const std::function<void(double)>& setNow = {});
     double nextTimerDue() const;
 

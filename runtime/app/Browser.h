@@ -5,10 +5,16 @@
 namespace rt {
 
 // The system browser. The desktop opener starts xdg-open directly with the
-// address as its one argument (never a shell); the scenario runner replaces
-// it with one that only logs. Only http and https addresses are opened.
+// address as its one argument (never a shell) and returns at once, without
+// waiting for it: xdg-open may run the browser in the foreground. Ended
+// openers are reaped as they end. The scenario runner replaces the opener
+// with one that only logs. Only http and https addresses are opened.
 // Failures are swallowed: the game never learns of them.
 void openBrowser(const std::string& url);
 void setBrowserOpener(std::function<void(const std::string&)> opener);
+// The desktop opener itself (the default), and how many of the openers it
+// started have not ended yet (for tests).
+void openInDesktopBrowser(const std::string& url);
+int runningBrowserOpeners();
 
 } // namespace rt

@@ -14,7 +14,9 @@ constexpr float kS16 = 1.0f / 32768.0f;
 SoftMixer::SoftMixer(int outputRate, int outputChannels)
     : rate_(outputRate > 0 ? outputRate : 44100),
       channels_(outputChannels == 1 ? 1 : 2),
-      glide_(static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * rate_)))) {
+      glide_(static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * rate_)))),
+      attack_(1.0 - std::exp(-1.0 / (0.001 * rate_))),
+      recover_(1.0 - std::exp(-1.0 / (0.1 * rate_))) {
     voices_.reserve(64);
     finished_.reserve(64);
 }
@@ -213,7 +215,34 @@ void SoftMixer::render(float* out, size_t frames) {
             voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(k));
         }
     }
-    for (size_t k = 0; k < total; ++k) out[k] = std::clamp(out[k], -1.0f, 1.0f);
+    limit(out, frames);
+}
+
+void SoftMixer::limit(float* out, size_t frames) {
+    // Above kLimit the curve bends from slope 1 towards kCeiling and never
+    // reaches it (tanh < 1, and the product stays below the ceiling in float).
+    constexpr float kRoom = kCeiling - kLimit;
+    auto bend = [](float x) {
+        float a = std::abs(x);
+        if (a <= kLimit) return x;
+        float y = kLimit + kRoom * std::tanh((a - kLimit) / kRoom);
+        y = std::min(y, kCeiling);
+        return x < 0 ? -y : y;
+    };
+    const size_t ch = static_cast<size_t>(channels_);
+    double g = limiterGain_;
+    for (size_t f = 0; f < frames; ++f) {
+        float* s = out + f * ch;
+        float peak = 0;
+        for (size_t c = 0; c < ch; ++c) peak = std::max(peak, std::abs(s[c]));
+        // The gain the sum would need to stay at kLimit: reached quickly when
+        // the sum grows, left slowly when it falls back, both channels alike.
+        double want = peak > kLimit ? kLimit / static_cast<double>(peak) : 1.0;
+        g += (want - g) * (want < g ? attack_ : recover_);
+        if (g > 0.999995) g = 1.0;  // back to untouched, not a hair below it
+        for (size_t c = 0; c < ch; ++c) s[c] = bend(static_cast<float>(s[c] * g));
+    }
+    limiterGain_ = g;
 }
 
 }  // namespace rt

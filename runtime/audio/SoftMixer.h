@@ -10,7 +10,14 @@ namespace rt {
 // few microseconds at a time. Knows nothing of any sound library, so the SDL
 // device is a thin shell around it and the mixing is testable without one.
 //
-// - Volumes above 1 amplify; the sum is clipped to [-1, 1], never wrapped.
+// - Volumes above 1 amplify. The sum goes through a limiter that keeps it
+//   under full scale: up to kLimit (0.85) every sample passes untouched, so
+//   a sound playing alone sounds exactly as loud as its volume says (every
+//   game sound at volume 1, and the loudest at 1.5, peaks below that);
+//   louder sums are turned down smoothly (about 1 ms down, 100 ms back up:
+//   untouched again about 1.2 s after the last loud moment)
+//   and what gets past in the first moment is bent softly under kCeiling
+//   (0.98), never clipped and never wrapped.
 // - Positions are exact to the sample: a voice's position is the number of
 //   clip frames it has mixed.
 // - Clips at another rate than the output are resampled linearly.
@@ -36,6 +43,9 @@ public:
     void stop(VoiceId id) override;
     void stopAll() override;
     std::vector<VoiceId> takeFinished() override;
+
+    static constexpr float kLimit = 0.85f;
+    static constexpr float kCeiling = 0.98f;
 
     int outputRate() const { return rate_; }
     int outputChannels() const { return channels_; }
@@ -63,10 +73,15 @@ private:
     void release(Voice& v);
     // Mixes one voice into acc; false when it is done and can go.
     bool mixVoice(Voice& v, float* acc, size_t frames);
+    // Brings the mixed sum under full scale, in place.
+    void limit(float* out, size_t frames);
 
     const int rate_;
     const int channels_;
     const float glide_;
+    const double attack_;
+    const double recover_;
+    double limiterGain_ = 1;  // mixing thread only
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     struct Finished {

@@ -163,11 +163,31 @@ void MovieClip::applyPlacement(DisplayObject& obj, const Placement& p, bool crea
             if (mc->currentFrame() != p.frame || mc->isPlaying()) mc->gotoAndStop(p.frame);
 }
 
+void MovieClip::applyLook(DisplayObject& obj, const Placement& p, const Placement* last) {
+    // A kept text or rectangle takes what the new keyframe draws. Only what
+    // the keyframe changes is set, so a text the code wrote survives frames
+    // that leave the text alone.
+    if (p.kind == Placement::Kind::Text) {
+        if (auto* tf = dynamic_cast<TextField*>(&obj)) {
+            if (!last || last->text != p.text) tf->setText(p.text);
+            if (!last || !(last->style == p.style)) tf->setStyle(p.style);
+        }
+    } else if (p.kind == Placement::Kind::Rect) {
+        if (auto* shape = dynamic_cast<Shape*>(&obj)) {
+            if (!last || last->w != p.w || last->h != p.h || last->argb != p.argb) {
+                shape->clear();
+                shape->fillRect(0, 0, p.w, p.h, p.argb);
+            }
+        }
+    }
+}
+
 void MovieClip::buildFrame(int frame) {
     if (!def_) return;
     const FrameDef& fd = def_->frames[static_cast<size_t>(frame - 1)];
-    // Timeline instances that this frame no longer holds leave; children the
-    // code added are never touched.
+    // Timeline instances that this frame no longer holds, or holds as another
+    // symbol or kind, leave (a new one takes the place); children the code
+    // added are never touched.
     for (auto it = instances_.begin(); it != instances_.end();) {
         bool kept = std::any_of(fd.placements.begin(), fd.placements.end(), [&](const Placement& p) {
             return p.id == it->first && p.symbol == it->second.symbol && p.kind == it->second.kind;
@@ -186,8 +206,10 @@ void MovieClip::buildFrame(int frame) {
         std::shared_ptr<DisplayObject> obj = it != instances_.end() ? it->second.obj.lock() : nullptr;
         if (obj && obj->parent() != this) obj = nullptr; // taken away by code: the timeline forgets it
         if (obj) {
-            if (it->second.last != &p && !(it->second.last && *it->second.last == p)) {
+            const Placement* last = it->second.last;
+            if (last != &p && !(last && *last == p)) {
                 applyPlacement(*obj, p, false);
+                applyLook(*obj, p, last);
             }
             it->second.last = &p;
         } else {

@@ -58,6 +58,7 @@ private:
     void enterFrame(int frame);
     void buildFrame(int frame);
     void applyPlacement(DisplayObject& obj, const Placement& p, bool created);
+    void applyLook(DisplayObject& obj, const Placement& p, const Placement* last);
     int frameOfLabel(const std::string& label) const;
 
     const ClipDef* def_ = nullptr;

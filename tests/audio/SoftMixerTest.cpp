@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "TestClips.h"
 
 namespace {
@@ -32,8 +34,9 @@ TEST(SoftMixer, StartsAtTheOffsetAndFinishesAtTheEnd) {
     EXPECT_EQ(m.activeVoices(), 0u);
 }
 
-// Columns: sample value, volume, expected output (after the glide settles).
-TEST(SoftMixer, VolumesAboveOneAmplifyAndTheSumClips) {
+// Columns: sample value, volume, expected output (after the glide and the
+// limiter settle).
+TEST(SoftMixer, VolumesAboveOneAmplifyAndLoudSumsAreLimited) {
     struct Case {
         int16_t value;
         double volume;
@@ -41,8 +44,8 @@ TEST(SoftMixer, VolumesAboveOneAmplifyAndTheSumClips) {
     };
     const Case cases[] = {
         {8192, 1.0, 0.25f},   {8192, 2.0, 0.5f}, {8192, 2.5, 0.625f}, {8192, 9.0, 0.625f},  // volumes stop at 2.5
-        {20000, 2.5, 1.0f},                                                                 // clipped, not wrapped
-        {-20000, 2.5, -1.0f}, {8192, 0.0, 0.0f},
+        {20000, 2.5, rt::SoftMixer::kLimit},                                                // limited, not wrapped
+        {-20000, 2.5, -rt::SoftMixer::kLimit}, {8192, 0.0, 0.0f},
     };
     for (const auto& c : cases) {
         rt::SoftMixer m(44100, 1);
@@ -52,12 +55,26 @@ TEST(SoftMixer, VolumesAboveOneAmplifyAndTheSumClips) {
     }
 }
 
-TEST(SoftMixer, TwoLoudVoicesClipTogether) {
+// Two loud voices together would reach 1.83: the sum is bent under the
+// ceiling at once, then turned down to the limit within a few milliseconds,
+// without a jump; when they stop, the next quiet sound is untouched again.
+TEST(SoftMixer, LoudSumsStayUnderFullScaleWithoutJumps) {
     rt::SoftMixer m(44100, 2);
-    m.start(audiotest::constantClip(1000, 30000), 0, 1);
-    m.start(audiotest::constantClip(1000, 30000), 0, 1);
-    auto out = render(m, 100);
-    for (float v : out) EXPECT_EQ(v, 1.0f);
+    m.start(audiotest::constantClip(100, 30000), 0, 1);
+    m.start(audiotest::constantClip(100, 30000), 0, 1);
+    auto out = render(m, 4410);
+    for (size_t i = 0; i < out.size(); ++i) {
+        ASSERT_GT(out[i], 0.8f) << i;
+        ASSERT_LE(out[i], rt::SoftMixer::kCeiling) << i;
+        if (i >= 2) {
+            ASSERT_LE(std::abs(out[i] - out[i - 2]), 0.01f) << i;
+        }
+    }
+    EXPECT_NEAR(out[4409], rt::SoftMixer::kLimit, 1e-4);
+    render(m, 44100 * 3 / 2);  // silence: the gain comes all the way back
+    m.start(audiotest::constantClip(100, 16384), 0, 1);
+    auto quiet = render(m, 100);
+    EXPECT_EQ(quiet[0], 0.5f);
 }
 
 TEST(SoftMixer, VolumeChangesGlideInsteadOfJumping) {

@@ -7,6 +7,7 @@
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
 
 using namespace rt;
@@ -241,4 +242,67 @@ TEST(Timeline, PlacedClipThatHidesOnFrameOneStaysHidden) {
     EXPECT_FALSE(blink->visible) << "the child's own frame 1 hides it";
     blink->gotoAndPlay(2);
     EXPECT_TRUE(blink->visible);
+}
+
+// A later keyframe that reuses an instance id with another look: the pane and
+// the label keep their identity (listeners stay) but draw what the keyframe
+// says; a placement of another symbol is a new instance.
+TEST(Timeline, KeptInstancesTakeTheLookOfTheNewKeyframe) {
+    Fixture fx;
+    auto frame = [](uint32_t fill, double w, const char* label, uint32_t ink, const char* symbol, double x) {
+        FrameDef fd;
+        Placement pane = box(1, "pane", 0);
+        pane.w = w;
+        pane.argb = fill;
+        Placement text;
+        text.id = 2;
+        text.kind = Placement::Kind::Text;
+        text.name = "label";
+        text.x = x;
+        text.text = label;
+        text.style.color = ink;
+        Placement pic;
+        pic.id = 3;
+        pic.symbol = symbol;
+        pic.name = "pic";
+        pic.color[0] = ink == 0xFFFF00 ? 0.5f : 1.0f;
+        fd.placements = {pane, text, pic};
+        fd.actions.push_back({FrameAction::Kind::Stop, 0});
+        return fd;
+    };
+    ClipDef pages;
+    pages.frames = {frame(0xFF0000FF, 10, "one", 0xFFFFFF, "Walker", 0),
+                    frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 0),
+                    frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 40)}; // moves only
+    Library::instance().addClip("Pages", pages);
+    auto mc = std::make_shared<MovieClip>("Pages");
+    auto pane = mc->child<Shape>("pane");
+    auto label = mc->child<TextField>("label");
+    auto pic = mc->child<MovieClip>("pic");
+    ASSERT_TRUE(pane && label && pic);
+    EXPECT_EQ(pic->symbolName(), "Walker");
+
+    mc->gotoAndStop(2);
+    EXPECT_EQ(mc->child<Shape>("pane"), pane) << "same id and kind: the same object";
+    ASSERT_EQ(pane->fills().size(), 1u);
+    EXPECT_EQ(pane->fills()[0].argb, 0xFFFF0000u);
+    EXPECT_DOUBLE_EQ(pane->fills()[0].rect.width, 30);
+    EXPECT_EQ(mc->child<TextField>("label"), label);
+    EXPECT_EQ(label->text(), "two");
+    EXPECT_EQ(label->textColor(), 0xFFFF00u);
+    auto pic2 = mc->child<MovieClip>("pic");
+    ASSERT_TRUE(pic2);
+    EXPECT_NE(pic2, pic) << "another symbol: a new instance";
+    EXPECT_EQ(pic2->symbolName(), "Blink");
+    EXPECT_FLOAT_EQ(pic2->colorTransform.r, 0.5f);
+    EXPECT_EQ(mc->numChildren(), 3);
+
+    label->setText("written by code");
+    mc->gotoAndStop(3);
+    EXPECT_DOUBLE_EQ(label->x, 40);
+    EXPECT_EQ(label->text(), "written by code") << "a keyframe that keeps the text leaves the code's text";
+    mc->gotoAndStop(1);
+    EXPECT_EQ(label->text(), "one");
+    EXPECT_EQ(pane->fills()[0].argb, 0xFF0000FFu);
+    EXPECT_EQ(mc->child<MovieClip>("pic")->symbolName(), "Walker");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "runtime/app/Application.h"
@@ -53,7 +54,7 @@ TEST(Timer, TimersFireInTimeOrderAndStopFromAHandler) {
     });
     slow.start();
     fast.start();
-    app.until(700);
+    for (double t = 50; t <= 700; t += 50) app.until(t); // frame by frame: nothing falls behind
     EXPECT_EQ(std::string(order.begin(), order.end()), "ffsffs") << "a tie goes to the timer scheduled first";
     fast.reset();
     EXPECT_EQ(fast.currentCount(), 0);
@@ -69,4 +70,35 @@ TEST(Timer, DestroyedTimerNeverFires) {
     }
     app.until(1000);
     EXPECT_EQ(fired, 0);
+}
+
+// After a sleep, each repeating timer ticks once (not once per missed period)
+// and goes on a full period after the moment it woke; a clock at the edge of
+// the doubles neither hangs nor fires twice.
+TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
+    VirtualApp app;
+    Timer retry(15000, 0), timeout(10000, 1);
+    std::vector<double> at;
+    int timeouts = 0;
+    retry.addEventListener(Event::TIMER, [&](Event&) { at.push_back(app.clock->now()); });
+    timeout.addEventListener(Event::TIMER, [&](Event&) { ++timeouts; });
+    retry.start();
+    timeout.start();
+    app.until(20000);
+    EXPECT_EQ(at, (std::vector<double>{15000}));
+    app.until(20000 + 3600000); // an hour asleep: 240 periods missed
+    EXPECT_EQ(at.size(), 2u);
+    EXPECT_EQ(timeouts, 1);
+    app.until(3620000 + 14999);
+    EXPECT_EQ(at.size(), 2u) << "the next tick is a whole period after waking";
+    app.until(3620000 + 15000);
+    EXPECT_EQ(at.size(), 3u);
+    // columns: clock run to -> ticks seen so far
+    struct Row { double until; size_t ticks; } rows[] = {
+        {1e308, 4}, {1e308, 4}, {std::numeric_limits<double>::infinity(), 5},
+        {std::numeric_limits<double>::infinity(), 5}, {std::numeric_limits<double>::quiet_NaN(), 5}};
+    for (auto r : rows) {
+        Application::instance().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
+        EXPECT_EQ(at.size(), r.ticks) << "until " << r.until;
+    }
 }
