@@ -44,9 +44,9 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     EXPECT_EQ(MyFileObject::ALERT_FLG, 1);
     EXPECT_FALSE(so->isExist());
     EXPECT_EQ(so->data, Value::object({{"savelastIterator", 1}}));
-    // On the root, at the back, named after the store.
+    // On the root, in front, named after the store.
     ASSERT_EQ(so->parent(), root.get());
-    EXPECT_EQ(root->getChildIndex(so.get()), 0);
+    EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     EXPECT_EQ(root->getChildByName("urno"), so);
     EXPECT_TRUE(so->visible);
     ASSERT_TRUE(so->alertDialog);
