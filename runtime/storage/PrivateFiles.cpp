@@ -103,8 +103,11 @@ std::optional<double> PrivateFiles::freeSpace() {
 bool PrivateFiles::remove(std::string_view name) {
     auto p = pathOf(name);
     if (!p) return false;
+    // Through the file layer, which sees every change of the folder.
+    int r = io().unlink(p->c_str());
+    if (r == 0 || r == -ENOENT) return true;
     std::error_code ec;
-    std::filesystem::remove(*p, ec);
+    std::filesystem::remove(*p, ec);  // an empty folder at the name
     return !ec;
 }
 
