@@ -20,7 +20,10 @@ class SharedObject;
 // The game's crash-safe key-value store, version 1.0.6.
 // Two complete copies of the tree: the primary file N_prim and the secondary
 // shared object N_seco; each flush writes one, chosen by the application's
-// activation state; at start the newer readable copy is taken.
+// activation state (both, the first time after a set-up or a reserve merge;
+// the secondary, once the primary cannot be written); at start the newer
+// readable copy is taken. A primary is always replaced whole, so a crash or
+// a power cut leaves the copy before or the copy after, never a torn one.
 //
 // Each store is also an invisible display container; it goes on the
 // application root only to carry its load-error dialog.
