@@ -230,16 +230,18 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
         } else {
             ASSERT_GE(gen, newest) << where;
             Value want = treeOf(gen);
-            for (const auto& key : want.keys()) ASSERT_EQ(after->data.get(key), want.get(key)) << where << " key " << key;
+            for (const auto& key : want.keys())
+                ASSERT_EQ(after->data.get(key), want.get(key)) << where << " key " << key;
         }
         if (after->primErrorFlg != 0 && after->primErrorFlg != MyFileObject::ERROR_TYPE_NOTFOUND) ++fellBack;
         restart();
         std::filesystem::remove_all(folder);
     }
     rt::PrivateFiles::setFolder(dir);
-    std::printf("power cut: %d cuts swept over %zu recorded steps; %d starts found a torn primary; %d started "
-                "afresh (cut before the first durable flush)\n",
-                starts, io.steps(), fellBack, setUpAfresh);
+    std::printf(
+        "power cut: %d cuts swept over %zu recorded steps; %d starts found a torn primary; %d started "
+        "afresh (cut before the first durable flush)\n",
+        starts, io.steps(), fellBack, setUpAfresh);
     EXPECT_EQ(fellBack, 0);
 }
 

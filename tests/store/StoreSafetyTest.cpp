@@ -186,11 +186,12 @@ TEST_F(StoreSafetyTest, HugePrimaryIsRefusedWithoutReadingIt) {
 // overflow), and the copies compare as ints.
 TEST_F(StoreSafetyTest, CounterWrapsAt32Bits) {
     writeMaster();
-    writeValue("urno_prim",
-               Value::object({{"savelastIterator", INT32_MAX}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 1.0}}));
-    putShared("urno_seco", Value::object({{"savelastIterator", INT32_MAX - 1},
-                                          {"oldSharedObjectDataConvertedFlg", 1},
-                                          {"money", 0.5}}));
+    writeValue(
+        "urno_prim",
+        Value::object({{"savelastIterator", INT32_MAX}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 1.0}}));
+    putShared(
+        "urno_seco",
+        Value::object({{"savelastIterator", INT32_MAX - 1}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 0.5}}));
     auto so = MyFileObject::getLocal("urno");
     ASSERT_EQ(so->loaded_iterator, INT32_MAX);
     EXPECT_TRUE(so->flush());
@@ -200,9 +201,9 @@ TEST_F(StoreSafetyTest, CounterWrapsAt32Bits) {
 // A sparse key ("16777215") stays a key through every copy: this 31-byte
 // reserve used to grow a 16-million-slot array in each copy of the tree.
 TEST_F(StoreSafetyTest, SparseKeyStaysSparse) {
-    std::vector<uint8_t> reserve = {0x0A, 0x0B, 0x01, 0x07, 'w', 'h', 'o', 0x06, 0x07, 'r', 'e', 's', 0x07,
-                                    'a',  'r',  'r',  0x09, 0x01, 0x11, '1', '6', '7', '7', '7', '2', '1',
-                                    '5',  0x04, 0x01, 0x01, 0x01};
+    std::vector<uint8_t> reserve = {0x0A, 0x0B, 0x01, 0x07, 'w', 'h',  'o',  0x06, 0x07, 'r', 'e',
+                                    's',  0x07, 'a',  'r',  'r', 0x09, 0x01, 0x11, '1',  '6', '7',
+                                    '7',  '7',  '2',  '1',  '5', 0x04, 0x01, 0x01, 0x01};
     ASSERT_EQ(reserve.size(), 31u);
     layOutGame(7);
     writeBytes("urno_reserve1", reserve);

@@ -163,9 +163,9 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
     rt::PrivateFiles::setFolder(folder);
     std::mt19937 rng(seed);
     Counts c;
-    int lastAcked = -1;    // newest gen whose flush answered true (or that a start loaded)
-    int lastImport = -1;   // newest import that finished
-    int mergedImport = -1; // the import the store holds
+    int lastAcked = -1;     // newest gen whose flush answered true (or that a start loaded)
+    int lastImport = -1;    // newest import that finished
+    int mergedImport = -1;  // the import the store holds
     int nextGen = 0;
     for (long it = 0; it < kills; ++it) {
         forgetEverything();  // nothing open across the fork
@@ -197,7 +197,8 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         int status = 0;
         ::waitpid(pid, &status, 0);
         bool killed = WIFSIGNALED(status);
-        if (killed) ++c.kills;
+        if (killed)
+            ++c.kills;
         else
             --it;  // an import that ended by itself is no kill: go again
 
