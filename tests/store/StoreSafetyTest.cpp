@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <climits>
 #include <csignal>
+#include <random>
 
 #include "runtime/storage/FileStream.h"
 #include "store/MfoRules.h"
@@ -91,6 +92,46 @@ TEST_F(StoreSafetyTest, DatabaseThatIsNotOursIsDamage) {
         EXPECT_TRUE(so->flush()) << sql;
         EXPECT_EQ(shared("urno_seco").get("gen"), Value(2)) << sql;
     }
+}
+
+// Random single-bit flips anywhere in the database: whatever a flip does,
+// the store never stops saving (no memory shortage, no dialog while the
+// primary is whole), and the secondary can be written again afterwards.
+TEST_F(StoreSafetyTest, RandomBitFlipsInTheDatabaseNeverStopSaving) {
+    layOutGame(8);
+    {
+        sqlite3* h = nullptr;  // the WAL folded in, so the flips land in the one file
+        ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &h), SQLITE_OK);
+        sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    auto db = bytes("sharedobjects.sqlite");
+    auto prim = bytes("urno_prim");
+    std::mt19937 rng(3002);
+    int stoppedSaving = 0, quarantined = 0;
+    int flips = 600;  // URNO_DB_FLIPS for a longer run
+    if (const char* env = std::getenv("URNO_DB_FLIPS")) flips = std::atoi(env);
+    for (int i = 0; i < flips; ++i) {
+        restart();
+        for (const char* f : {"sharedobjects.sqlite-wal", "sharedobjects.sqlite-shm", "sharedobjects.sqlite.corrupt"})
+            std::filesystem::remove(file(f));
+        auto b = db;
+        size_t bit = rng() % (b.size() * 8);
+        b[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        writeBytes("sharedobjects.sqlite", b);
+        writeBytes("urno_prim", prim);
+        auto so = MyFileObject::getLocal("urno");
+        so->_onDeactivateFirst();
+        bool saved = so->flush();
+        if (MyFileObject::LESS_MEMORY_FLG || MyFileObject::ALERT_FLG || !saved || so->data.get("gen") != Value(8)) {
+            ++stoppedSaving;
+            ADD_FAILURE() << "flip of bit " << bit << ": memory shortage " << MyFileObject::LESS_MEMORY_FLG
+                          << ", dialog " << MyFileObject::ALERT_FLG << ", saved " << saved;
+        }
+        if (exists("sharedobjects.sqlite.corrupt")) ++quarantined;
+    }
+    std::printf("database bit flips: %d of %d stopped saving; %d moved the database aside\n", stoppedSaving, flips,
+                quarantined);
 }
 
 // A tree the decoder would refuse is refused by flush, and both copies
