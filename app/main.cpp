@@ -1,4 +1,5 @@
 // urno: the game in a window, the scenario runner and the asset viewer.
+#include <SDL.h>
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -63,6 +64,17 @@ void setDeviceFacts(const urno::Options& o) {
     std::_Exit(status);
 }
 
+// One game at a time on a save folder: a second one would overwrite the
+// first one's saves with its own. The lock is held until the process ends.
+bool saveFolderIsFree(bool window) {
+    if (rt::PrivateFiles::lockFolder() != rt::PrivateFiles::Lock::Busy) return true;
+    std::string msg = "urno is already running on this save folder (" + rt::PrivateFiles::folder().string() +
+                      "). Close it, then start again.";
+    std::cerr << "urno: " << msg << "\n";
+    if (window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "urno", msg.c_str(), nullptr);
+    return false;
+}
+
 int runScript(const urno::Options& o) {
     std::string text;
     if (*o.script != "-") {
@@ -77,6 +89,7 @@ int runScript(const urno::Options& o) {
     }
     urno::RunnerHooks hooks;
     hooks.start = [] {
+        if (!saveFolderIsFree(false)) quit(1);
         auto root = urno::launchRoot();
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
@@ -194,6 +207,7 @@ int main(int argc, char** argv) {
     }
     if (o.script) return runScript(o);
 
+    if (!saveFolderIsFree(true)) return 1;
     try {
         urno::WindowHost host(o);
         urno::launchRoot();

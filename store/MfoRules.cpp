@@ -57,24 +57,25 @@ int MfoRules::pickReserve(bool ok1, double time1, bool ok2, double time2) {
 
 namespace {
 
-// An array element or key copied by the copy rule into a fresh array.
-void copyInto(rt::Value& array, size_t index, const rt::Value& value);
-
 rt::Value copied(const rt::Value& value) {
     if (value.isArray()) {
+        // The copy keeps the source's shape: its elements at the same places,
+        // its keys as keys. A key that names a far index ("16777215") stays a
+        // key, so a copy never allocates more than the source holds.
         rt::Value out = rt::Value::array();
         const rt::ValueArray& src = *value.arrayData();
-        for (size_t i = 0; i < src.items.size(); ++i)
-            if (src.items[i]) copyInto(out, i, *src.items[i]);
-        for (const auto& [k, e] : src.props) out.set(k, copied(e));
+        rt::ValueArray& dst = *out.arrayData();
+        size_t end = src.items.size();
+        while (end > 0 && !src.items[end - 1]) --end;  // as if each present element were set in turn
+        dst.items.resize(end);
+        for (size_t i = 0; i < end; ++i)
+            if (src.items[i]) dst.items[i] = copied(*src.items[i]);
+        dst.props.reserve(src.props.size());
+        for (const auto& [k, e] : src.props) dst.props.emplace_back(k, copied(e));
         return out;
     }
     if (value.isNullish()) return nullptr;
     return value;  // numbers and strings by value; objects and booleans by reference
-}
-
-void copyInto(rt::Value& array, size_t index, const rt::Value& value) {
-    array.set(index, copied(value));
 }
 
 }  // namespace

@@ -21,24 +21,23 @@ public:
         int use;                // USE_*
         bool rewritePrimary;    // repair the primary from the copy used
         bool rewriteSecondary;  // repair the secondary from the copy used
-        bool failure;           // step 7: READ_FAILURE, error log, store denied
+        bool failure;           // neither copy: READ_FAILURE, error log, store denied
         int fileStatus;         // FILE_STATUS after the choice (unchanged: -1)
     };
     static CopyChoice chooseCopy(bool primRead, int primCounter, bool secoRead, int secoCounter, int primErrorFlg,
                                  int secoErrorFlg);
 
-    // One side of the conversion of data from before the master file
-    // (steps 9 and 10).
+    // One side of the conversion of data from before the master file.
     struct OldSide {
         bool read = false;    // the file existed and was decoded
         bool usable = false;  // its time and counter could be taken
         bool old = false;     // its counter, as an integer, is 0
         double time = 0;      // modification time (ms)
     };
-    // Step 11: USE_PRIMARY, USE_SECONDARY or USE_NONE.
+    // Which old side to take in: USE_PRIMARY, USE_SECONDARY or USE_NONE.
     static int pickOldData(const OldSide& prim, const OldSide& seco);
 
-    // Reading the reserves, steps 2 to 4: 0 none, 1 reserve 1, 2 reserve 2.
+    // Which reserve to merge: 0 none, 1 reserve 1, 2 reserve 2.
     static int pickReserve(bool ok1, double time1, bool ok2, double time2);
 
     // The copy rule (`writeInData`): sets target[name] from value.

@@ -107,42 +107,64 @@ bool MyFileObject::flush() {
         return ok;
     };
     if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return report("none", false);
-    ++loaded_iterator;
+    // The counter wraps at 32 bits, as the game's int does.
+    loaded_iterator = static_cast<int>(static_cast<uint32_t>(loaded_iterator) + 1u);
     data.set("savelastIterator", loaded_iterator);
     MfoRules::FlushChoice choice = MfoRules::flushTarget(IGNORE_FLG, activationFlg, exitFlg);
-    bool ok = false;
-    if (choice.target == MfoRules::TARGET_PRIMARY) ok = writePrimary();
-    if (choice.target == MfoRules::TARGET_SECONDARY) ok = writeSecondary();
     if (choice.byActivation) LAST_WRITE_NO = choice.target;
+    if (choice.target == MfoRules::TARGET_PRIMARY) {
+        WriteResult w = writePrimary();
+        if (w == WriteResult::Ok) {
+            if (bothCopiesDue_ && writeSecondary()) bothCopiesDue_ = false;
+            return report("primary", true);
+        }
+        // A tree that no copy may hold is refused; both copies stay as they
+        // were, and nothing is pinned.
+        if (w == WriteResult::Refused || LESS_MEMORY_FLG) return report("primary", false);
+        // The primary cannot be written (a full disk, something else standing
+        // at its name): play is still saved, to the secondary, from now on.
+        IGNORE_FLG = MfoRules::TARGET_SECONDARY;
+        bool ok = writeSecondary();
+        if (ok) bothCopiesDue_ = false;
+        return report("secondary", ok);
+    }
+    bool ok = choice.target == MfoRules::TARGET_SECONDARY && writeSecondary();
+    if (ok) bothCopiesDue_ = false;
     // The first failure pins every later flush to the last target chosen by
     // activation state (none yet: nothing is pinned).
     if (!ok && IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
-    const char* target = choice.target == MfoRules::TARGET_PRIMARY     ? "primary"
-                         : choice.target == MfoRules::TARGET_SECONDARY ? "secondary"
-                                                                       : "none";
-    return report(target, ok);
+    return report(choice.target == MfoRules::TARGET_SECONDARY ? "secondary" : "none", ok);
 }
 
 void MyFileObject::measureSpace() {
     if (auto free = PrivateFiles::freeSpace()) _spaceAvailable = *free;
 }
 
-bool MyFileObject::writePrimary() {
+MyFileObject::WriteResult MyFileObject::writePrimary() {
     measureSpace();
     data.set("used_mfo_version_no_logx", _myVersion);
     // Serialising the live tree writes the same bytes as a deep copy of it
     // would, without the copy.
     const std::string name = primName();
     if (PrivateFiles::exists(name)) measureSpace();  // 0 free does not stop the write
+    WriteResult w = writeTreeFile(name, data);
+    if (PrivateFiles::exists(name)) measureSpace();
+    return w;
+}
+
+// The file is replaced whole or not at all: a crash or a power cut in the
+// middle leaves the copy that was there before.
+MyFileObject::WriteResult MyFileObject::writeTreeFile(const std::string& name, const Value& tree) {
     FileStream& fs = stream();
-    bool ok = fs.open(name, FileStream::Mode::Write) == FileStream::Status::Ok &&
-              fs.writeObject(data) == FileStream::Status::Ok;
+    FileStream::Status st = fs.open(name, FileStream::Mode::Write);
+    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
+    if (st == FileStream::Status::Ok) st = fs.commit();
     if (!fs.close()) {
         LESS_MEMORY_FLG = true;
-        ok = false;
+        return WriteResult::Failed;
     }
-    if (PrivateFiles::exists(name)) measureSpace();
-    return ok;
+    if (st == FileStream::Status::TooBig) return WriteResult::Refused;
+    return st == FileStream::Status::Ok ? WriteResult::Ok : WriteResult::Failed;
 }
 
 bool MyFileObject::writeSecondary() {
@@ -153,6 +175,15 @@ bool MyFileObject::writeSecondary() {
     return so->flush() == rt::SharedObject::FlushStatus::Flushed;
 }
 
+void MyFileObject::writeIntFile(const std::string& name, int& errorFlg) {
+    FileStream& fs = stream();
+    FileStream::Status st = fs.open(name, FileStream::Mode::Write);
+    if (st == FileStream::Status::Ok) st = fs.writeInt(1);
+    if (st == FileStream::Status::Ok) st = fs.commit();
+    if (st != FileStream::Status::Ok) errorFlg = ERROR_TYPE_WRITE_Error;
+    if (!fs.close()) LESS_MEMORY_FLG = true;
+}
+
 // --- set-up and clear ------------------------------------------------------
 
 bool MyFileObject::initialize() {
@@ -160,39 +191,34 @@ bool MyFileObject::initialize() {
     data = freshTree();
     prim_data = freshTree();
     seco_data = freshTree();
-
-    primErrorFlg = 0;
-    FileStream& fs = stream();
-    if (fs.open(primName(), FileStream::Mode::Write) != FileStream::Status::Ok ||
-        fs.writeObject(data) != FileStream::Status::Ok)
-        primErrorFlg = ERROR_TYPE_WRITE_Error;
-    if (!fs.close()) LESS_MEMORY_FLG = true;
-    _size = static_cast<double>(PrivateFiles::size(primName()).value_or(0));
-    if (LESS_MEMORY_FLG) return false;
-
-    secoErrorFlg = 0;
-    if (auto so = sharedObject(secoName())) {
-        so->clear();
-        so->data().set("savelastIterator", 1);
-        so->flush();  // the answer is not checked
-    } else {
-        secoErrorFlg = ERROR_TYPE_WRITE_Error;
-    }
-
+    if (!setUpPrimary()) return false;
+    setUpSecondary();
     mastErrorFlg = 0;
     writeIntFile(masterName(), mastErrorFlg);
-    if (auto free = PrivateFiles::freeSpace()) _spaceAvailable = *free;
-
+    measureSpace();
     if (LESS_MEMORY_FLG || primErrorFlg || secoErrorFlg || mastErrorFlg) return false;
     if (PrivateFiles::exists(errorLogName())) PrivateFiles::remove(errorLogName());
     return true;
 }
 
-void MyFileObject::writeIntFile(const std::string& name, int& errorFlg) {
-    FileStream& fs = stream();
-    if (fs.open(name, FileStream::Mode::Write) != FileStream::Status::Ok || fs.writeInt(1) != FileStream::Status::Ok)
-        errorFlg = ERROR_TYPE_WRITE_Error;
-    if (!fs.close()) LESS_MEMORY_FLG = true;
+// False only on a memory shortage; a failed write is kept in primErrorFlg.
+bool MyFileObject::setUpPrimary() {
+    primErrorFlg = 0;
+    if (writeTreeFile(primName(), data) != WriteResult::Ok) primErrorFlg = ERROR_TYPE_WRITE_Error;
+    _size = static_cast<double>(PrivateFiles::size(primName()).value_or(0));
+    return !LESS_MEMORY_FLG;
+}
+
+void MyFileObject::setUpSecondary() {
+    secoErrorFlg = 0;
+    auto so = sharedObject(secoName());
+    if (!so) {
+        secoErrorFlg = ERROR_TYPE_WRITE_Error;
+        return;
+    }
+    so->clear();
+    so->data().set("savelastIterator", 1);
+    so->flush();  // the answer is not checked
 }
 
 void MyFileObject::clear() {
@@ -207,38 +233,17 @@ void MyFileObject::clear() {
 // --- opening ------------------------------------------------------
 
 void MyFileObject::open() {
-    // 1. After a memory shortage nothing more is read.
+    // After a memory shortage nothing more is read.
     if (LESS_MEMORY_FLG) {
         data = Value::object();
         return;
     }
-    // 2.
     if (PrivateFiles::exists(masterName()))
         loadCopies();
     else
         setUpOrConvert();
-
-    // 14. The old shared object under the bare name, taken in once.
-    if (!DENY_FLG && !LESS_MEMORY_FLG) {
-        if (auto old = sharedObject(fileName)) {
-            if (data.get("oldSharedObjectDataConvertedFlg").toInt32() == 0) {
-                MfoRules::copyAllKeys(data, old->data());
-                data.set("oldSharedObjectDataConvertedFlg", 1);
-                flush();
-                FILE_STATUS = READ_OLD_RESERVE;
-            }
-        }
-    }
-    // 15. Reserve files that lie ready.
-    if (!DENY_FLG && !LESS_MEMORY_FLG) {
-        Value reserve = loadReserveData();
-        if (reserve.isObject()) {
-            MfoRules::copyAllKeys(data, reserve);
-            flush();
-            FILE_STATUS = READ_OLD_RESERVE;
-        }
-    }
-    // 16, 17.
+    takeInOldSharedObject();
+    mergeReserves();
     hookActivation();
     if (ERROR_FLG || LESS_MEMORY_FLG) viewAlertMessage();
 }
@@ -253,8 +258,8 @@ bool MyFileObject::readFileValue(const std::string& name, Value& out, int& error
     }
     Value v;
     if (st == FileStream::Status::Ok) st = fs.readObject(v);
-    // Mend (issue 3): the file must hold one object and nothing after it. A
-    // crash can leave a file of zeros, which decodes as undefined.
+    // The file must hold one object and nothing after it: a crash can leave
+    // a file of zeros, which decodes as undefined.
     if (st == FileStream::Status::Ok && (!v.isObject() || fs.bytesAvailable() > 0)) st = FileStream::Status::Decode;
     switch (st) {
         case FileStream::Status::Ok:
@@ -263,9 +268,10 @@ bool MyFileObject::readFileValue(const std::string& name, Value& out, int& error
             errorFlg = ERROR_TYPE_READ_EOF;
             break;
         case FileStream::Status::Decode:
+        case FileStream::Status::TooLarge:
             errorFlg = ERROR_TYPE_READ_DEF;
             break;
-        default:
+        default:  // also a link, which is never followed
             errorFlg = ERROR_TYPE_READ_IO;
             break;
     }
@@ -293,73 +299,115 @@ bool MyFileObject::readSecondary(Value& out) {
 
 void MyFileObject::loadCopies() {
     Value prim, seco;
-    bool primOk = readFileValue(primName(), prim, primErrorFlg);  // 3
-    bool secoOk = readSecondary(seco);                            // 4
+    bool primOk = readFileValue(primName(), prim, primErrorFlg);
+    bool secoOk = readSecondary(seco);
     if (primOk) prim_data = prim;
     if (secoOk) seco_data = seco;
     int primCounter = primOk ? prim.get("savelastIterator").toInt32() : 0;
     int secoCounter = secoOk ? seco.get("savelastIterator").toInt32() : 0;
     MfoRules::CopyChoice c = MfoRules::chooseCopy(primOk, primCounter, secoOk, secoCounter, primErrorFlg, secoErrorFlg);
     if (c.fileStatus >= 0) FILE_STATUS = c.fileStatus;
-    if (c.use != MfoRules::USE_NONE) {
-        // 8. The copy used becomes the live tree; the repairs of 5 and 6
-        // write it as loaded, without raising the counter.
-        data = c.use == MfoRules::USE_PRIMARY ? prim : seco;
-        loaded_iterator = c.use == MfoRules::USE_PRIMARY ? primCounter : secoCounter;
-        if (c.rewriteSecondary) writeSecondary();
-        if (c.rewritePrimary) writePrimary();
-        PrivateFiles::remove(errorLogName());
-        return;
-    }
-    if (c.failure) {       // 7
-        int logError = 0;  // the error log's own error is not kept
-        writeIntFile(errorLogName(), logError);
-        DENY_FLG = 1;
-        ERROR_FLG = 1;
-    }
+    if (c.use == MfoRules::USE_PRIMARY)
+        useCopy(prim, primCounter, c.rewritePrimary, c.rewriteSecondary);
+    else if (c.use == MfoRules::USE_SECONDARY)
+        useCopy(seco, secoCounter, c.rewritePrimary, c.rewriteSecondary);
+    else if (c.failure)
+        failLoad();
+    else
+        data = freshTree();
+}
+
+// The copy becomes the live tree; the other is repaired from it as loaded,
+// without raising the counter, so both then carry the same one.
+void MyFileObject::useCopy(const Value& copy, int counter, bool rewritePrimary, bool rewriteSecondary) {
+    data = copy;
+    loaded_iterator = counter;
+    if (rewriteSecondary) writeSecondary();
+    if (rewritePrimary) writePrimary();
+    PrivateFiles::remove(errorLogName());
+}
+
+void MyFileObject::failLoad() {
+    int logError = 0;  // the error log's own error is not kept
+    writeIntFile(errorLogName(), logError);
+    DENY_FLG = 1;
+    ERROR_FLG = 1;
     data = freshTree();
 }
 
 void MyFileObject::setUpOrConvert() {
-    // 9. A primary left by a version before the master file.
     MfoRules::OldSide primSide, secoSide;
     Value oldPrim, oldSeco;
-    if (PrivateFiles::exists(primName())) {
-        primSide.read = readFileValue(primName(), oldPrim, primErrorFlg);
-        auto t = PrivateFiles::modificationTime(primName());
-        primSide.usable = primSide.read && t.has_value();
-        primSide.old = primSide.read && oldPrim.get("savelastIterator").toInt32() == 0;
-        primSide.time = t.value_or(0);
-    }
-    // 10. The secondary's "file": the shared object holds stored data.
-    auto so = sharedObject(secoName());
-    if (so && so->stored()) {
-        secoSide.read = readSecondary(oldSeco);
-        auto t = so->modificationTime();
-        secoSide.usable = secoSide.read && t.has_value();
-        secoSide.old = secoSide.read && oldSeco.get("savelastIterator").toInt32() == 0;
-        secoSide.time = t.value_or(0);
-    }
-    // 11.
+    readOldPrimary(primSide, oldPrim);
+    readOldSecondary(secoSide, oldSeco);
     int pick = MfoRules::pickOldData(primSide, secoSide);
-    Value old = pick == MfoRules::USE_PRIMARY ? oldPrim : pick == MfoRules::USE_SECONDARY ? oldSeco : Value();
-    // 12.
     bool success = initialize();
     FILE_STATUS = READ_INITIALIZE;
-    // 13.
     if (pick != MfoRules::USE_NONE && !LESS_MEMORY_FLG) {
-        writeHaveAllElements();
-        MfoRules::copyAllKeys(data, old);
-        writePrimary();
-        writeSecondary();
+        convertOldData(pick == MfoRules::USE_PRIMARY ? oldPrim : oldSeco);
         success = true;
-        FILE_STATUS = READ_OLD_RESERVE;
+    } else if (success) {
+        // A new install: its first flush gives the secondary a game too.
+        bothCopiesDue_ = true;
     }
     if (!success) {
         data = freshTree();
         DENY_FLG = 1;
         ERROR_FLG = 1;
     }
+}
+
+// A primary left by a version before the master file.
+void MyFileObject::readOldPrimary(MfoRules::OldSide& side, Value& tree) {
+    if (!PrivateFiles::exists(primName())) return;
+    side.read = readFileValue(primName(), tree, primErrorFlg);
+    auto t = PrivateFiles::modificationTime(primName());
+    side.usable = side.read && t.has_value();
+    side.old = side.read && tree.get("savelastIterator").toInt32() == 0;
+    side.time = t.value_or(0);
+}
+
+// The secondary's "file" exists when the shared object holds stored data.
+void MyFileObject::readOldSecondary(MfoRules::OldSide& side, Value& tree) {
+    auto so = sharedObject(secoName());
+    if (!so || !so->stored()) return;
+    side.read = readSecondary(tree);
+    auto t = so->modificationTime();
+    side.usable = side.read && t.has_value();
+    side.old = side.read && tree.get("savelastIterator").toInt32() == 0;
+    side.time = t.value_or(0);
+}
+
+void MyFileObject::convertOldData(const Value& old) {
+    writeHaveAllElements();
+    MfoRules::copyAllKeys(data, old);
+    writePrimary();
+    writeSecondary();
+    FILE_STATUS = READ_OLD_RESERVE;
+}
+
+// The state that the oldest versions kept under the bare store name, taken
+// in once.
+void MyFileObject::takeInOldSharedObject() {
+    if (DENY_FLG || LESS_MEMORY_FLG) return;
+    auto old = sharedObject(fileName);
+    if (!old || data.get("oldSharedObjectDataConvertedFlg").toInt32() != 0) return;
+    MfoRules::copyAllKeys(data, old->data());
+    data.set("oldSharedObjectDataConvertedFlg", 1);
+    flush();
+    FILE_STATUS = READ_OLD_RESERVE;
+}
+
+void MyFileObject::mergeReserves() {
+    if (DENY_FLG || LESS_MEMORY_FLG) return;
+    Value reserve = loadReserveData();
+    if (!reserve.isObject()) return;
+    MfoRules::copyAllKeys(data, reserve);
+    // The merged tree is only in the primary otherwise, and the secondary
+    // still holds the game from before the merge.
+    bothCopiesDue_ = true;
+    flush();
+    FILE_STATUS = READ_OLD_RESERVE;
 }
 
 Value MyFileObject::loadReserveData() {
@@ -448,8 +496,7 @@ void MyFileObject::viewAlertMessage() {
     if (!alertDialog) alertDialog = MfoAlertDialog::create();
     if (alertDialog->parent()) alertDialog->parent()->removeChild(alertDialog.get());
     addChild(alertDialog);
-    // At the back of the root's children; the per-frame check raises it.
-    root->addChildAt(self, 0);
+    root->addChild(self);
     visible = true;
     x = 0;
     y = 0;
@@ -460,31 +507,36 @@ void MyFileObject::viewAlertMessage() {
     if (dialog) {
         dialog->visible = true;
         dialog->gotoAndStop(1);
-        if (auto btn = dialog->getChildByName("init_btn")) {
-            std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(self);
-            // A tap is a press and then a release on the button.
-            btnDown_ = btn->addEventListener(rt::Event::MOUSE_DOWN, [weak](rt::Event&) {
-                if (auto s = weak.lock()) s->btnPressed_ = true;
-            });
-            btnUp_ = btn->addEventListener(rt::Event::MOUSE_UP, [weak](rt::Event&) {
-                auto s = weak.lock();
-                if (!s || !s->btnPressed_) return;
-                s->btnPressed_ = false;
-                s->_onInitButton();
-            });
-        }
+        if (auto btn = dialog->getChildByName("init_btn")) listenToInitButton(*btn);
     }
     std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(self);
     frameCheck_ = rt::Application::instance().addEnterFrame([weak] {
         if (auto s = weak.lock()) s->checkDialogOrder();
     });
+    checkDialogOrder();
     RESET_DIALOG_FLG = 1;
 }
 
+// A tap is a press and then a release on the button.
+void MyFileObject::listenToInitButton(rt::DisplayObject& btn) {
+    std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(shared_from_this());
+    btnDown_ = btn.addEventListener(rt::Event::MOUSE_DOWN, [weak](rt::Event&) {
+        if (auto s = weak.lock()) s->btnPressed_ = true;
+    });
+    btnUp_ = btn.addEventListener(rt::Event::MOUSE_UP, [weak](rt::Event&) {
+        auto s = weak.lock();
+        if (!s || !s->btnPressed_) return;
+        s->btnPressed_ = false;
+        s->_onInitButton();
+    });
+}
+
+// Every frame: the dialog stands in front of everything the root holds but
+// a full-screen ad frame, which always covers it. Screens that the root adds
+// after the dialog showed would otherwise cover it and take its taps.
 void MyFileObject::checkDialogOrder() {
-    if (!root_) return;
+    if (!root_ || parent() != root_) return;
     int n = root_->numChildren();
-    if (n == memento_main_children) return;
     memento_main_children = n;
     rt::DisplayObjectPtr ad;
     for (const auto& c : root_->children()) {
@@ -493,10 +545,11 @@ void MyFileObject::checkDialogOrder() {
             break;
         }
     }
-    if (!ad) return;
-    // A full-screen ad always covers the dialog.
-    if (parent() == root_) root_->setChildIndex(shared_from_this(), n - 1);
-    root_->setChildIndex(ad, n - 1);
+    auto self = shared_from_this();
+    int want = ad ? n - 2 : n - 1;
+    if (root_->getChildIndex(this) == want && (!ad || root_->getChildIndex(ad.get()) == n - 1)) return;
+    root_->setChildIndex(self, n - 1);
+    if (ad) root_->setChildIndex(ad, n - 1);
 }
 
 void MyFileObject::_onInitButton() {
@@ -515,7 +568,8 @@ void MyFileObject::_onInitButton() {
     if (dialog) dialog->visible = false;
     btnDown_.remove();
     btnUp_.remove();
-    frameCheck_.remove();
+    // The order check goes on: the restart page must stay in sight until
+    // the player restarts.
     RESET_DIALOG_FLG = 3;
 }
 

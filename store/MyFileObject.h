@@ -9,6 +9,7 @@
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Event.h"
 #include "runtime/value/Value.h"
+#include "store/MfoRules.h"
 
 namespace rt {
 class FileStream;
@@ -19,7 +20,10 @@ class SharedObject;
 // The game's crash-safe key-value store, version 1.0.6.
 // Two complete copies of the tree: the primary file N_prim and the secondary
 // shared object N_seco; each flush writes one, chosen by the application's
-// activation state; at start the newer readable copy is taken.
+// activation state (both, the first time after a set-up or a reserve merge;
+// the secondary, once the primary cannot be written); at start the newer
+// readable copy is taken. A primary is always replaced whole, so a crash or
+// a power cut leaves the copy before or the copy after, never a torn one.
 //
 // Each store is also an invisible display container; it goes on the
 // application root only to carry its load-error dialog.
@@ -127,19 +131,37 @@ private:
     std::string masterName() const { return fileName + "_master"; }
     std::string errorLogName() const { return fileName + "_errorlog"; }
 
-    void open();                                                                 // steps 1 to 17
-    void loadCopies();                                                           // steps 3 to 8
-    void setUpOrConvert();                                                       // steps 9 to 13
-    bool readFileValue(const std::string& name, rt::Value& out, int& errorFlg);  // step 3's read
-    bool readSecondary(rt::Value& out);                                          // step 4
-    bool writePrimary();
+    // Opening: the newer readable copy, or a set-up that takes in what
+    // versions before the master file left; then the old shared object and
+    // the reserve files that lie ready.
+    void open();
+    void loadCopies();
+    void useCopy(const rt::Value& copy, int counter, bool rewritePrimary, bool rewriteSecondary);
+    void failLoad();
+    void setUpOrConvert();
+    void readOldPrimary(MfoRules::OldSide& side, rt::Value& tree);
+    void readOldSecondary(MfoRules::OldSide& side, rt::Value& tree);
+    void convertOldData(const rt::Value& old);
+    void takeInOldSharedObject();
+    void mergeReserves();
+    bool readFileValue(const std::string& name, rt::Value& out, int& errorFlg);
+    bool readSecondary(rt::Value& out);
+    rt::Value loadReserveData();
+
+    // Writing.
+    enum class WriteResult { Ok, Failed, Refused };  // Refused: a tree no copy may hold
+    WriteResult writePrimary();
+    WriteResult writeTreeFile(const std::string& name, const rt::Value& tree);
     bool writeSecondary();
     void writeIntFile(const std::string& name, int& errorFlg);
-    rt::Value loadReserveData();
+    bool setUpPrimary();
+    void setUpSecondary();
     void measureSpace();
+
     void hookActivation();
     void unhookActivation();
     void _close();
+    void listenToInitButton(rt::DisplayObject& btn);
     void checkDialogOrder();
     static rt::FileStream& stream();
     static rt::Value freshTree();
@@ -150,4 +172,8 @@ private:
     rt::ListenerHandle hooks_[4];
     rt::ListenerHandle frameCheck_, btnDown_, btnUp_;
     bool btnPressed_ = false;
+    // The next flush that writes one copy writes the other too: after a set-up
+    // the secondary holds no game, and after a reserve merge it holds an older
+    // one, so a spoiled primary would fall back to nothing or to the past.
+    bool bothCopiesDue_ = false;
 };

@@ -7,8 +7,12 @@
 //                                            writes the tree as NAME_reserve1, which the
 //                                            next start merges into the store
 //
-// dump and export only read: they never repair or rewrite a copy.
+// dump and export only read: they never repair or rewrite a copy, never
+// create a folder or a database, and work while the game runs. import waits
+// for no one: while the game runs on the folder it refuses, since the game
+// takes reserves in only when it starts.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -165,8 +169,8 @@ Plan plan(const std::string& name, const Copy& prim, const Copy& seco) {
     return p;
 }
 
-// Steps 14 and 15 of the opening, without their writes: the old shared
-// object (once) and the reserve files that lie ready.
+// What the opening takes in after the copies, without its writes: the old
+// shared object (once) and the reserve files that lie ready.
 void takeInOldData(const std::string& name, Value& tree) {
     if (!tree.isObject()) return;
     if (tree.get("oldSharedObjectDataConvertedFlg").toInt32() == 0) {
@@ -196,8 +200,16 @@ int dump(const std::string& name) {
     for (const char* r : {"_reserve1", "_reserve2"})
         if (PrivateFiles::exists(name + r)) reserves.push_back(name + r);
     out["reserves"] = reserves;
-    out["next"] = p.next;
-    out["why"] = p.why;
+    if (!reserves.empty()) {
+        // What the next start loads is the reserve, merged over that copy.
+        out["next"] = "reserve";
+        out["why"] = reserves[0].get<std::string>() + " lies ready: the next start merges it over the tree from " +
+                     (p.next == "set up" ? "a fresh set-up" : "the " + p.next) + " (" + p.why + ")";
+        out["base"] = p.next;
+    } else {
+        out["next"] = p.next;
+        out["why"] = p.why;
+    }
     if (p.tree.isObject()) {
         takeInOldData(name, p.tree);
         out["loads"] = nlohmann::ordered_json::parse(p.tree.toJson());
@@ -238,18 +250,49 @@ int importTree(const std::string& name, const std::string& file) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
         return 1;
     }
+    if (PrivateFiles::lockFolder() == PrivateFiles::Lock::Busy) {
+        std::fprintf(stderr, "urno-save: urno is already running on %s; close it, then import again\n",
+                     PrivateFiles::folder().c_str());
+        return 1;
+    }
+    // Written whole or not at all: a reserve that an earlier import left and
+    // no start has merged yet stays as it was when this one fails.
     FileStream fs;
     std::string reserve = name + "_reserve1";
-    bool ok = fs.open(reserve, FileStream::Mode::Write) == FileStream::Status::Ok &&
-              fs.writeObject(tree) == FileStream::Status::Ok;
-    ok = fs.close() && ok;
-    if (!ok) {
+    FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
+    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
+    if (st == FileStream::Status::Ok) st = fs.commit();
+    bool closed = fs.close();
+    if (st == FileStream::Status::TooBig) {
+        std::fprintf(stderr,
+                     "urno-save: %s: the save is larger than the game can read back (nesting deeper than %zu, more "
+                     "than %zu values or %zu MB of text); nothing was written\n",
+                     file.c_str(), rt::amf3::Limits{}.maxDepth, rt::amf3::Limits{}.maxNodes,
+                     rt::amf3::Limits{}.maxStringBytes >> 20);
+        return 1;
+    }
+    if (st != FileStream::Status::Ok || !closed) {
         std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
         return 1;
     }
     std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
                  (PrivateFiles::folder() / reserve).c_str(), name.c_str());
     return 0;
+}
+
+// Whether the folder holds anything of the store: dump and export of a name
+// or a folder that was never saved to must say so, not print an empty tree.
+bool saveExists(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(PrivateFiles::folder(), ec)) return false;
+    for (const char* suffix : {"_master", "_prim", "_reserve1", "_reserve2"})
+        if (PrivateFiles::exists(name + suffix)) return true;
+    try {
+        auto& db = rt::SharedObjectStore::instance();
+        return db.getLocal(name + "_seco")->stored() || db.getLocal(name)->stored();
+    } catch (const rt::SharedObjectError&) {
+        return true;  // something is there, though it cannot be read: dump tells
+    }
 }
 
 }  // namespace
@@ -272,8 +315,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "urno-save: bad store name %s\n", name.c_str());
         return 2;
     }
-    if (cmd == "dump" && args.size() == 2) return dump(name);
-    if (cmd == "export" && args.size() == 2) return exportTree(name);
+    if ((cmd == "dump" || cmd == "export") && args.size() == 2) {
+        rt::SharedObjectStore::setReadOnly(true);
+        if (!saveExists(name)) {
+            std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
+            return 1;
+        }
+        return cmd == "dump" ? dump(name) : exportTree(name);
+    }
     if (cmd == "import" && args.size() == 3) return importTree(name, args[2]);
     return usage();
 }

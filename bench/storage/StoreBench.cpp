@@ -1,6 +1,9 @@
-// The store's costs (issue 3, Performance):
-//   flush of the game's tree to the primary: at most 1.5x a raw
-//     open/write/close of the same bytes (BM_RawWrite vs BM_FlushPrimary);
+// The store's costs:
+//   flush of the game's tree to the primary: a whole new copy written beside
+//     the old one, fsync'd and renamed over it, then the folder fsync'd
+//     (BM_FlushPrimary); BM_FlushPrimary_NoSync is the same without the two
+//     fsyncs and BM_RawWrite a raw open/write/close of the same bytes, so the
+//     three show what durability costs;
 //   flush to the secondary: median at most 300 us (BM_FlushSecondary, with
 //     the store's synchronous=FULL; the _NormalSync variant shows what the
 //     fsync at every commit costs);
@@ -13,6 +16,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "runtime/value/Amf3.h"
@@ -58,16 +62,25 @@ void BM_RawWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_FlushPrimary(benchmark::State& state) {
-    auto so = storeWithGameTree("primary");
+void flushPrimary(benchmark::State& state, bool sync) {
+    auto so = storeWithGameTree(sync ? "primary" : "primary-nosync");
+    rt::FileStream::setSync(sync);
     so->_onActivate();
     double money = 1;
     for (auto _ : state) {
         so->data.set("money", money += 1.5);  // a tree that changes, as during play
         if (!so->flush()) state.SkipWithError("flush failed");
     }
+    rt::FileStream::setSync(true);
+}
+void BM_FlushPrimary(benchmark::State& state) {
+    flushPrimary(state, true);
+}
+void BM_FlushPrimary_NoSync(benchmark::State& state) {
+    flushPrimary(state, false);
 }
 BENCHMARK(BM_FlushPrimary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FlushPrimary_NoSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void flushSecondary(benchmark::State& state, bool fullSync) {
     auto so = storeWithGameTree(fullSync ? "secondary" : "secondary-normal");

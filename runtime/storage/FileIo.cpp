@@ -1,8 +1,10 @@
 #include "runtime/storage/FileIo.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 
 namespace rt {
 
@@ -33,6 +35,36 @@ long FileIo::write(int fd, const void* buf, size_t n) {
 int FileIo::close(int fd) {
     // close is not retried on EINTR: on Linux the descriptor is gone anyway.
     return ::close(fd) < 0 ? -errno : 0;
+}
+
+int FileIo::fsync(int fd) {
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r < 0 && errno == EINTR);
+    return r < 0 ? -errno : 0;
+}
+
+int64_t FileIo::size(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return -errno;
+    return static_cast<int64_t>(st.st_size);
+}
+
+int FileIo::rename(const char* from, const char* to) {
+    return ::rename(from, to) < 0 ? -errno : 0;
+}
+
+int FileIo::unlink(const char* path) {
+    return ::unlink(path) < 0 ? -errno : 0;
+}
+
+int FileIo::fsyncDir(const char* path) {
+    int fd = open(path, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0) return fd;
+    int r = fsync(fd);
+    ::close(fd);
+    return r;
 }
 
 FileIo& FileIo::posix() {

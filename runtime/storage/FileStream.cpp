@@ -8,37 +8,66 @@
 
 namespace rt {
 
+namespace {
+
+bool& syncFlag() {
+    static bool sync = true;
+    return sync;
+}
+
+}  // namespace
+
+const uint64_t FileStream::kMaxReadBytes = amf3::maxEncodedBytes(amf3::Limits{});
+
+void FileStream::setSync(bool sync) {
+    syncFlag() = sync;
+}
+
 FileStream::~FileStream() {
     close();
 }
 
-FileStream::Status FileStream::open(std::string_view name, Mode mode) {
+FileStream::Status FileStream::open(std::string_view name, Mode mode, uint64_t maxBytes) {
     close();
     mode_ = mode;
+    closeFailed_ = false;
     readBuf_.clear();
     readPos_ = 0;
     auto path = PrivateFiles::pathOf(name);
     if (!path) return Status::Io;
+    path_ = path->string();
     FileIo& io = PrivateFiles::io();
     if (mode == Mode::Write) {
         PrivateFiles::ensureFolder();
-        int fd = io.open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // A temporary file left by a crash is stale: start it afresh, and
+        // create it exclusively so that nothing else (a link) stands there.
+        tempPath_ = path_ + ".tmp";
+        io.unlink(tempPath_.c_str());
+        int fd = io.open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
         if (fd < 0) return Status::Io;
         fd_ = fd;
         open_ = true;
         return Status::Ok;
     }
-    int fd = io.open(path->c_str(), O_RDONLY, 0);
+    int fd = io.open(path_.c_str(), O_RDONLY | O_NOFOLLOW, 0);
     if (fd < 0) return fd == -ENOENT ? Status::NotFound : Status::Io;
+    // A copy larger than any value the decoder accepts is refused before a
+    // byte of it is read, so a huge file cannot take the memory.
+    int64_t size = io.size(fd);
+    if (size < 0 || static_cast<uint64_t>(size) > maxBytes) {
+        io.close(fd);
+        return size < 0 ? Status::Io : Status::TooLarge;
+    }
     // The whole file is read at open, as the runtime's synchronous stream
     // does: afterwards bytesAvailable tells what is left.
+    readBuf_.reserve(static_cast<size_t>(size));
     uint8_t chunk[16384];
     for (;;) {
         long n = io.read(fd, chunk, sizeof chunk);
-        if (n < 0) {
+        if (n < 0 || readBuf_.size() + static_cast<size_t>(n) > maxBytes) {
             io.close(fd);
             readBuf_.clear();
-            return Status::Io;
+            return n < 0 ? Status::Io : Status::TooLarge;  // a file that grows while read
         }
         if (n == 0) break;
         readBuf_.insert(readBuf_.end(), chunk, chunk + n);
@@ -74,7 +103,7 @@ FileStream::Status FileStream::readInt(int32_t& out) {
 }
 
 FileStream::Status FileStream::writeBytes(const uint8_t* data, size_t n) {
-    if (!open_ || mode_ != Mode::Write) return Status::Io;
+    if (!open_ || mode_ != Mode::Write || fd_ < 0) return Status::Io;
     FileIo& io = PrivateFiles::io();
     while (n > 0) {
         long w = io.write(fd_, data, n);
@@ -88,7 +117,9 @@ FileStream::Status FileStream::writeBytes(const uint8_t* data, size_t n) {
 FileStream::Status FileStream::writeObject(const Value& v) {
     writeBuf_.clear();
     try {
-        amf3::encodeTo(v, writeBuf_);
+        amf3::encodeWithinLimits(v, writeBuf_, amf3::Limits{});
+    } catch (const amf3::LimitError&) {
+        return Status::TooBig;
     } catch (const amf3::EncodeError&) {
         return Status::Io;
     }
@@ -102,15 +133,39 @@ FileStream::Status FileStream::writeInt(int32_t v) {
     return writeBytes(b, 4);
 }
 
+FileStream::Status FileStream::commit() {
+    if (!open_ || mode_ != Mode::Write || fd_ < 0) return Status::Io;
+    FileIo& io = PrivateFiles::io();
+    int fd = fd_;
+    fd_ = -1;
+    bool synced = !syncFlag() || io.fsync(fd) == 0;
+    if (io.close(fd) != 0) closeFailed_ = true;
+    if (!synced || closeFailed_) {
+        io.unlink(tempPath_.c_str());
+        return Status::Io;
+    }
+    if (io.rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        io.unlink(tempPath_.c_str());
+        return Status::Io;
+    }
+    // The rename is durable only once the folder is.
+    if (syncFlag() && io.fsyncDir(PrivateFiles::folder().c_str()) != 0) return Status::Io;
+    return Status::Ok;
+}
+
 bool FileStream::close() {
     if (!open_) return true;
     open_ = false;
     readBuf_.clear();
     readPos_ = 0;
-    if (fd_ < 0) return true;
-    int fd = fd_;
-    fd_ = -1;
-    return PrivateFiles::io().close(fd) == 0;
+    FileIo& io = PrivateFiles::io();
+    if (fd_ >= 0) {
+        int fd = fd_;
+        fd_ = -1;
+        if (io.close(fd) != 0) closeFailed_ = true;
+        if (mode_ == Mode::Write) io.unlink(tempPath_.c_str());  // never committed
+    }
+    return !closeFailed_;
 }
 
 }  // namespace rt

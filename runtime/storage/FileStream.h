@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,9 +10,19 @@
 namespace rt {
 
 // One file of the private folder opened for reading or writing, as the
-// runtime's file stream: reads see the file as it was when opened; writes go
-// out as they are made. The object is meant to be kept and reused (its buffers
-// stay allocated), one file at a time.
+// runtime's file stream: reads see the file as it was when opened.
+//
+// Writes never touch the file in place: they go to a temporary file beside
+// it, and commit() makes that durable and renames it over the file, so
+// whoever opens the file later finds a whole earlier or a whole later copy,
+// whatever happens to the process or the power in between. A write that is
+// closed without commit() leaves the file as it was.
+//
+// Links are not followed: a name that is a symbolic link cannot be read,
+// and a commit replaces the link, never what it points to.
+//
+// The object is meant to be kept and reused (its buffers stay allocated),
+// one file at a time.
 class FileStream {
 public:
     enum class Mode { Read, Write };
@@ -21,6 +32,8 @@ public:
         EndOfFile,  // the bytes ended inside a value
         Io,         // the system refused (or the name was refused)
         Decode,     // the bytes are not a value (any other decoding error)
+        TooLarge,   // open for reading: larger than any value the decoder accepts
+        TooBig,     // writing: a value the decoder would refuse to read back
     };
 
     FileStream() = default;
@@ -28,8 +41,10 @@ public:
     FileStream& operator=(const FileStream&) = delete;
     ~FileStream();
 
-    // Write mode creates the file or empties it (the folder is created too).
-    Status open(std::string_view name, Mode mode);
+    // Reading refuses a file larger than maxBytes without reading it; the
+    // default is the most that a value within the decoder's limits can take.
+    // Writing starts an empty temporary file (the folder is created too).
+    Status open(std::string_view name, Mode mode, uint64_t maxBytes = kMaxReadBytes);
     bool isOpen() const { return open_; }
 
     // Reading: one AMF 3 value, a 32-bit big-endian integer.
@@ -38,19 +53,33 @@ public:
     size_t bytesAvailable() const { return readBuf_.size() - readPos_; }
     const amf3::Error& lastDecodeError() const { return decodeError_; }
 
-    // Writing at the current position (0 after open).
+    // Writing at the current position (0 after open). writeObject refuses
+    // (TooBig) a tree that the decoder's default limits would not read back.
     Status writeObject(const Value& v);
     Status writeInt(int32_t v);
     Status writeBytes(const uint8_t* data, size_t n);
 
-    // Closes; false when the system reports an error on closing (the data may
-    // not all have reached the file). Closing a closed stream answers true.
+    // Writing: makes the written bytes durable and puts them in place of the
+    // file (fsync, close, rename, fsync of the folder). Io when any step
+    // failed; the file then holds what it held before.
+    Status commit();
+
+    // Closes; a write that was not committed is thrown away. False when the
+    // system reports an error on closing (the data may not all have reached
+    // the file), also when that happened inside commit(). Closing a closed
+    // stream answers true.
     bool close();
+
+    static const uint64_t kMaxReadBytes;
+    // Whether commit() calls fsync (true unless a benchmark weighs the cost).
+    static void setSync(bool sync);
 
 private:
     int fd_ = -1;
     Mode mode_ = Mode::Write;
     bool open_ = false;
+    bool closeFailed_ = false;
+    std::string path_, tempPath_;
     std::vector<uint8_t> readBuf_;
     size_t readPos_ = 0;
     std::vector<uint8_t> writeBuf_;

@@ -1,7 +1,11 @@
 #include "runtime/storage/PrivateFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
@@ -15,7 +19,15 @@ struct State {
     std::mutex m;
     std::optional<std::filesystem::path> folder;
     FileIo* io = nullptr;
+    int lockFd = -1;
+    std::filesystem::path lockedFolder;
 };
+
+void releaseLock(State& s) {
+    if (s.lockFd >= 0) ::close(s.lockFd);  // closing the last descriptor releases the lock
+    s.lockFd = -1;
+    s.lockedFolder.clear();
+}
 
 State& state() {
     static State s;
@@ -33,6 +45,7 @@ std::filesystem::path defaultFolder() {
 
 void PrivateFiles::setFolder(std::filesystem::path dir) {
     std::lock_guard lock(state().m);
+    if (state().lockFd >= 0 && state().lockedFolder != dir) releaseLock(state());
     state().folder = std::move(dir);
 }
 
@@ -90,9 +103,41 @@ std::optional<double> PrivateFiles::freeSpace() {
 bool PrivateFiles::remove(std::string_view name) {
     auto p = pathOf(name);
     if (!p) return false;
+    // Through the file layer, which sees every change of the folder.
+    int r = io().unlink(p->c_str());
+    if (r == 0 || r == -ENOENT) return true;
     std::error_code ec;
-    std::filesystem::remove(*p, ec);
+    std::filesystem::remove(*p, ec);  // an empty folder at the name
     return !ec;
+}
+
+PrivateFiles::Lock PrivateFiles::lockFolder() {
+    std::filesystem::path dir = folder();
+    std::lock_guard lock(state().m);
+    State& s = state();
+    if (s.lockFd >= 0 && s.lockedFolder == dir) return Lock::Held;
+    releaseLock(s);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    int fd = ::open((dir / kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return Lock::Failed;
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        bool busy = errno == EWOULDBLOCK;
+        ::close(fd);
+        return busy ? Lock::Busy : Lock::Failed;
+    }
+    s.lockFd = fd;
+    s.lockedFolder = dir;
+    return Lock::Held;
+}
+
+void PrivateFiles::unlockFolder() {
+    std::lock_guard lock(state().m);
+    releaseLock(state());
 }
 
 void PrivateFiles::setIo(FileIo* io) {

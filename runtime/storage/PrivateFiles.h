@@ -32,6 +32,17 @@ public:
     // False when the file could not be deleted (a missing file counts as deleted).
     static bool remove(std::string_view name);
 
+    // The folder lock: one process at a time plays on a folder. An advisory
+    // lock on kLockName in the folder, held until the process ends (the
+    // kernel releases it then, so a crash leaves no stale lock). Held: this
+    // process has it (also when it already had it); Busy: another process
+    // holds it; Failed: no lock can be taken (the folder cannot be made).
+    enum class Lock { Held, Busy, Failed };
+    static constexpr const char* kLockName = "urno.lock";
+    static Lock lockFolder();
+    // Gives the lock up (tests; a change of folder gives it up too).
+    static void unlockFolder();
+
     // The system calls used for reading and writing (FileIo::posix() unless
     // replaced; nullptr puts the default back).
     static void setIo(FileIo* io);

@@ -30,9 +30,16 @@ struct SharedObjectError : std::runtime_error {
 // NORMAL: about 215 us against 50 us a flush on this machine's disk, inside
 // the 300 us that a flush to the secondary may take.
 //
-// A database that turns out to be damaged (not a database, or corrupt pages)
-// is moved aside as kFileName + ".corrupt" and a fresh one is started, so a
-// spoiled file costs the copies it held and never the ability to save.
+// A database that turns out to be damaged (not a database, corrupt pages, or
+// one that cannot be read as ours: another schema, a missing table or column,
+// rows that cannot be read) is moved aside as kFileName + ".corrupt" and a
+// fresh one is started, so a spoiled file costs the copies it held and never
+// the ability to save.
+//
+// Read-only (setReadOnly, for tools that look at a save while the game may
+// run): the database is opened for reading only, nothing is created, damage
+// is left where it is (the object cannot be read), and every flush answers
+// Error.
 class SharedObjectStore {
 public:
     static constexpr const char* kFileName = "sharedobjects.sqlite";
@@ -42,6 +49,8 @@ public:
     static SharedObjectStore& instance();
     // Closes the database and forgets every object (tests; a folder change).
     static void reset();
+    // Whether stores opened from now on only read.
+    static void setReadOnly(bool readOnly);
 
     // The object of that name, read from the database on the first call.
     // Throws SharedObjectError when it cannot be read.
@@ -66,7 +75,8 @@ public:
 private:
     friend class SharedObject;
     explicit SharedObjectStore(std::filesystem::path path);
-    bool openDatabase(std::string& why);  // false: cannot open (why says)
+    enum class Open { Ok, Damaged, Failed };
+    Open openDatabase(std::string& why);  // why says what failed
     void closeDatabase();
     bool ensureOpen();
     void quarantine();
@@ -81,6 +91,7 @@ private:
     int64_t quotaBytes_ = 64ll << 20;
     int busyTimeoutMs_ = 50;
     bool synchronousFull_ = true;
+    bool readOnly_ = false;
     std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> objects_;
     std::vector<uint8_t> buf_;
 };

@@ -589,6 +589,19 @@ std::vector<uint8_t> encode(const Value& v) {
     return out;
 }
 
+void encodeWithinLimits(const Value& v, std::vector<uint8_t>& out, const Limits& limits) {
+    size_t start = out.size();
+    encodeTo(v, out);
+    // The decoder is the judge of what it accepts: counting while encoding
+    // would have to repeat its every rule (references count their subtree).
+    std::span<const uint8_t> written(out.data() + start, out.size() - start);
+    DecodeResult r = decode(written, limits);
+    if (!r.ok() || r.consumed != written.size()) {
+        out.resize(start);
+        throw LimitError("the tree is past what a copy may hold: " + r.error.message);
+    }
+}
+
 Value cloneBySerialising(const Value& v) {
     std::vector<uint8_t> bytes = encode(v);
     Limits unbounded{static_cast<size_t>(kMaxEncodeDepth) + 1, std::numeric_limits<size_t>::max(),

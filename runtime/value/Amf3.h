@@ -89,6 +89,23 @@ struct EncodeError : std::runtime_error {
 std::vector<uint8_t> encode(const Value& v);
 void encodeTo(const Value& v, std::vector<uint8_t>& out);  // appends
 
+// Thrown by encodeWithinLimits: the tree encodes, but a decoder with these
+// limits would refuse it, so a copy written from it could never be read.
+struct LimitError : EncodeError {
+    using EncodeError::EncodeError;
+};
+// Appends the encoding of `v` when it decodes again within `limits`; else
+// throws LimitError and leaves `out` as it was.
+void encodeWithinLimits(const Value& v, std::vector<uint8_t>& out, const Limits& limits);
+
+// The most bytes that one value within `limits` can take: a file larger than
+// this cannot decode, so it need not be read to be refused.
+constexpr uint64_t maxEncodedBytes(const Limits& limits) {
+    // Apart from string bytes, a value costs at most a marker, its payload,
+    // its key or sealed name reference and a header: well under 48 bytes.
+    return static_cast<uint64_t>(limits.maxStringBytes) + static_cast<uint64_t>(limits.maxNodes) * 48 + 64;
+}
+
 // Deep copy by serialising and decoding, as the store's clone does.
 Value cloneBySerialising(const Value& v);
 

@@ -678,7 +678,40 @@ std::ostream& operator<<(std::ostream& os, const Value& v) {
     return os << v.toJson();
 }
 
+namespace {
+
+// How deeply JSON input may nest: far past any saved tree (the stores'
+// copies hold 64 levels), and far short of what the recursive walks can take.
+constexpr int kMaxJsonDepth = 512;
+
+// Measured on the text before it is parsed, so that hostile nesting costs
+// nothing but this scan.
+bool jsonNestsTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 Value Value::fromJson(std::string_view text) {
+    if (jsonNestsTooDeeply(text))
+        throw std::runtime_error("JSON nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
     try {
         return fromNlohmann(nlohmann::ordered_json::parse(text));
     } catch (const nlohmann::json::exception& e) {

@@ -44,9 +44,9 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     EXPECT_EQ(MyFileObject::ALERT_FLG, 1);
     EXPECT_FALSE(so->isExist());
     EXPECT_EQ(so->data, Value::object({{"savelastIterator", 1}}));
-    // On the root, at the back, named after the store.
+    // On the root, in front, named after the store.
     ASSERT_EQ(so->parent(), root.get());
-    EXPECT_EQ(root->getChildIndex(so.get()), 0);
+    EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     EXPECT_EQ(root->getChildByName("urno"), so);
     EXPECT_TRUE(so->visible);
     ASSERT_TRUE(so->alertDialog);
@@ -115,6 +115,39 @@ TEST_F(StoreDialogTest, FullScreenAdStaysInFront) {
     EXPECT_EQ(root->getChildIndex(ad.get()), n - 1);
     EXPECT_EQ(root->getChildIndex(so.get()), n - 2);
     EXPECT_EQ(so->memento_main_children, n);
+}
+
+// As the game has it: the root adds its ad frames and the game screen after
+// the store showed the dialog. On every frame the dialog comes back to the
+// front, so both taps reach it, never the game beneath.
+TEST_F(StoreDialogTest, DialogStandsInFrontOfScreensAddedLater) {
+    auto so = openUnreadable();
+    int gameTaps = 0;
+    auto screen = [&](const char* name) {
+        auto s = std::make_shared<rt::Sprite>();
+        s->name = name;
+        auto cover = std::make_shared<rt::Shape>();
+        cover->fillRect(0, 0, 640, 960, 0xFF336699);
+        s->addChild(cover);
+        s->addEventListener(rt::Event::MOUSE_DOWN, [&](rt::Event&) { ++gameTaps; });
+        root->addChild(s);
+    };
+    screen("ad_appJisha");
+    screen("gameScene");
+    rt::Application::instance().runFrame();
+    EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
+    tapInitButton(*so);
+    EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 2);
+    screen("shopScene");  // a screen switch between frames
+    rt::Application::instance().runFrame();
+    tapInitButton(*so);
+    EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 3);
+    EXPECT_EQ(gameTaps, 0);
+    // The restart page stays in front too.
+    screen("gameScene2");
+    rt::Application::instance().runFrame();
+    EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
+    EXPECT_TRUE(so->alertDialog->getChildByName("restart_dialog")->visible);
 }
 
 TEST_F(StoreDialogTest, DialogIgnoredWhenClosedOrWithoutRoot) {

@@ -167,42 +167,31 @@ TEST_F(StoreFaultTest, DatabaseBusyAnswersPending) {
     EXPECT_TRUE(so->flush());
 }
 
-TEST_F(StoreFaultTest, FullDiskPinsThePrimary) {
-    auto so = MyFileObject::getLocal("urno");
-    urno_test::FaultyIo io;
-    io.failWrite = -ENOSPC;
-    rt::PrivateFiles::setIo(&io);
-    so->data.set("money", 1.0);
-    EXPECT_FALSE(so->flush());
-    EXPECT_EQ(so->IGNORE_FLG, 1);
-    EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG);
-    so->_onDeactivateFirst();
-    EXPECT_FALSE(so->flush());                 // still the primary, though deactivating
-    EXPECT_EQ(bytes("urno_prim").size(), 0u);  // emptied by the open, as intended
-    rt::PrivateFiles::setIo(nullptr);
-    EXPECT_TRUE(so->flush());
-    EXPECT_EQ(readValue("urno_prim").get("money"), Value(1.0));
-    // The next start reads what the last good flush wrote.
-    restart();
-    EXPECT_EQ(MyFileObject::getLocal("urno")->data.get("money"), Value(1.0));
-}
-
-TEST_F(StoreFaultTest, FullDiskWhileEmptiedPrimaryFallsBackToTheSecondary) {
+// A full disk under the primary: the write fails without touching the copy
+// that was there, and play goes on being saved, to the secondary.
+TEST_F(StoreFaultTest, FullDiskSendsFlushesToTheSecondary) {
     auto so = MyFileObject::getLocal("urno");
     so->data.set("money", 1.0);
-    so->_onDeactivateFirst();
     ASSERT_TRUE(so->flush());
-    so->_onActivate();
+    auto before = bytes("urno_prim");
     urno_test::FaultyIo io;
     io.failWrite = -ENOSPC;
     rt::PrivateFiles::setIo(&io);
     so->data.set("money", 2.0);
-    EXPECT_FALSE(so->flush());
+    EXPECT_TRUE(so->flush());
+    EXPECT_EQ(so->IGNORE_FLG, MfoRules::TARGET_SECONDARY);
+    EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG);
+    EXPECT_EQ(bytes("urno_prim"), before);
+    EXPECT_FALSE(exists("urno_prim.tmp"));
     rt::PrivateFiles::setIo(nullptr);
+    so->data.set("money", 3.0);
+    EXPECT_TRUE(so->flush());  // active, yet pinned to the secondary for the run
+    EXPECT_EQ(bytes("urno_prim"), before);
+    EXPECT_EQ(shared("urno_seco").get("money"), Value(3.0));
     restart();
     so = MyFileObject::getLocal("urno");
-    EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
-    EXPECT_EQ(so->data.get("money"), Value(1.0));
+    EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
+    EXPECT_EQ(so->data.get("money"), Value(3.0));
 }
 
 TEST_F(StoreFaultTest, FailedCloseIsMemoryShortage) {

@@ -17,16 +17,27 @@ namespace {
 
 class UrnoSaveTest : public StoreFixture {
 protected:
-    std::string run(const std::string& args, int* status = nullptr) {
-        std::string cmd = std::string(URNO_SAVE_BIN) + " " + args + " --data " + dir.string() + " 2>/dev/null";
+    // Standard output; with `err`, standard error goes there too.
+    std::string run(const std::string& args, int* status = nullptr, bool err = false) {
+        return runIn(dir, args, status, err);
+    }
+    std::string runIn(const std::filesystem::path& folder, const std::string& args, int* status = nullptr,
+                      bool err = false) {
+        std::string cmd =
+            std::string(URNO_SAVE_BIN) + " " + args + " --data " + folder.string() + (err ? " 2>&1" : " 2>/dev/null");
         FILE* p = ::popen(cmd.c_str(), "r");
         std::string out;
         std::array<char, 4096> buf;
         size_t n;
         while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
         int st = ::pclose(p);
-        if (status) *status = WEXITSTATUS(st);
+        if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
         return out;
+    }
+    std::filesystem::path json(const std::string& name, const std::string& text) {
+        std::filesystem::path p = dir / name;
+        std::ofstream(p) << text;
+        return p;
     }
 };
 
@@ -72,6 +83,80 @@ TEST_F(UrnoSaveTest, DumpExportImport) {
 
     run("dump ../x", &status);
     EXPECT_EQ(status, 2);
+}
+
+// dump and export only read: a name or a folder with no save is an error,
+// and nothing is created.
+TEST_F(UrnoSaveTest, DumpAndExportOfNoSaveFailAndCreateNothing) {
+    auto missing = dir / "not-there";
+    for (const char* cmd : {"dump", "export"}) {
+        int status = 0;
+        std::string out = runIn(missing, std::string(cmd) + " urno", &status, true);
+        EXPECT_EQ(status, 1) << cmd;
+        EXPECT_NE(out.find("no save named urno"), std::string::npos) << out;
+        EXPECT_FALSE(std::filesystem::exists(missing)) << cmd;
+        out = run(std::string(cmd) + " nosuch", &status, true);
+        EXPECT_EQ(status, 1) << cmd;
+        EXPECT_NE(out.find("no save named nosuch"), std::string::npos) << out;
+        EXPECT_FALSE(exists("sharedobjects.sqlite")) << cmd;
+    }
+}
+
+// After an import, dump names the reserve as what the next start loads.
+TEST_F(UrnoSaveTest, DumpAfterImportNamesTheReserve) {
+    MyFileObject::getLocal("urno")->flush();
+    restart();
+    int status = -1;
+    run("import urno " + json("save.json", R"({"money": 5})").string(), &status);
+    ASSERT_EQ(status, 0);
+    auto dump = nlohmann::json::parse(run("dump urno"));
+    EXPECT_EQ(dump["next"], "reserve");
+    EXPECT_EQ(dump["loads"]["money"], 5);
+}
+
+// Hostile or oversized input is refused with a message, and a reserve
+// that an earlier import left stays as it was.
+TEST_F(UrnoSaveTest, ImportRefusesWhatTheGameCouldNotRead) {
+    int status = -1;
+    run("import urno " + json("good.json", R"({"money": 1})").string(), &status);
+    ASSERT_EQ(status, 0);
+    auto earlier = bytes("urno_reserve1");
+    std::string deep20000 = std::string(20000, '[') + std::string(20000, ']');
+    std::string deep65 = std::string(R"({"a":)") + std::string(64, '[') + std::string(64, ']') + "}";
+    std::string wide = R"({"a":[)";
+    for (int i = 0; i < (1 << 18); ++i) wide += "0,";
+    wide += "0]}";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"20,000 levels", R"({"a":)" + deep20000 + "}", "nested more than"},
+        {"65 levels", deep65, "larger than the game can read back"},
+        {"2^18 values", wide, "larger than the game can read back"},
+    };
+    for (const auto& c : cases) {
+        std::string out = run("import urno " + json("bad.json", c.text).string(), &status, true);
+        EXPECT_EQ(status, 1) << c.what << ": " << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.what << ": " << out;
+        EXPECT_EQ(bytes("urno_reserve1"), earlier) << c.what;
+        EXPECT_FALSE(exists("urno_reserve1.tmp")) << c.what;
+    }
+}
+
+// While the game runs on the folder (it holds the folder lock), import
+// refuses; dump still reads.
+TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
+    MyFileObject::getLocal("urno")->flush();
+    ASSERT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);
+    int status = -1;
+    std::string out = run("import urno " + json("save.json", R"({"money": 5})").string(), &status, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("already running"), std::string::npos) << out;
+    EXPECT_FALSE(exists("urno_reserve1"));
+    run("dump urno", &status);
+    EXPECT_EQ(status, 0);
+    rt::PrivateFiles::unlockFolder();
 }
 
 }  // namespace

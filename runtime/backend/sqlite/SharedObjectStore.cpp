@@ -15,9 +15,22 @@ std::unique_ptr<SharedObjectStore>& current() {
     return store;
 }
 
+// Damage, as opposed to a database that is busy or cannot be reached: the
+// bytes are not a database, or what they hold is not ours (a statement of
+// ours that fails with a generic error meets another schema).
 bool damaged(int rc) {
     rc &= 0xFF;
-    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_ERROR || rc == SQLITE_MISMATCH ||
+           rc == SQLITE_SCHEMA || rc == SQLITE_FORMAT;
+}
+
+constexpr const char* kTableSql =
+    "CREATE TABLE shared_object("
+    " name TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, mtime REAL NOT NULL) WITHOUT ROWID";
+
+bool& readOnlyFlag() {
+    static bool readOnly = false;
+    return readOnly;
 }
 
 double nowMs() {
@@ -30,8 +43,15 @@ double nowMs() {
 SharedObjectStore& SharedObjectStore::instance() {
     auto& s = current();
     std::filesystem::path want = PrivateFiles::folder() / kFileName;
-    if (!s || s->path_ != want) s.reset(new SharedObjectStore(want));
+    if (!s || s->path_ != want || s->readOnly_ != readOnlyFlag()) {
+        s.reset(new SharedObjectStore(want));
+        s->readOnly_ = readOnlyFlag();
+    }
     return *s;
+}
+
+void SharedObjectStore::setReadOnly(bool readOnly) {
+    readOnlyFlag() = readOnly;
 }
 
 void SharedObjectStore::reset() {
@@ -68,46 +88,72 @@ void SharedObjectStore::quarantine() {
     for (auto& [name, so] : objects_) so->storedAt_.reset();
 }
 
-bool SharedObjectStore::openDatabase(std::string& why) {
-    PrivateFiles::ensureFolder();
-    int rc =
-        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
+    if (!readOnly_) PrivateFiles::ensureFolder();
+    int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     auto failed = [&](int code) {
+        int err = db_ ? sqlite3_extended_errcode(db_) : code;
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        return false;
+        return damaged(err) ? Open::Damaged : Open::Failed;
     };
-    if (rc != SQLITE_OK) return failed(rc);
+    if (rc != SQLITE_OK) {
+        // Opening itself fails with a generic error only for want of access.
+        Open o = failed(rc);
+        return (rc & 0xFF) == SQLITE_ERROR ? Open::Failed : o;
+    }
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
-    const std::string setup =
-        "PRAGMA journal_mode=WAL;"
-        "CREATE TABLE IF NOT EXISTS shared_object("
-        " name TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, mtime REAL NOT NULL) WITHOUT ROWID;";
-    rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+    if (!readOnly_) {
+        const std::string setup = std::string("PRAGMA journal_mode=WAL;") + "CREATE TABLE IF NOT EXISTS" +
+                                  (kTableSql + std::string_view("CREATE TABLE").size()) + ";";
+        rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failed(rc);
+    }
+    // The table must be the one we create, to the letter: a flipped bit in
+    // the schema renames a column or a type, and the store would then fail
+    // at every start instead of starting afresh.
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'shared_object'", -1,
+                            &st, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
-    setQuotaBytes(quotaBytes_);
-    setSynchronousFull(synchronousFull_);
+    rc = sqlite3_step(st);
+    bool ours = rc == SQLITE_ROW && sqlite3_column_text(st, 0) &&
+                std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == kTableSql;
+    bool missing = rc == SQLITE_DONE;
+    int err = sqlite3_extended_errcode(db_);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(err);
+    if (!ours && !(missing && readOnly_)) {
+        why = "the database does not hold our table";
+        return Open::Damaged;
+    }
+    if (!readOnly_) {
+        setQuotaBytes(quotaBytes_);
+        setSynchronousFull(synchronousFull_);
+    }
+    if (missing) return Open::Ok;  // read-only on a database without the table: nothing stored
     rc = sqlite3_prepare_v3(db_, "SELECT data, mtime FROM shared_object WHERE name = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                             &select_, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK && !readOnly_)
         rc = sqlite3_prepare_v3(db_,
                                 "INSERT INTO shared_object(name, data, mtime) VALUES(?1, ?2, ?3)"
                                 " ON CONFLICT(name) DO UPDATE SET data = excluded.data, mtime = excluded.mtime",
                                 -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK && !readOnly_)
         rc = sqlite3_prepare_v3(db_, "DELETE FROM shared_object WHERE name = ?1", -1, SQLITE_PREPARE_PERSISTENT,
                                 &delete_, nullptr);
     if (rc != SQLITE_OK) return failed(rc);
-    return true;
+    return Open::Ok;
 }
 
 bool SharedObjectStore::ensureOpen() {
     if (db_) return true;
     std::string why;
-    if (openDatabase(why)) return true;
-    int rc = db_ ? sqlite3_extended_errcode(db_) : SQLITE_CANTOPEN;
-    if (damaged(rc)) {
+    Open o = openDatabase(why);
+    if (o == Open::Ok) return true;
+    if (o == Open::Damaged && !readOnly_) {
         quarantine();
-        if (openDatabase(why)) return true;
+        if (openDatabase(why) == Open::Ok) return true;
     }
     closeDatabase();
     return false;
@@ -116,8 +162,14 @@ bool SharedObjectStore::ensureOpen() {
 std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& name) {
     if (auto it = objects_.find(name); it != objects_.end()) return it->second;
     std::shared_ptr<SharedObject> so(new SharedObject(this, name));
+    std::error_code ec;
+    if (readOnly_ && !std::filesystem::exists(path_, ec)) {
+        objects_.emplace(name, so);  // nothing was ever stored here
+        return so;
+    }
     for (int attempt = 0;; ++attempt) {
         if (!ensureOpen()) throw SharedObjectError("cannot open " + path_.string());
+        if (!select_) break;  // read-only, and the database has no table
         sqlite3_bind_text(select_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         int rc = sqlite3_step(select_);
         if (rc == SQLITE_ROW) {
@@ -134,7 +186,7 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& nam
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_reset(select_);
         if (rc == SQLITE_DONE) break;
-        if (damaged(err) && attempt == 0) {
+        if (damaged(err) && attempt == 0 && !readOnly_) {
             quarantine();
             continue;
         }
@@ -170,9 +222,11 @@ void SharedObjectStore::setBusyTimeoutMs(int ms) {
 }
 
 SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
+    if (readOnly_) return SharedObject::FlushStatus::Error;
     buf_.clear();
     try {
-        amf3::encodeTo(so.data_, buf_);
+        // A row that getLocal would refuse to decode is never written.
+        amf3::encodeWithinLimits(so.data_, buf_, amf3::Limits{});
     } catch (const amf3::EncodeError&) {
         return SharedObject::FlushStatus::Error;
     }
@@ -207,7 +261,7 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
 
 void SharedObjectStore::erase(SharedObject& so) {
     so.storedAt_.reset();
-    if (!ensureOpen()) return;
+    if (readOnly_ || !ensureOpen()) return;
     sqlite3_bind_text(delete_, 1, so.name_.data(), static_cast<int>(so.name_.size()), SQLITE_STATIC);
     int rc = sqlite3_step(delete_);
     int err = sqlite3_extended_errcode(db_);

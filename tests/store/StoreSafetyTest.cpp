@@ -1,0 +1,293 @@
+// Ways a save used to be lost: a second copy that held nothing, a database
+// spoiled in its schema, trees written that no start could read back, a
+// primary that could not be written, links, huge files, the counter's end,
+// sparse keys, a second process on the folder.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <climits>
+#include <csignal>
+#include <random>
+
+#include "runtime/storage/FileStream.h"
+#include "store/MfoRules.h"
+#include "store/MyFileObject.h"
+#include "tests/store/GameTree.h"
+#include "tests/store/StoreFixture.h"
+
+using rt::Value;
+using urno_test::StoreFixture;
+
+namespace {
+
+class StoreSafetyTest : public StoreFixture {
+protected:
+    // A game at `gen` in both copies, counters equal.
+    void layOutGame(int gen) {
+        auto so = MyFileObject::getLocal("urno");
+        MfoRules::copyAllKeys(so->data, urno_test::gameTree(gen));
+        so->data.set("gen", gen);
+        ASSERT_TRUE(so->flush());
+        so->_onDeactivateFirst();
+        ASSERT_TRUE(so->flush());
+        restart();
+    }
+    std::shared_ptr<MyFileObject> startWithSpoiledPrimary() {
+        restart();
+        writeBytes("urno_prim", {});
+        return MyFileObject::getLocal("urno");
+    }
+};
+
+// A new install writes its first game to both copies: a primary spoiled
+// before the first trip to the background falls back to it, not to nothing.
+TEST_F(StoreSafetyTest, FirstFlushOfANewInstallWritesBothCopies) {
+    auto so = MyFileObject::getLocal("urno");
+    so->data.set("money", 7.0);
+    ASSERT_TRUE(so->flush());
+    Value seco = shared("urno_seco");
+    EXPECT_EQ(seco.get("oldSharedObjectDataConvertedFlg"), Value(1));
+    EXPECT_EQ(seco.get("savelastIterator"), readValue("urno_prim").get("savelastIterator").toInt32() - 1);
+    so = startWithSpoiledPrimary();
+    EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
+    EXPECT_EQ(so->data.get("oldSharedObjectDataConvertedFlg"), Value(1));
+    EXPECT_EQ(MyFileObject::ALERT_FLG, 0);
+}
+
+// A reserve merged at start reaches the secondary as well.
+TEST_F(StoreSafetyTest, ReserveMergeWritesBothCopies) {
+    layOutGame(1);
+    writeValue("urno_reserve1", Value::object({{"money", 99.5}, {"gen", 5}}));
+    auto so = MyFileObject::getLocal("urno");
+    ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
+    EXPECT_EQ(shared("urno_seco").get("gen"), Value(5));
+    so = startWithSpoiledPrimary();
+    EXPECT_EQ(so->data.get("money"), Value(99.5));
+    EXPECT_EQ(so->data.get("gen"), Value(5));
+}
+
+// One flipped bit in the schema renames a column or the table: the
+// database is moved aside and started afresh, as a corrupt one is.
+TEST_F(StoreSafetyTest, DatabaseThatIsNotOursIsDamage) {
+    const char* spoil[] = {
+        "ALTER TABLE shared_object RENAME COLUMN data TO dbta",
+        "ALTER TABLE shared_object RENAME TO shared_objecu",
+        "DROP TABLE shared_object; CREATE TABLE shared_object(name TEXT, data TEXT)",
+    };
+    for (const char* sql : spoil) {
+        restart();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        layOutGame(2);
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &h), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(h);
+        auto so = MyFileObject::getLocal("urno");
+        EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG) << sql;
+        EXPECT_EQ(MyFileObject::ALERT_FLG, 0) << sql;
+        EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY) << sql;
+        EXPECT_EQ(so->data.get("gen"), Value(2)) << sql;
+        so->_onDeactivateFirst();
+        EXPECT_TRUE(so->flush()) << sql;
+        EXPECT_EQ(shared("urno_seco").get("gen"), Value(2)) << sql;
+    }
+}
+
+// Random single-bit flips anywhere in the database: whatever a flip does,
+// the store never stops saving (no memory shortage, no dialog while the
+// primary is whole), and the secondary can be written again afterwards.
+TEST_F(StoreSafetyTest, RandomBitFlipsInTheDatabaseNeverStopSaving) {
+    layOutGame(8);
+    {
+        sqlite3* h = nullptr;  // the WAL folded in, so the flips land in the one file
+        ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &h), SQLITE_OK);
+        sqlite3_exec(h, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+        sqlite3_close(h);
+    }
+    auto db = bytes("sharedobjects.sqlite");
+    auto prim = bytes("urno_prim");
+    std::mt19937 rng(3002);
+    int stoppedSaving = 0, quarantined = 0;
+    int flips = 600;  // URNO_DB_FLIPS for a longer run
+    if (const char* env = std::getenv("URNO_DB_FLIPS")) flips = std::atoi(env);
+    for (int i = 0; i < flips; ++i) {
+        restart();
+        for (const char* f : {"sharedobjects.sqlite-wal", "sharedobjects.sqlite-shm", "sharedobjects.sqlite.corrupt"})
+            std::filesystem::remove(file(f));
+        auto b = db;
+        size_t bit = rng() % (b.size() * 8);
+        b[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+        writeBytes("sharedobjects.sqlite", b);
+        writeBytes("urno_prim", prim);
+        auto so = MyFileObject::getLocal("urno");
+        so->_onDeactivateFirst();
+        bool saved = so->flush();
+        if (MyFileObject::LESS_MEMORY_FLG || MyFileObject::ALERT_FLG || !saved || so->data.get("gen") != Value(8)) {
+            ++stoppedSaving;
+            ADD_FAILURE() << "flip of bit " << bit << ": memory shortage " << MyFileObject::LESS_MEMORY_FLG
+                          << ", dialog " << MyFileObject::ALERT_FLG << ", saved " << saved;
+        }
+        if (exists("sharedobjects.sqlite.corrupt")) ++quarantined;
+    }
+    std::printf("database bit flips: %d of %d stopped saving; %d moved the database aside\n", stoppedSaving, flips,
+                quarantined);
+}
+
+// A tree the decoder would refuse is refused by flush, and both copies
+// stay as they were; a tree back within the limits saves again.
+TEST_F(StoreSafetyTest, TreesPastTheDecoderLimitsAreNeverWritten) {
+    layOutGame(3);
+    auto prim = bytes("urno_prim");
+    Value seco = shared("urno_seco");
+    Value deep = Value::object();
+    Value at = deep;
+    for (int i = 0; i < 70; ++i) at = at.set("d", Value::object());
+    Value wide = Value::array();
+    for (int i = 0; i < (1 << 18); ++i) wide.push(i);
+    for (const Value& big : {deep, wide}) {
+        restart();
+        auto so = MyFileObject::getLocal("urno");
+        so->data.set("big", big);
+        EXPECT_FALSE(so->flush());
+        so->_onDeactivateFirst();
+        EXPECT_FALSE(so->flush());
+        EXPECT_EQ(bytes("urno_prim"), prim);
+        EXPECT_EQ(shared("urno_seco"), seco);
+        so->_onActivate();
+        so->data.remove("big");
+        EXPECT_TRUE(so->flush());
+        prim = bytes("urno_prim");
+        seco = shared("urno_seco");
+    }
+}
+
+// Something standing at the primary's name that cannot be replaced: play
+// is saved to the secondary, and the next start takes it.
+TEST_F(StoreSafetyTest, UnwritablePrimarySavesToTheSecondary) {
+    layOutGame(4);
+    std::filesystem::remove(file("urno_prim"));
+    std::filesystem::create_directories(file("urno_prim") / "inside");
+    auto so = MyFileObject::getLocal("urno");
+    ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
+    so->data.set("gen", 40);
+    EXPECT_TRUE(so->flush());
+    so->data.set("gen", 41);
+    EXPECT_TRUE(so->flush());
+    EXPECT_EQ(so->IGNORE_FLG, MfoRules::TARGET_SECONDARY);
+    restart();
+    EXPECT_EQ(MyFileObject::getLocal("urno")->data.get("gen"), Value(41));
+}
+
+// A link at the primary's name is never followed: not read, and a write
+// replaces the link, never the file it points to.
+TEST_F(StoreSafetyTest, LinksAreNotFollowed) {
+    layOutGame(5);
+    auto outside = urno_test::freshDir("outside");
+    std::filesystem::path victim = outside / "victim";
+    std::vector<uint8_t> victimBytes = rt::amf3::encode(tree(1000, "outside"));
+    std::ofstream(victim, std::ios::binary)
+        .write(reinterpret_cast<const char*>(victimBytes.data()), static_cast<std::streamsize>(victimBytes.size()));
+    std::filesystem::remove(file("urno_prim"));
+    std::filesystem::create_symlink(victim, file("urno_prim"));
+    auto so = MyFileObject::getLocal("urno");
+    EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_IO);
+    EXPECT_EQ(so->data.get("gen"), Value(5));  // the secondary, not the link's counter 1000
+    so->data.set("gen", 6);
+    EXPECT_TRUE(so->flush());
+    EXPECT_FALSE(std::filesystem::is_symlink(file("urno_prim")));
+    EXPECT_EQ(readValue("urno_prim").get("gen"), Value(6));
+    std::ifstream in(victim, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), victimBytes);
+    std::filesystem::remove_all(outside);
+}
+
+// A copy larger than any value the decoder accepts is refused unread.
+TEST_F(StoreSafetyTest, HugePrimaryIsRefusedWithoutReadingIt) {
+    layOutGame(6);
+    std::filesystem::resize_file(file("urno_prim"), rt::FileStream::kMaxReadBytes + 1);  // sparse: no disk used
+    struct CountingIo : rt::FileIo {
+        long bytesRead = 0;
+        long read(int fd, void* buf, size_t n) override {
+            long r = FileIo::read(fd, buf, n);
+            if (r > 0) bytesRead += r;
+            return r;
+        }
+    } io;
+    rt::PrivateFiles::setIo(&io);
+    auto so = MyFileObject::getLocal("urno");
+    rt::PrivateFiles::setIo(nullptr);
+    EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_DEF);
+    EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
+    EXPECT_EQ(so->data.get("gen"), Value(6));
+    EXPECT_LT(io.bytesRead, 1 << 20);
+}
+
+// The counter wraps at 32 bits (the sanitizer build stops on a signed
+// overflow), and the copies compare as ints.
+TEST_F(StoreSafetyTest, CounterWrapsAt32Bits) {
+    writeMaster();
+    writeValue(
+        "urno_prim",
+        Value::object({{"savelastIterator", INT32_MAX}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 1.0}}));
+    putShared(
+        "urno_seco",
+        Value::object({{"savelastIterator", INT32_MAX - 1}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 0.5}}));
+    auto so = MyFileObject::getLocal("urno");
+    ASSERT_EQ(so->loaded_iterator, INT32_MAX);
+    EXPECT_TRUE(so->flush());
+    EXPECT_EQ(readValue("urno_prim").get("savelastIterator").toInt32(), INT32_MIN);
+}
+
+// A sparse key ("16777215") stays a key through every copy: this 31-byte
+// reserve used to grow a 16-million-slot array in each copy of the tree.
+TEST_F(StoreSafetyTest, SparseKeyStaysSparse) {
+    std::vector<uint8_t> reserve = {0x0A, 0x0B, 0x01, 0x07, 'w', 'h',  'o',  0x06, 0x07, 'r', 'e',
+                                    's',  0x07, 'a',  'r',  'r', 0x09, 0x01, 0x11, '1',  '6', '7',
+                                    '7',  '7',  '2',  '1',  '5', 0x04, 0x01, 0x01, 0x01};
+    ASSERT_EQ(reserve.size(), 31u);
+    layOutGame(7);
+    writeBytes("urno_reserve1", reserve);
+    auto so = MyFileObject::getLocal("urno");
+    ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
+    auto check = [](const Value& t, const char* where) {
+        Value arr = t.get("arr");
+        ASSERT_TRUE(arr.isArray()) << where;
+        EXPECT_LT(arr.arrayData()->items.size(), 16u) << where;
+        EXPECT_EQ(arr.get("16777215"), Value(1)) << where;
+    };
+    check(so->data, "live tree");
+    check(readValue("urno_prim"), "primary");
+    check(shared("urno_seco"), "secondary");
+    restart();
+    check(MyFileObject::getLocal("urno")->data, "next start");
+}
+
+// The folder lock: a second process is told, and a killed holder leaves no
+// stale lock.
+TEST_F(StoreSafetyTest, FolderLockIsHeldForTheLifeOfTheProcess) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rt::PrivateFiles::unlockFolder();
+        char ok = rt::PrivateFiles::lockFolder() == rt::PrivateFiles::Lock::Held ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(3);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    EXPECT_EQ(ok, 'y');
+    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Busy);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);
+    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);  // again: still ours
+    rt::PrivateFiles::unlockFolder();
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+}  // namespace
