@@ -347,7 +347,7 @@ void CharaField::play_loop() {
     }
     // 8.
     if (jinariFlg == 1 && parentMC) {
-        x = parentMC->getStdX() + MyUtil::xGetRandom(-1, 1);
+        x = jinariX + MyUtil::xGetRandom(-1, 1);
         y = parentMC->getStdY() + MyUtil::xGetRandom(-1, 1);
     }
 }
@@ -615,13 +615,14 @@ void CharaField::setLimitText(const std::string& text) {
 
 void CharaField::startJinariEffect() {
     jinariFlg = 1;
+    jinariX = x;
     if (parentMC) parentMC->setJinariSound(1);
 }
 
 void CharaField::endJinariEffect() {
     jinariFlg = 0;
     if (parentMC) {
-        x = parentMC->getStdX();
+        x = jinariX;
         y = parentMC->getStdY();
         parentMC->setJinariSound(0);
     }

@@ -16,6 +16,7 @@
 #include "game/InfoBar.h"
 #include "game/Layout.h"
 #include "game/OpPop.h"
+#include "game/TextFit.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
@@ -332,11 +333,11 @@ void GameScene::newsCheck() {
 }
 
 void GameScene::reloadMoney() {
-    info_bar->money_text->setText(MyUtil::moneyText(parentMC->money));
+    fitText(info_bar->money_text, MyUtil::moneyText(parentMC->money));
 }
 
 void GameScene::reloadMps() {
-    info_bar->mps_text->setText(MyUtil::mpsText(parentMC->mps));
+    fitText(info_bar->mps_text, MyUtil::mpsText(parentMC->mps));
 }
 
 // The game screen shows the footer banner only; stopping takes down all three.

@@ -6,6 +6,7 @@
 #include "core/MyUtil.h"
 #include "game/CharaFieldHost.h"
 #include "game/FieldArt.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 
 namespace urno {
@@ -105,16 +106,16 @@ void ResultPop::_open(const std::vector<int32_t>& nums, const std::vector<int32_
     if (urnoNumArray.size() >= URNO_TYPE_NUM && urnoTypePointArray.size() >= URNO_TYPE_NUM) {
         int32_t urnoMoney = 0;
         for (size_t k = 0; k < URNO_TYPE_NUM; ++k) {
-            urnoNum_text[k]->setText(countLine(urnoTypePointArray[k], urnoNumArray[k]));
+            fitText(urnoNum_text[k], countLine(urnoTypePointArray[k], urnoNumArray[k]));
             urnoMoney += urnoTypePointArray[k] * urnoNumArray[k];
         }
         urnoMoneyStr = MyUtil::countDigits(urnoMoney);
-        urnoMoney_text->setText(urnoMoneyStr + " G");
+        fitText(urnoMoney_text, urnoMoneyStr + " G");
     }
     // 3.
     feverTotalMoneyStr = MyUtil::goldDigits(feverTotalMoney);
-    shiki_text->setText(shikiText(urnoMoneyStr, mps));
-    totalMoney_text->setText(totalText(feverTotalMoney));
+    fitText(shiki_text, shikiText(urnoMoneyStr, mps));
+    fitText(totalMoney_text, totalText(feverTotalMoney));
     // 4.
     for (auto& t : urnoNum_text) t->visible = false;
     urnoMoney_text->visible = false;
