@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "core/SaveKeys.h"
+#include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/FieldClasses.h"
 #include "game/Floor.h"
@@ -34,6 +35,7 @@ void GameScene::registerScene() {
     reg.add<HelpPop>("HelpPop");
     reg.add<FloorBtn>("FloorBtn");
     registerFieldClasses();
+    AwayBanner::install();
     Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
 }
 

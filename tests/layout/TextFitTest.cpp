@@ -24,6 +24,7 @@
 #include "core/GamePro.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/Floor.h"
 #include "game/FloorPop.h"
@@ -275,6 +276,13 @@ TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
             d.reloadMoney();
             expectInside(d.self(), "data(Lv" + std::to_string(lv) + ")");
         }
+    }
+
+    // The "while you were away" banner after the longest absence and the
+    // largest payments.
+    for (double v : {kLongestFixed, kLargest}) {
+        urno::AwayBanner::notify(*main, 9.9e14, v);
+        expectInside(main->getChildByName("awayBanner"), "awayBanner");
     }
 }
 
