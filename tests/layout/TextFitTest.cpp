@@ -1,7 +1,10 @@
 // Texts drawn as the player sees them, with the game's own font, must lie
 // inside their boxes: a box clips what runs past it, so a number that does
-// not fit loses digits and a label loses letters. Two sweeps:
+// not fit loses digits and a label loses letters. Three sweeps:
 //  - every text the library places, with its own style, as laid out;
+//  - the labels that sit on a board (a plate, a bubble, a ribbon, a
+//    button) against the board, and the floor popup's values against
+//    their labels and the coin;
 //  - every text of every screen and popup with its numbers at the longest
 //    values they can take (the largest prices and rates of the game's
 //    tables, balances and totals up to the largest finite double, counts up
@@ -31,6 +34,7 @@
 #include "game/GameScene.h"
 #include "game/InfoBar.h"
 #include "game/ResultPop.h"
+#include "game/TextFit.h"
 #include "runtime/backend/text/FontTextRasterizer.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
@@ -137,6 +141,108 @@ TEST(TextFitTest, EveryLibraryTextLiesInsideItsBox) {
             }
     EXPECT_GT(checked, 100u);
     for (auto& f : failures) ADD_FAILURE() << f;
+}
+
+// Labels on their boards: the letters stay on the board clear of its rim,
+// and where the board is a button or a ribbon, in its middle. Values keep
+// off their labels and off the pictures beside them, at their longest.
+struct Ink {
+    rt::Rect r;
+    bool any = false;
+};
+// The letters of the text field `path` of `clip`, in the clip's space, with
+// `text` in place of its own when given (drawn at the size fitText gives it).
+Ink inkOf(rt::MovieClip& clip, const std::string& path, const std::string& text = "") {
+    auto t = std::dynamic_pointer_cast<rt::TextField>(clip.getChildByName(path));
+    if (!t) return {};
+    TextStyle s = t->style();
+    const std::string& shown = text.empty() ? t->text() : text;
+    s.size = urno::sizeToFit(shown, s);
+    Extent e = drawnExtent(shown, s, 1.0);
+    if (!e.any) return {};
+    return {{t->x + e.minX * t->scaleX, t->y + e.minY * t->scaleY, (e.maxX - e.minX) * t->scaleX,
+             (e.maxY - e.minY) * t->scaleY},
+            true};
+}
+rt::Rect boundsOf(rt::MovieClip& clip, const std::string& name) {
+    auto o = clip.getChildByName(name);
+    return o ? o->getBounds(&clip) : rt::Rect{};
+}
+bool inside(const rt::Rect& in, const rt::Rect& out, double rim) {
+    return in.x >= out.x + rim && in.y >= out.y + rim && in.x + in.width <= out.x + out.width - rim &&
+           in.y + in.height <= out.y + out.height - rim;
+}
+bool apart(const rt::Rect& a, const rt::Rect& b) {
+    return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+}
+std::string str(const rt::Rect& r) {
+    std::ostringstream o;
+    o << r.x << ".." << r.x + r.width << " x " << r.y << ".." << r.y + r.height;
+    return o.str();
+}
+
+TEST(TextFitTest, LabelsStayOnTheirBoards) {
+    rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
+    // clip, frame, text, board, centred (vertically, within 3 units)
+    const struct {
+        const char* clip;
+        int frame;
+        const char* text;
+        const char* board;
+        bool centred;
+    } onBoards[] = {
+        {"FeverYokokuBoard", 1, "label", "plate", false},
+        {"FeverYokokuBoard", 1, "_in", "plate", false},
+        {"LimitIn", 1, "label", "plate", false},
+        {"TutoPointer1", 1, "msg", "bubble", true},
+        {"TutoPointer2", 1, "msg", "bubble", true},
+        {"ShopMain", 1, "ribbon_label", "ribbon", true},
+        {"OpSkipBtn", 1, "label", "box", true},
+    };
+    for (const auto& c : onBoards) {
+        auto mc = std::make_shared<rt::MovieClip>(c.clip);
+        mc->gotoAndStop(c.frame);
+        Ink k = inkOf(*mc, c.text);
+        if (std::string(c.text) == "_in") {  // the board's time, one level down
+            auto in = std::dynamic_pointer_cast<rt::MovieClip>(mc->getChildByName("_in"));
+            ASSERT_TRUE(in);
+            k = inkOf(*in, "time_text");
+            k.r.x += in->x, k.r.y += in->y;
+        }
+        ASSERT_TRUE(k.any) << c.clip << "." << c.text;
+        rt::Rect b = boundsOf(*mc, c.board);
+        EXPECT_TRUE(inside(k.r, b, 2)) << c.clip << "." << c.text << ": letters " << str(k.r) << " on " << c.board
+                                       << " " << str(b);
+        if (c.centred) {
+            EXPECT_NEAR(k.r.y + k.r.height / 2, b.y + b.height / 2, 3)
+                << c.clip << "." << c.text << ": letters " << str(k.r) << " on " << c.board << " " << str(b);
+        }
+    }
+
+    // The floor popup at the end of the game: the longest count, rate and
+    // price keep off their labels and the coin.
+    auto pop = std::make_shared<rt::MovieClip>("FloorPop");
+    const std::string rate = urno::MyUtil::mpsText(std::nextafter(1e21, 0.0));
+    const std::string price = urno::MyUtil::moneyText(std::nextafter(1e21, 0.0));
+    const std::string count = urno::MyUtil::koText(INT_MAX);
+    const struct {
+        const char* value;
+        std::string text;
+        const char* other;
+    } offLabels[] = {
+        {"lv_text", count, "lv_label"},
+        {"seisan_text", rate, "seisan_label"},
+        {"price_text", price, "price_label"},
+        {"price_text", price, "coin"},
+    };
+    for (const auto& c : offLabels) {
+        Ink v = inkOf(*pop, c.value, c.text);
+        ASSERT_TRUE(v.any) << c.value;
+        Ink l = inkOf(*pop, c.other);
+        rt::Rect other = l.any ? l.r : boundsOf(*pop, c.other);
+        EXPECT_TRUE(apart(v.r, other)) << c.value << " \"" << c.text << "\" " << str(v.r) << " runs into " << c.other
+                                       << " " << str(other);
+    }
 }
 
 // ---------------------------------------------------------------- screens ----
