@@ -46,6 +46,11 @@ Main::SceneFactories& Main::sceneFactories() {
     return f;
 }
 
+Main::TimeMoneyNotice& Main::timeMoneyNotice() {
+    static TimeMoneyNotice n;
+    return n;
+}
+
 std::shared_ptr<Main> Main::launch() {
     auto m = std::make_shared<Main>();
     app().stage().addChild(m);
@@ -462,8 +467,11 @@ void Main::addFeverTimeNum() {
 }
 void Main::addfeverTotalMoney(double amount) { GameState::addfeverTotalMoney(data(), amount); }
 void Main::culcTimeMoney() {
+    const double awayMs = nowTime - lastTime;
+    const double paid = timeMoney();
     payTimeMoney();
     saveData();
+    if (paid > 0 && timeMoneyNotice()) timeMoneyNotice()(*this, awayMs, paid);
 }
 void Main::startGame() {
     writeGameStart(data());

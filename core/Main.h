@@ -36,6 +36,12 @@ public:
     };
     static SceneFactories& sceneFactories();
 
+    // Told after an offline-earnings payment that paid something: how long
+    // the player was away (ms by the wall clock, uncapped) and what the floors
+    // earned. The game screen's code shows its "while you were away" banner.
+    using TimeMoneyNotice = std::function<void(Main&, double awayMs, double paid)>;
+    static TimeMoneyNotice& timeMoneyNotice();
+
     // What the runtime does at launch: makes the one Main, puts it on the
     // stage and runs init().
     static std::shared_ptr<Main> launch();

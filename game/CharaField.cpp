@@ -345,7 +345,7 @@ void CharaField::play_loop() {
     }
     // The rumble: the field trembles by a pixel around its place.
     if (jinariFlg == 1 && parentMC) {
-        x = parentMC->getStdX() + MyUtil::xGetRandom(-1, 1);
+        x = jinariX + MyUtil::xGetRandom(-1, 1);
         y = parentMC->getStdY() + MyUtil::xGetRandom(-1, 1);
     }
 }
@@ -667,13 +667,14 @@ void CharaField::setLimitText(const std::string& text) {
 
 void CharaField::startJinariEffect() {
     jinariFlg = 1;
+    jinariX = x;
     if (parentMC) parentMC->setJinariSound(1);
 }
 
 void CharaField::endJinariEffect() {
     jinariFlg = 0;
     if (parentMC) {
-        x = parentMC->getStdX();
+        x = jinariX;
         y = parentMC->getStdY();
         parentMC->setJinariSound(0);
     }

@@ -87,6 +87,7 @@ public:
     int32_t feverDispStat = 0;  // 0 normal, 1 offered, 2 march-in, 3 turn, 4 play, 5 run-off
     int32_t feverDispCnt = 0;
     int32_t jinariFlg = 0;
+    double jinariX = 0;  // where the screen placed the field: the rumble shakes around it
 
     // ---- Fever stage ----
     static constexpr int32_t SCROLL_X_SPEED = 10;

@@ -40,8 +40,8 @@ public:
 
     // The screen's shared coin picture (IMG_Coin), used by every coin.
     virtual std::shared_ptr<rt::BitmapData> getCoinBD() const = 0;
-    // The screen's stdX, stdY: the field's rest position after the rumble.
-    virtual int32_t getStdX() const = 0;
+    // The screen's stdY: the field's rest height after the rumble (its x
+    // stays where the screen placed it).
     virtual int32_t getStdY() const = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "game/FieldArt.h"
 
+#include "game/TextFit.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/library/Library.h"
 
@@ -49,7 +50,7 @@ std::shared_ptr<rt::DisplayObject> FieldArt::path(const rt::DisplayObjectContain
 
 void FieldArt::setText(const rt::DisplayObjectContainer* parent, const std::string& dottedPath,
                        const std::string& text) {
-    if (auto t = std::dynamic_pointer_cast<rt::TextField>(path(parent, dottedPath))) t->setText(text);
+    fitText(std::dynamic_pointer_cast<rt::TextField>(path(parent, dottedPath)), text);
 }
 
 void FieldArt::setWidth(rt::DisplayObject& obj, double w) {

@@ -10,6 +10,7 @@
 #include "game/GameScene.h"
 #include "game/Layout.h"
 #include "game/Souchi.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 
 namespace urno {
@@ -162,11 +163,11 @@ void Floor::dispSouchi() {
 }
 
 void Floor::reloadInfo() {
-    info_text1->setText(GamePro::getFloorNameShort(myNumber) + ":" + MyUtil::koText(floorLv));
+    fitText(info_text1, GamePro::getFloorNameShort(myNumber) + ":" + MyUtil::koText(floorLv));
     double rate = 0;
     if (parentMC_ && myNumber >= 0 && myNumber < GamePro::FLOOR_NUM_MAX)
         rate = parentMC_->floorMpsArray[static_cast<size_t>(myNumber)];
-    info_text2->setText(MyUtil::mpsText(rate));
+    fitText(info_text2, MyUtil::mpsText(rate));
 }
 
 void Floor::dispYusha() {

@@ -5,6 +5,7 @@
 #include "core/MyUtil.h"
 #include "game/GameScene.h"
 #include "game/Layout.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 
 namespace urno {
@@ -66,10 +67,10 @@ void FloorPop::_reload() {
     if (!parentMC_ || floorNo < 0 || floorNo >= GamePro::FLOOR_NUM_MAX) return;
     size_t f = static_cast<size_t>(floorNo);
     int32_t owned = parentMC_->souchiNumArray[f];
-    lv_text->setText(MyUtil::koText(owned));
+    fitText(lv_text, MyUtil::koText(owned));
     souchiPrice = GamePro::getSouchiPrice(floorNo, owned);
-    price_text->setText(MyUtil::moneyText(souchiPrice));
-    if (owned >= 1) seisan_text->setText(MyUtil::mpsText(parentMC_->floorMpsArray[f] / owned));
+    fitText(price_text, MyUtil::moneyText(souchiPrice));
+    if (owned >= 1) fitText(seisan_text, MyUtil::mpsText(parentMC_->floorMpsArray[f] / owned));
     bool open = parentMC_->floorOpenFlgArray[f] != 0;
     lv_label->visible = open;
     seisan_label->visible = open;

@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "core/SaveKeys.h"
+#include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/FieldClasses.h"
 #include "game/Floor.h"
@@ -16,6 +17,7 @@
 #include "game/InfoBar.h"
 #include "game/Layout.h"
 #include "game/OpPop.h"
+#include "game/TextFit.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
@@ -33,6 +35,7 @@ void GameScene::registerScene() {
     reg.add<HelpPop>("HelpPop");
     reg.add<FloorBtn>("FloorBtn");
     registerFieldClasses();
+    AwayBanner::install();
     Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
 }
 
@@ -377,11 +380,11 @@ void GameScene::newsCheck() {
 }
 
 void GameScene::reloadMoney() {
-    info_bar->money_text->setText(MyUtil::moneyText(parentMC->money));
+    fitText(info_bar->money_text, MyUtil::moneyText(parentMC->money));
 }
 
 void GameScene::reloadMps() {
-    info_bar->mps_text->setText(MyUtil::mpsText(parentMC->mps));
+    fitText(info_bar->mps_text, MyUtil::mpsText(parentMC->mps));
 }
 
 // The game screen shows the footer banner only; stopping takes down all three.

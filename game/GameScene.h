@@ -147,7 +147,6 @@ public:
 
     // ---- CharaFieldHost / FeverTimeHost ----
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coinBD; }
-    int32_t getStdX() const override { return stdX; }
     int32_t getStdY() const override { return stdY; }
     void feverLockScroll() override;
     void feverUnlockScroll() override;

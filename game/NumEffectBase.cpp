@@ -1,6 +1,7 @@
 #include "game/NumEffectBase.h"
 
 #include "game/FieldArt.h"
+#include "game/TextFit.h"
 
 namespace urno {
 
@@ -23,7 +24,7 @@ void NumEffectBase::_set(int32_t posX, int32_t posY, int32_t num) {
     alpha = 1;
     x = posX;
     y = posY;
-    num_text->setText(std::to_string(num) + "G");
+    fitText(num_text, std::to_string(num) + "G");
     cnt = 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/MyUtil.h"
 #include "game/CharaFieldHost.h"
 #include "game/FieldArt.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 
 namespace urno {
@@ -113,15 +114,15 @@ void ResultPop::writeResultTexts() {
     if (urnoNumArray.size() >= URNO_TYPE_NUM && urnoTypePointArray.size() >= URNO_TYPE_NUM) {
         int32_t urnoMoney = 0;
         for (size_t k = 0; k < URNO_TYPE_NUM; ++k) {
-            urnoNum_text[k]->setText(countLine(urnoTypePointArray[k], urnoNumArray[k]));
+            fitText(urnoNum_text[k], countLine(urnoTypePointArray[k], urnoNumArray[k]));
             urnoMoney += urnoTypePointArray[k] * urnoNumArray[k];
         }
         urnoMoneyStr = MyUtil::countDigits(urnoMoney);
-        urnoMoney_text->setText(urnoMoneyStr + " G");
+        fitText(urnoMoney_text, urnoMoneyStr + " G");
     }
     feverTotalMoneyStr = MyUtil::goldDigits(feverTotalMoney);
-    shiki_text->setText(shikiText(urnoMoneyStr, mps));
-    totalMoney_text->setText(totalText(feverTotalMoney));
+    fitText(shiki_text, shikiText(urnoMoneyStr, mps));
+    fitText(totalMoney_text, totalText(feverTotalMoney));
 }
 
 // Everything is revealed line by line by play_loop.

@@ -2,6 +2,7 @@
 
 #include "core/Main.h"
 #include "game/Layout.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
@@ -107,7 +108,7 @@ void DataScene::play_loop() {
 void DataScene::reloadData() {
     auto texts = ShopPro::statisticTexts(main());
     for (size_t i = 0; i < texts.size() && i < statTexts_.size(); ++i)
-        if (statTexts_[i]) statTexts_[i]->setText(texts[i].text);
+        fitText(statTexts_[i], texts[i].text);
 }
 
 // Once marked, the shop button keeps its mark for the rest of the visit.

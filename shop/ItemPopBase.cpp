@@ -2,6 +2,7 @@
 
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/ShopScene.h"
@@ -62,7 +63,7 @@ void ItemPopBase::reloadTint() {
 void ItemPopBase::_reload() {
     if (name_text) name_text->setText(itemName);
     if (info_text) info_text->setText(infoText());
-    if (price_text) price_text->setText(MyUtil::moneyText(itemPrice));
+    fitText(price_text, MyUtil::moneyText(itemPrice));
     bool bought = buyFlg == 1;
     if (zumi_text) zumi_text->visible = bought;
     if (buy_btn) buy_btn->visible = !bought;

@@ -5,6 +5,7 @@
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "core/MyUtil.h"
+#include "game/TextFit.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
 
@@ -39,11 +40,11 @@ void SceneBars::showInfoMark(const rt::DisplayObjectPtr& menuBtn) const {
 }
 
 void SceneBars::reloadMoney(const Main& m) const {
-    if (money_text) money_text->setText(MyUtil::moneyText(m.money));
+    fitText(money_text, MyUtil::moneyText(m.money));
 }
 
 void SceneBars::reloadMps(const Main& m) const {
-    if (mps_text) mps_text->setText(MyUtil::mpsText(m.mps));
+    fitText(mps_text, MyUtil::mpsText(m.mps));
 }
 
 bool SceneBars::culcStep(Main& m, const rt::DisplayObjectPtr& culc_mc) {

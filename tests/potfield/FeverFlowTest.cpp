@@ -6,6 +6,7 @@
 // art on top.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,9 @@ protected:
         auto t = std::dynamic_pointer_cast<rt::TextField>(FieldArt::path(parent, path));
         return t ? t->text() : "<none>";
     }
-    // Plays up to a due fever time.
-    void toOffer() {
-        start();
+    // Plays up to a due fever time, on a device screen of w x h pixels.
+    void toOffer(int w = 640, int h = 1136) {
+        start(w, h);
         playThroughOpening();
         finishTutorial();
         main->lastFeverTime = main->nowTime - FeverTime::FEVER_KANKAKU_TIME;
@@ -173,6 +174,28 @@ TEST_F(FeverFlow, AFeverWithoutPotsPaysNothingAndKeepsTheBest) {
     EXPECT_DOUBLE_EQ(main->feverTotalMoney, 0);
     EXPECT_FALSE(field().feverMoney_eff->visible);
     EXPECT_DOUBLE_EQ(fever().feverUrnoMoneyKiroku, 50);
+}
+
+// A screen wider than 2:3 shows stage space left of 0 (stdX -40 at 768 x
+// 1024); the rows stay at x 0 and the field must come back there too.
+TEST_F(FeverFlow, RumbleShakesTheFieldAroundWhereTheScreenPlacedIt) {
+    toOffer(768, 1024);
+    ASSERT_EQ(main->stdX, -40);
+    const double restX = field().x, restY = field().y;
+    EXPECT_DOUBLE_EQ(restX, scene().floorArray[0]->x);
+    main->data()["feverTutoFlg"] = rt::Value(1);
+    fever().feverTutoFlg = 1;
+    pressFeverBtn();
+    for (int i = 0; i < 100; ++i) {
+        frames(1);
+        ASSERT_LE(std::abs(field().x - restX), 1) << "frame " << i;
+        ASSERT_LE(std::abs(field().y - main->stdY), 1) << "frame " << i;
+    }
+    frames(720);
+    ASSERT_GE(fever().feverStat, 3);
+    EXPECT_DOUBLE_EQ(field().x, restX);
+    EXPECT_DOUBLE_EQ(field().y, restY);
+    EXPECT_DOUBLE_EQ(field().x, scene().floorArray[0]->x);
 }
 
 TEST_F(FeverFlow, RumbleFlagIgnoresTheRestartRequest) {

@@ -55,7 +55,6 @@ TEST_F(FeverFixture, OfferShowsTheButtonAndItsPressAsksTheScreen) {
 
 TEST_F(FeverFixture, StartMarchesThePartyInAndTurnsTheFigure) {
     start(1);
-    host->stdXv = 0;
     host->stdYv = -88;
     frame();
     field->setFeverTime();

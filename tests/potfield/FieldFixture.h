@@ -137,7 +137,7 @@ public:
     std::vector<int> jinari;
     std::vector<std::string> sounds;
     std::vector<int> promotions;
-    int32_t stdXv = 0, stdYv = 0;
+    int32_t stdYv = 0;
     std::shared_ptr<rt::BitmapData> coin = rt::BitmapData::fromLibrary("IMG_Coin");
 
     void mainTap() override { ++taps; }
@@ -154,7 +154,6 @@ public:
     void openCrossPromotion(int32_t slot) override { promotions.push_back(slot); }
     void interLoadPlay() override { ++interLoads; }
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coin; }
-    int32_t getStdX() const override { return stdXv; }
     int32_t getStdY() const override { return stdYv; }
 
     int count(const std::string& sound) const {
