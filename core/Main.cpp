@@ -467,11 +467,14 @@ void Main::addFeverTimeNum() {
 }
 void Main::addfeverTotalMoney(double amount) { GameState::addfeverTotalMoney(data(), amount); }
 void Main::culcTimeMoney() {
+    // A save that never recorded a time (a hand-made or partial import) has no
+    // absence to tell of: it is paid as the rules say, without the notice.
+    const bool knownAbsence = lastTime > 0;
     const double awayMs = nowTime - lastTime;
     const double paid = timeMoney();
     payTimeMoney();
     saveData();
-    if (paid > 0 && timeMoneyNotice()) timeMoneyNotice()(*this, awayMs, paid);
+    if (paid > 0 && knownAbsence && timeMoneyNotice()) timeMoneyNotice()(*this, awayMs, paid);
 }
 void Main::startGame() {
     writeGameStart(data());
