@@ -2,6 +2,8 @@
 #include <sys/utsname.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -52,11 +54,35 @@ void setDeviceFacts(const urno::Options& o) {
     rt::Application::instance().stage().setScreen(o.screenW, o.screenH);
 }
 
+// A script given no --data plays on a folder of its own, made fresh for the
+// run and removed when it ends, so no script ever touches the player's save.
+std::string scratchData;
+
+void removeScratchData() {
+    if (scratchData.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(scratchData, ec);
+    scratchData.clear();
+}
+
+bool makeScratchData() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "urno-script-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return false;
+    scratchData = tmpl;
+    std::cerr << "urno: no --data given: this run keeps its saves in " << scratchData
+              << ", a fresh folder removed at exit\n";
+    return true;
+}
+
 // The game keeps nothing for the end (every save is already durable), so
 // the process ends without tearing the game down: no destructor of a
 // service can then run after the service it calls, and no pending request
 // holds the exit up.
 [[noreturn]] void quit(int status) {
+    removeScratchData();
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -106,6 +132,7 @@ int runScript(const urno::Options& o) {
         urno::Main* m = urno::Main::getInstance();
         return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
     };
+    hooks.atKill = removeScratchData;
     hooks.pumpNetwork = [] { rt::Http::instance().pump(); };
     hooks.requestsInFlight = [] { return rt::Http::instance().inFlight(); };
     hooks.advanceAudio = [](double ms) {
@@ -169,6 +196,13 @@ int main(int argc, char** argv) {
         std::cerr << "urno: " << e.what() << "\n";
         return 1;
     }
+    if (o.script && o.dataDir.empty()) {
+        if (!makeScratchData()) {
+            std::cerr << "urno: cannot make a temporary data folder; give one with --data DIR\n";
+            return 1;
+        }
+        rt::PrivateFiles::setFolder(scratchData);
+    }
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
     setDeviceFacts(o);
     urno::registerGame();
@@ -192,7 +226,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (o.script) return runScript(o);
+    if (o.script) {
+        int status = 1;
+        try {
+            status = runScript(o);
+        } catch (const std::exception& e) {
+            std::cerr << "urno: " << e.what() << "\n";
+        }
+        quit(status);
+    }
 
     try {
         urno::WindowHost host(o);
