@@ -10,5 +10,8 @@ namespace rt {
 // Failures are swallowed: the game never learns of them.
 void openBrowser(const std::string& url);
 void setBrowserOpener(std::function<void(const std::string&)> opener);
+// Local pages the program ships: file:// addresses that begin with `prefix`
+// (a folder's address, ending in "/") are opened too; no other local file is.
+void allowShippedPages(const std::string& prefix);
 
 } // namespace rt
