@@ -79,6 +79,30 @@ TEST(ScriptDataFolder, WithoutDataARunSavesIntoAFreshFolderRemovedAtExit) {
     }
 }
 
+TEST(ScriptDataFolder, ARunEndedBySignalLeavesNoFolderEither) {
+    // columns: the signal that ends a run waiting for its next command (a
+    // background job of a script ignores SIGINT, so Ctrl+C is not in the table)
+    for (const char* sig : {"TERM", "KILL"}) {
+        Sandbox box;
+        // The script comes on standard input and the run is ended from
+        // outside half-way; `print main` shows it got that far.
+        std::string driver = "mkfifo in; '" URNO_BIN "' --script - --headless < in > part.txt 2>/dev/null & p=$!; exec 3>in; "
+                             "printf 'seed 7\\nstart\\nframes 30\\nprint main\\n' >&3; "
+                             "i=0; while [ ! -s part.txt ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
+                             "kill -" + std::string(sig) + " $p; exec 3>&-; wait $p; rm in";
+        std::ofstream(box.root / "driver.sh") << driver;
+        std::string cmd = "cd '" + box.root.string() + "' && env HOME='" + (box.root / "home").string() +
+                          "' XDG_DATA_HOME='" + (box.root / "xdg").string() + "' TMPDIR='" + (box.root / "tmp").string() +
+                          "' URNO_ASSETS='" URNO_ASSETS_DIR "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy sh driver.sh";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << sig;
+        EXPECT_NE(std::ifstream(box.root / "part.txt").peek(), EOF) << sig << ": the run had started";
+        // The watcher removes the folder once the game has gone.
+        for (int i = 0; i < 100 && box.entriesIn("tmp") > 0; ++i) usleep(20000);
+        EXPECT_EQ(box.entriesIn("tmp"), 0u) << "SIG" << sig;
+        EXPECT_EQ(box.entriesIn("home") + box.entriesIn("xdg"), 0u) << "SIG" << sig;
+    }
+}
+
 TEST(ScriptDataFolder, AGivenFolderIsUsedAndKept) {
     Sandbox box;
     auto r = box.run("--script script.txt --headless --data saves", kSavingScript);
