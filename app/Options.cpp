@@ -1,7 +1,10 @@
 #include "app/Options.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+
+#include "app/runner/Script.h"
 
 namespace urno {
 
@@ -12,10 +15,12 @@ const char* usageText() {
            "  --os NAME              operating-system name the game sees\n"
            "  --manufacturer TEXT    manufacturer text (\"iOS\" takes the iOS paths)\n"
            "  --language CODE        device language (default ja)\n"
-           "  --data DIR             where saves live (default ~/.local/share/urno)\n"
+           "  --data DIR             where saves live (default ~/.local/share/urno; a script\n"
+           "                         without it plays on a fresh folder removed at exit)\n"
            "  --setting NAME=VALUE   override a build-time setting (domain, push_domain, ...)\n"
            "  --fullscreen           start in full screen (F11 toggles)\n"
-           "  --script FILE|-        play a scenario script (see docs), - reads standard input\n"
+           "  --script FILE|-        play a scenario script, - reads standard input; the\n"
+           "                         commands are in docs/scenario-runner.md\n"
            "  --headless             with --script: no window, no sound, virtual time\n"
            "  --view SYMBOL [--frame N] [--hide A,B] --out FILE.png\n"
            "                         draw one library symbol (without the children named A, B)\n"
@@ -37,8 +42,9 @@ Options parseOptions(int argc, char** argv) {
             char* end = nullptr;
             long w = xpos == std::string::npos ? 0 : std::strtol(v.c_str(), &end, 10);
             long h = xpos == std::string::npos ? 0 : std::strtol(v.c_str() + xpos + 1, &end, 10);
-            if (w < 1 || h < 1 || w > 16384 || h > 16384 || (end && *end))
-                throw std::invalid_argument("--screen needs WIDTHxHEIGHT, e.g. 750x1334");
+            if (w < 1 || h < 1 || w > kMaxScreenSide || h > kMaxScreenSide || (end && *end))
+                throw std::invalid_argument("--screen needs WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxScreenSide) +
+                                            ", e.g. 750x1334");
             o.screenW = static_cast<int>(w);
             o.screenH = static_cast<int>(h);
             o.screenGiven = true;
@@ -50,6 +56,7 @@ Options parseOptions(int argc, char** argv) {
             o.language = need(i);
         } else if (a == "--data") {
             o.dataDir = need(i);
+            if (o.dataDir.empty()) throw std::invalid_argument("--data needs a folder name (it is empty)");
         } else if (a == "--setting") {
             std::string v = need(i);
             auto eq = v.find('=');
@@ -59,6 +66,9 @@ Options parseOptions(int argc, char** argv) {
             o.fullscreen = true;
         } else if (a == "--script") {
             o.script = need(i);
+            std::error_code ec;
+            if (*o.script != "-" && std::filesystem::is_directory(*o.script, ec))
+                throw std::invalid_argument("--script needs a script file; " + *o.script + " is a folder");
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--view") {

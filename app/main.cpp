@@ -1,8 +1,15 @@
 // urno: the game in a window, the scenario runner and the asset viewer.
 #include <SDL.h>
+#include <fcntl.h>
 #include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -53,11 +60,73 @@ void setDeviceFacts(const urno::Options& o) {
     rt::Application::instance().stage().setScreen(o.screenW, o.screenH);
 }
 
+// A script given no --data plays on a folder of its own, made fresh for the
+// run and removed when it ends, so no script ever touches the player's save.
+std::string scratchData;
+
+void removeScratchData() {
+    if (scratchData.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(scratchData, ec);
+    scratchData.clear();
+}
+
+// Removes the folder however the run ends (a signal, a crash, the window
+// closed mid-script): a small process of its own waits until this one has
+// gone, which it sees as the end of a pipe, and then removes it.
+void watchScratchData() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return;
+    }
+    if (pid == 0) {
+        // Ctrl+C reaches the whole process group; the watcher outlives it.
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGTERM, SIG_IGN);
+        std::signal(SIGHUP, SIG_IGN);
+        close(fds[1]);
+        // Holds no one's output open: a reader of the game's output sees its
+        // end when the game ends.
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+        }
+        char c;
+        while (read(fds[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(scratchData, ec);
+        _exit(0);
+    }
+    close(fds[0]);
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC); // programs the game starts do not hold it
+}
+
+bool makeScratchData() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string tmpl = (base / "urno-script-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return false;
+    scratchData = tmpl;
+    watchScratchData();
+    std::cerr << "urno: no --data given: this run keeps its saves in " << scratchData
+              << ", a fresh folder removed at exit\n";
+    return true;
+}
+
 // The game keeps nothing for the end (every save is already durable), so
 // the process ends without tearing the game down: no destructor of a
 // service can then run after the service it calls, and no pending request
 // holds the exit up.
 [[noreturn]] void quit(int status) {
+    removeScratchData();
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -119,6 +188,7 @@ int runScript(const urno::Options& o) {
         urno::Main* m = urno::Main::getInstance();
         return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
     };
+    hooks.atKill = removeScratchData;
     hooks.pumpNetwork = [] { rt::Http::instance().pump(); };
     hooks.requestsInFlight = [] { return rt::Http::instance().inFlight(); };
     hooks.advanceAudio = [](double ms) {
@@ -158,10 +228,18 @@ int main(int argc, char** argv) {
         std::cout << "urno 2.1.0\n";
         return 0;
     }
+    // Made before anything starts a thread: the folder's watcher is a fork.
+    if (o.script && o.dataDir.empty()) {
+        if (!makeScratchData()) {
+            std::cerr << "urno: cannot make a temporary data folder; give one with --data DIR\n";
+            return 1;
+        }
+        rt::PrivateFiles::setFolder(scratchData);
+    }
     for (auto& [k, v] : o.settings) {
         if (!rt::Settings::known(k)) {
             std::cerr << "urno: unknown setting " << k << "\n";
-            return 2;
+            quit(2);
         }
         rt::Settings::instance().set(k, v);
     }
@@ -169,7 +247,7 @@ int main(int argc, char** argv) {
         rt::Library::instance().load(rt::Library::defaultDir());
     } catch (const std::exception& e) {
         std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
-        return 1;
+        quit(1);
     }
     try {
         if (o.script && !o.headless)
@@ -180,7 +258,7 @@ int main(int argc, char** argv) {
             rt::installTextRasterizer();
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";
-        return 1;
+        quit(1);
     }
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
     setDeviceFacts(o);
@@ -205,7 +283,15 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (o.script) return runScript(o);
+    if (o.script) {
+        int status = 1;
+        try {
+            status = runScript(o);
+        } catch (const std::exception& e) {
+            std::cerr << "urno: " << e.what() << "\n";
+        }
+        quit(status);
+    }
 
     if (!saveFolderIsFree(true)) return 1;
     try {

@@ -1,6 +1,12 @@
 #include "core/BuildSettings.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "runtime/app/Browser.h"
 #include "runtime/app/Settings.h"
+#include "runtime/library/Library.h"
 
 #ifndef URNO_DOMAIN
 #define URNO_DOMAIN "app.urno.example"
@@ -31,5 +37,46 @@ std::string BuildSettings::crossPromotion(int slot) {
     if (slot < 0 || slot > 4) return {};
     return get(("cross_promotion" + std::to_string(slot)).c_str(), defaults[slot]);
 }
+
+bool BuildSettings::placeholderHost(const std::string& host) {
+    std::string h = host.substr(0, host.find(':'));
+    std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!h.empty() && h.back() == '.') h.pop_back();
+    auto under = [&](const std::string& tld) {
+        return h == tld || (h.size() > tld.size() && h.compare(h.size() - tld.size() - 1, std::string::npos, "." + tld) == 0);
+    };
+    return h.empty() || under("example") || under("invalid");
+}
+
+std::string BuildSettings::shippedPage(const std::string& file) {
+#ifdef __EMSCRIPTEN__
+    return file; // served beside the game's own page
+#else
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::absolute(rt::Library::defaultDir(), ec).lexically_normal();
+    std::string folder = "file://";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : dir.string() + "/") {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            folder += static_cast<char>(c);
+        } else {
+            folder += '%';
+            folder += hex[c >> 4];
+            folder += hex[c & 15];
+        }
+    }
+    if (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back(); // "dir//" when dir ends in "/"
+    // The browser opener takes local addresses from this folder only.
+    rt::allowShippedPages(folder);
+    return folder + file;
+#endif
+}
+
+std::string BuildSettings::privacyPage(const std::string& webHost) {
+    if (placeholderHost(webHost)) return shippedPage("privacy.html");
+    return "http://" + webHost + "/app_p/privacy.html";
+}
+
+std::string BuildSettings::noServerPage() { return shippedPage("no-server.html"); }
 
 } // namespace urno

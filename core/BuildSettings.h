@@ -12,6 +12,18 @@ struct BuildSettings {
     static std::string webHost();
     static std::string crossPromotion(int slot); // 0..4
     static std::string clickHostMarker();
+
+    // The pages the game opens in the browser. A host under a name reserved
+    // never to resolve (.example, .invalid, or none at all) means the build
+    // was given no server: its links then open a page shipped with the game
+    // instead of a browser error.
+    static bool placeholderHost(const std::string& host);
+    // The address of a page shipped with the game, beside its library
+    // (installed or in the build tree).
+    static std::string shippedPage(const std::string& file);
+    static std::string privacyPage(const std::string& webHost);
+    // What the review and invite buttons open when there is no server.
+    static std::string noServerPage();
 };
 
 } // namespace urno

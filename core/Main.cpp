@@ -412,7 +412,9 @@ void Main::stopSE(const std::string& n) {
 
 void Main::_review() {
     playSE("clickSound");
-    MyUtil::webOpen("http://" + domain + "/api_v1/review.php?app_id=" + std::to_string(appID));
+    MyUtil::webOpen(BuildSettings::placeholderHost(domain)
+                        ? BuildSettings::noServerPage()
+                        : "http://" + domain + "/api_v1/review.php?app_id=" + std::to_string(appID));
     data().set(SaveKey::reviewFlg, 1);
     flush();
 }

@@ -4,6 +4,7 @@
 
 #include "ads/Ad.h"
 #include "ads/Appjisha.h"
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "core/SaveKeys.h"
@@ -655,7 +656,7 @@ void GameScene::_jisha_icon() {
 }
 
 void GameScene::_p_btn() {
-    MyUtil::webOpen("http://" + parentMC->web_host + "/app_p/privacy.html");
+    MyUtil::webOpen(BuildSettings::privacyPage(parentMC->web_host));
 }
 
 void GameScene::_floorBtnDown(int32_t, double stageY) {

@@ -4,26 +4,52 @@
 # states a player sees, played by the scenario scripts beside them
 # (docs/screens/*.scenario, each ending in `screenshot docs/screens/NAME.png`,
 # started from NAME.save.json or the files in NAME.files/ when they are there).
+#
+#   scripts/screens.sh              every picture
+#   scripts/screens.sh NAME...      only the scripts docs/screens/NAME.scenario
+#
+# It builds the game and urno-save first (the optimised build), unless URNO
+# names a game already built (urno-save is then taken from beside it).
 set -eu
 cd "$(dirname "$0")/.."
+if [ -z "${URNO:-}" ]; then
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target urno urno-save
+fi
 urno="${URNO:-build/release/app/urno}"
-[ -x "$urno" ] || { echo "build the game first (scripts/play.sh or cmake --build --preset release)"; exit 1; }
+save="$(dirname "$urno")/urno-save"
+for tool in "$urno" "$save"; do
+  [ -x "$tool" ] || { echo "screens.sh: $tool is missing; build it with: cmake --build --preset release --target urno urno-save" >&2; exit 1; }
+done
 out=docs/screens
 mkdir -p "$out"
-for sym in GameSceneMC ShopSceneMC DataSceneMC; do
-  "$urno" --view "$sym" --screen 640x1136 --hide loading,culc_mc --out "$out/layout-$sym.png" || echo "no layout $sym yet"
-done
-"$urno" --contact-sheet "$out/contact-sheet.png"
-for s in "$out"/*.scenario; do
-  [ -e "$s" ] || continue
+data=""
+trap '[ -z "$data" ] || rm -rf "$data"' EXIT INT TERM
+if [ $# -eq 0 ]; then
+  for sym in GameSceneMC ShopSceneMC DataSceneMC; do
+    "$urno" --view "$sym" --screen 640x1136 --hide loading,culc_mc --out "$out/layout-$sym.png" || echo "no layout $sym yet"
+  done
+  "$urno" --contact-sheet "$out/contact-sheet.png"
+  set -- "$out"/*.scenario
+else
+  names="$*"
+  set --
+  for n in $names; do set -- "$@" "$out/${n%.scenario}.scenario"; done
+fi
+for s in "$@"; do
+  [ -e "$s" ] || { echo "screens.sh: no script $s" >&2; exit 1; }
   data=$(mktemp -d)
   # A saved game beside the script starts it late in play.
-  save="${s%.scenario}.save.json"
-  [ -e "$save" ] && "$(dirname "$urno")/urno-save" import urno "$save" --data "$data" >/dev/null 2>&1
+  saved="${s%.scenario}.save.json"
+  if [ -e "$saved" ]; then
+    "$save" import urno "$saved" --data "$data" >/dev/null || { echo "screens.sh: cannot import $saved" >&2; exit 1; }
+  fi
   # Store files beside the script (NAME.files/) are laid into the folder as they are.
   files="${s%.scenario}.files"
   [ -d "$files" ] && cp -R "$files/." "$data/"
-  "$urno" --script "$s" --headless --data "$data" --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >/dev/null
+  "$urno" --script "$s" --headless --data "$data" --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >/dev/null ||
+    { echo "screens.sh: $s failed" >&2; exit 1; }
   rm -rf "$data"
+  data=""
 done
 echo "docs/screens/ regenerated"

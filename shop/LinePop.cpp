@@ -1,5 +1,6 @@
 #include "shop/LinePop.h"
 
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
 
@@ -41,7 +42,9 @@ void LinePop::popOpen() {
 void LinePop::_addBtn() {
     if (!ready()) return;
     playSE(okSeStr);
-    if (parentMC_) MyUtil::webOpen(inviteUrl(parentMC_->domain, parentMC_->appID));
+    if (parentMC_)
+        MyUtil::webOpen(BuildSettings::placeholderHost(parentMC_->domain) ? BuildSettings::noServerPage()
+                                                                         : inviteUrl(parentMC_->domain, parentMC_->appID));
 }
 
 void LinePop::_backBtn() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "core/MyUtil.h"
@@ -91,7 +92,7 @@ void SceneBars::openAppJisha(Main& m) {
 }
 
 void SceneBars::openPrivacy(Main& m) {
-    MyUtil::webOpen("http://" + m.web_host + "/app_p/privacy.html");
+    MyUtil::webOpen(BuildSettings::privacyPage(m.web_host));
 }
 
 }  // namespace urno

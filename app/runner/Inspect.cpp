@@ -29,7 +29,17 @@ nlohmann::ordered_json ordered(const nlohmann::json& j) {
         for (auto& v : j) a.push_back(ordered(v));
         return a;
     }
-    return nlohmann::ordered_json::parse(j.dump());
+    // Texts are copied as they are: a server may have sent bytes that are
+    // not UTF-8, and printing (not here) replaces those with U+FFFD.
+    switch (j.type()) {
+    case nlohmann::json::value_t::string: return j.get_ref<const std::string&>();
+    case nlohmann::json::value_t::boolean: return j.get<bool>();
+    case nlohmann::json::value_t::number_integer: return j.get<int64_t>();
+    case nlohmann::json::value_t::number_unsigned: return j.get<uint64_t>();
+    case nlohmann::json::value_t::number_float: return j.get<double>();
+    case nlohmann::json::value_t::null: return nullptr;
+    default: return nlohmann::ordered_json::parse(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
 }
 
 nlohmann::ordered_json describe(const rt::DisplayObject& o, const std::string& path) {

@@ -197,6 +197,7 @@ void ScenarioRunner::execute(const Command& c) {
         requireStarted(c);
         app.notify(n == "deactivate" ? rt::Event::DEACTIVATE : n == "activate" ? rt::Event::ACTIVATE : rt::Event::EXITING);
     } else if (n == "kill") {
+        if (hooks_.atKill) hooks_.atKill();
         out_.flush();
         std::fflush(stdout);
         _exit(0);

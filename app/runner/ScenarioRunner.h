@@ -29,6 +29,7 @@ struct RunnerHooks {
     std::function<void()> pumpNetwork;                         // completions, between frames
     std::function<bool()> requestsInFlight;                    // for `settle`
     std::function<void()> afterFrame;                          // windowed runs: present and pace
+    std::function<void()> atKill;                              // `kill`: the runner's own tidying, no game code
     std::function<bool(const std::string& file)> screenshot;   // default: software renderer
 };
 

@@ -52,6 +52,29 @@ namespace {
 
 enum class Args { None, Number, Text, NumberPair, PointOrPath, Path, OptionalPath, PrintWhat, Setting, File };
 
+// What each numeric command accepts. Times are bounded by the range of a
+// date (100 million days either side of 1970); frame counts by what a
+// 32-bit frame counter holds; a seed by the 64-bit integer it becomes.
+struct Range {
+    double min, max;
+    bool whole;
+    std::string what;
+};
+
+constexpr double kMaxDateMs = 8.64e15;
+constexpr double kMaxPeriods = 2147483647.0;
+
+const Range& rangeOf(const std::string& name) {
+    static const std::map<std::string, Range> ranges = {
+        {"frames", {0, kMaxPeriods, true, "a whole number of frames from 0 to 2147483647"}},
+        {"wait", {0, kMaxPeriods * 1000.0 / 24.0, false, "milliseconds from 0 to 2147483647 frame periods"}},
+        {"away", {0, kMaxDateMs, false, "milliseconds from 0 to 8.64e15"}},
+        {"clock", {-kMaxDateMs, kMaxDateMs, false, "milliseconds since 1970 from -8.64e15 to 8.64e15"}},
+        {"seed", {-9223372036854775808.0, 9223372036854774784.0, true, "a whole number that fits 64 bits"}},
+    };
+    return ranges.at(name);
+}
+
 const std::map<std::string, Args>& table() {
     static const std::map<std::string, Args> t = {
         {"screen", Args::NumberPair}, {"os", Args::Text},        {"manufacturer", Args::Text},
@@ -83,18 +106,26 @@ std::optional<Command> parseLine(const std::string& text, int line) {
     case Args::None:
         if (!a.empty()) fail("takes no arguments");
         break;
-    case Args::Number:
+    case Args::Number: {
         if (a.size() != 1 || !isNumber(a[0])) fail("needs one number");
-        if ((c.name == "frames" || c.name == "wait" || c.name == "away") && toNumber(a[0]) < 0)
-            fail("needs a number of at least 0");
+        const Range& r = rangeOf(c.name);
+        double v = toNumber(a[0]);
+        if (v < r.min || v > r.max || (r.whole && v != std::floor(v))) fail("needs " + r.what);
         break;
+    }
     case Args::Text:
         if (a.size() != 1) fail("needs one word (quote it if it has blanks)");
         break;
-    case Args::NumberPair:
-        if (a.size() != 2 || !isNumber(a[0]) || !isNumber(a[1]) || toNumber(a[0]) < 1 || toNumber(a[1]) < 1)
-            fail("needs a width and a height");
+    case Args::NumberPair: {
+        auto side = [](const std::string& w) {
+            if (!isNumber(w)) return false;
+            double v = toNumber(w);
+            return v >= 1 && v <= kMaxScreenSide && v == std::floor(v);
+        };
+        if (a.size() != 2 || !side(a[0]) || !side(a[1]))
+            fail("needs a width and a height, whole pixels from 1 to " + std::to_string(kMaxScreenSide));
         break;
+    }
     case Args::PointOrPath:
         if (a.size() == 1 && a[0].size() > 1 && a[0][0] == '@') break;
         if (a.size() == 2 && isNumber(a[0]) && isNumber(a[1])) break;

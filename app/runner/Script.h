@@ -6,6 +6,10 @@
 
 namespace urno {
 
+// The largest screen side in pixels a script or the command line may ask
+// for: more than any phone has, small enough that a screenshot stays quick.
+constexpr int kMaxScreenSide = 8192;
+
 // One command of a scenario script, as written.
 struct Command {
     int line = 0;

@@ -15,8 +15,18 @@ namespace rt {
 
 namespace {
 
+std::string& shippedPrefix() {
+    static std::string p;
+    return p;
+}
+
+bool isShippedPage(const std::string& url) {
+    const std::string& p = shippedPrefix();
+    return p.size() > 8 && p.back() == '/' && url.rfind(p, 0) == 0 && url.find("..") == std::string::npos;
+}
+
 bool isWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0 || isShippedPage(url);
 }
 
 // Openers still running. Where xdg-open keeps the browser in the foreground
@@ -119,6 +129,10 @@ int runningBrowserOpeners() {
     for (auto& slot : openers)
         if (slot.load() != 0) ++n;
     return n;
+}
+
+void allowShippedPages(const std::string& prefix) {
+    if (prefix.rfind("file:///", 0) == 0) shippedPrefix() = prefix;
 }
 
 } // namespace rt

@@ -16,5 +16,8 @@ void setBrowserOpener(std::function<void(const std::string&)> opener);
 // started have not ended yet (for tests).
 void openInDesktopBrowser(const std::string& url);
 int runningBrowserOpeners();
+// Local pages the program ships: file:// addresses that begin with `prefix`
+// (a folder's address, ending in "/") are opened too; no other local file is.
+void allowShippedPages(const std::string& prefix);
 
 } // namespace rt

@@ -136,7 +136,7 @@ void appendJsonString(std::string& out, const std::string& s) {
         } else {
             // Keep well-formed UTF-8; anything else becomes U+FFFD, so the
             // output is always valid JSON whatever a file held.
-            size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+            size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
             bool ok = len && i + len <= n;
             uint32_t cp = 0;
             if (ok) {

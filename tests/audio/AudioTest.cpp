@@ -14,7 +14,7 @@ constexpr double kFrame = 1000.0 / 24.0;
 class AudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = audiotest::tempDir("facility");
+        dir = tmp.path;
         addWav("Short", 100);
         addWav("Long", 1000);
         rt::SoundDef broken;
@@ -37,6 +37,7 @@ protected:
         audio.pump();
     }
 
+    audiotest::TempDir tmp{"facility"};
     std::string dir;
     rt::Library library;
     std::shared_ptr<rt::VirtualAudioDevice> device;

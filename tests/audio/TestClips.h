@@ -35,4 +35,16 @@ inline std::string tempDir(const std::string& name) {
     return dir.string();
 }
 
+// A folder of one test's own, removed with it.
+struct TempDir {
+    std::string path;
+    explicit TempDir(const std::string& name) : path(tempDir(name)) {}
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
 }  // namespace audiotest

@@ -119,7 +119,8 @@ TEST(WavCodec, MissingFileIsAnError) {
 }
 
 TEST(WavCodec, WritesAFileThatReadsBack) {
-    std::string path = audiotest::tempDir("wav") + "/a.wav";
+    audiotest::TempDir tmp("wav");
+    std::string path = tmp.path + "/a.wav";
     auto clip = audiotest::constantClip(50, -1234, 44100, 2);
     ASSERT_TRUE(rt::WavCodec::writeFile(path, *clip));
     auto back = rt::WavCodec::readFile(path);

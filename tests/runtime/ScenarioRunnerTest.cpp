@@ -6,11 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/runner/Inspect.h"
 #include "app/runner/ScenarioRunner.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/TextField.h"
 
 using namespace rt;
 using nlohmann::json;
@@ -175,6 +177,83 @@ TEST(ScenarioRunner, MalformedScriptsStopWithTheLineNumber) {
     }
     ScriptRun bad("start\nframes 2\nprint main\nbogus\n");
     EXPECT_TRUE(bad.lines.empty()) << "a malformed file runs nothing";
+}
+
+TEST(ScenarioRunner, NumbersOutsideACommandsRangeAreScriptErrors) {
+    // columns: script, the line the message must name
+    struct Row { const char* script; const char* line; } rows[] = {
+        {"start\naway 1e308\n", "line 2"},
+        {"start\naway -1\n", "line 2"},
+        {"screen 1e10 960\n", "line 1"},
+        {"screen 640 8193\n", "line 1"},
+        {"screen 65536 65536\n", "line 1"},
+        {"screen 640.5 960\n", "line 1"},
+        {"seed 1e300\n", "line 1"},
+        {"seed 9.3e18\n", "line 1"},
+        {"seed 1.5\n", "line 1"},
+        {"start\nframes 1e19\n", "line 2"},
+        {"start\nframes 2147483648\n", "line 2"},
+        {"start\nframes 2.5\n", "line 2"},
+        {"start\nwait 1e300\n", "line 2"},
+        {"clock 1e17\n", "line 1"},
+        {"clock -1e17\n", "line 1"},
+    };
+    for (auto& row : rows) {
+        ScriptRun r(std::string(row.script) + "print main\n");
+        EXPECT_EQ(r.status, 2) << row.script;
+        EXPECT_NE(r.err.str().find(row.line), std::string::npos) << row.script << " -> " << r.err.str();
+        EXPECT_TRUE(r.lines.empty()) << row.script << ": nothing runs";
+    }
+    // The edges of each range are accepted.
+    for (const char* ok : {"screen 8192 8192", "screen 1 1", "seed -9223372036854775808", "seed 0", "frames 0",
+                           "frames 2147483647", "away 8.64e15", "wait 0.5", "clock -8.64e15", "clock 8.64e15"}) {
+        EXPECT_NO_THROW(urno::parseLine(ok, 1)) << ok;
+    }
+}
+
+TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
+    Application::reset();
+    std::ostringstream out, err;
+    std::shared_ptr<TestRoot> root;
+    const std::string bad = "ok\xFF\xC3(end"; // a stray byte and a cut sequence, as a server may send
+    urno::RunnerHooks hooks;
+    hooks.start = [&root] {
+        root = std::make_shared<TestRoot>();
+        Application::instance().stage().addChild(root);
+        return root;
+    };
+    hooks.printMain = [&] { return json{{"ngText", bad}}; };
+    hooks.printStore = [&](const std::string& name) -> std::optional<nlohmann::ordered_json> {
+        nlohmann::ordered_json j = nlohmann::ordered_json::object();
+        j["store"] = name;
+        j["data"] = {{"list", bad}};
+        j["fields"] = urno::ordered(json{{"name", bad}});
+        return j;
+    };
+    auto text = std::make_shared<TextField>();
+    text->name = "label";
+    text->setText(bad);
+    int status;
+    {
+        urno::ScenarioRunner runner(hooks, {}, out);
+        status = runner.runScript("start\nprint main\nprint store ng_ad_string\n", err);
+        root->addChild(text);
+        std::istringstream more("print @main.label\nprint tree @main\n");
+        if (status == 0) status = runner.runStream(more, err);
+    }
+    Application::reset();
+    ASSERT_EQ(status, 0) << err.str();
+    const std::string fffd = "ok\xEF\xBF\xBD\xEF\xBF\xBD(end";
+    std::vector<json> lines;
+    std::istringstream in(out.str());
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l)); // valid UTF-8 JSON, every line
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["main"]["ngText"], fffd);
+    EXPECT_EQ(lines[1]["data"]["list"], fffd);
+    EXPECT_EQ(lines[1]["fields"]["name"], fffd);
+    EXPECT_EQ(lines[2]["text"], fffd);
+    EXPECT_EQ(lines[3]["children"][1]["text"], fffd);
+    EXPECT_EQ(text->text(), bad) << "the game's own string is left as it is";
 }
 
 TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {

@@ -2,6 +2,7 @@
 // statistics following the state frame by frame, the news marks, buttons.
 #include "ShopFixture.h"
 
+#include "core/BuildSettings.h"
 #include "core/MyUtil.h"
 
 using namespace urno;
@@ -95,7 +96,7 @@ TEST_F(DataSceneTest, ButtonsLeadToTheOtherScreens) {
     // (Nothing of the screen is held past its switch: its parts die with it.)
     tap(find(data().info_bar, "_in.p_btn"));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "http://www.urno.example/app_p/privacy.html");
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage("privacy.html"));
     tap(data().menu_bar->getChildByName("data_btn"));
     EXPECT_TRUE(main->dataScene);
     clearEvents();

@@ -3,6 +3,8 @@
 // invite popup.
 #include "ShopFixture.h"
 
+#include "core/BuildSettings.h"
+
 #include "game/YScroll.h"
 
 using namespace urno;
@@ -358,7 +360,11 @@ TEST_F(ShopSceneTest, InvitePopupOpensAfterItsAnimation) {
     EXPECT_EQ(s.line_pop->currentFrame(), 9);  // it stops on its last frame
     tap(add);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "https://app.urno.example/qx-friend?63-banner");
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage("no-server.html")) << "no server, no broken invite page";
+    main->domain = "app.maker.test";
+    tap(add);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "https://app.maker.test/qx-friend?63-banner");
     EXPECT_EQ(s.line_pop->stat, 1);  // stays open
     tap(dialog->getChildByName("backBtn"));
     EXPECT_EQ(s.line_pop->stat, 0);
@@ -374,12 +380,21 @@ TEST_F(ShopSceneTest, ButtonsAndMenu) {
     launch();
     toShop();
     auto& s = shop();
+    // A build without servers opens the pages shipped with the game...
     tap(find(s.info_bar, "_in.p_btn"));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "http://www.urno.example/app_p/privacy.html");
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage("privacy.html"));
     tap(s.chara_field->getChildByName("review_btn"));
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], "http://app.urno.example/api_v1/review.php?app_id=63");
+    EXPECT_EQ(opened[1], BuildSettings::shippedPage("no-server.html"));
+    // ...and one given its servers opens theirs.
+    main->web_host = "www.maker.test";
+    main->domain = "app.maker.test";
+    tap(find(s.info_bar, "_in.p_btn"));
+    tap(s.chara_field->getChildByName("review_btn"));
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[2], "http://www.maker.test/app_p/privacy.html");
+    EXPECT_EQ(opened[3], "http://app.maker.test/api_v1/review.php?app_id=63");
     // The shop button does nothing here; the data button leaves.
     tap(s.menu_bar->getChildByName("shop_btn"));
     EXPECT_TRUE(main->shopScene);

@@ -33,6 +33,11 @@ protected:
         audio.setLibrary(&library);
     }
 
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
     void asset(const std::string& name, double ms) {
         auto clip = std::make_shared<rt::AudioClip>();
         clip->samples.assign(static_cast<size_t>(ms * 44.1), 1000);

@@ -140,6 +140,8 @@ TEST(ValueTest, JsonOutputTable) {
         {Value(std::numeric_limits<double>::infinity()), "null"},
         {Value("a\"b\\\n\x01"), "\"a\\\"b\\\\\\n\\u0001\""},
         {Value("\xE3\x81\x82\xFF"), "\"\xE3\x81\x82\xEF\xBF\xBD\""},
+        // a lead byte above F4 starts no sequence, whatever follows it
+        {Value("\xF8\x88\x80x"), "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx\""},
         {holey, "[null,null,1]"},
         {Value::object({{"u", Value()}, {"n", nullptr}, {"z", 0}, {"a", Value::array()}}),
          R"({"n":null,"z":0,"a":[]})"},

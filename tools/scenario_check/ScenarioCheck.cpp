@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         std::string imp = "'" + tool.string() + "' import urno '" + save.string() + "' --data '" + dataDir.string() +
                           "' >/dev/null 2>&1";
         if (std::system(imp.c_str()) != 0) {
+            std::filesystem::remove_all(dataDir);
             std::cerr << "cannot import " << save << "\n";
             return 1;
         }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -223,6 +224,9 @@ TEST(FontTextRasterizerDeathTest, NoFontAtAllIsAClearError) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(3), "fonts-dotgothic16");
+    std::error_code ec;
+    std::filesystem::remove(conf, ec);
+    std::filesystem::remove_all(dir + "/urno-no-fonts-cache", ec);
 }
 
 } // namespace
