@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "runtime/app/Application.h"
@@ -17,6 +19,11 @@ namespace urno {
 
 namespace {
 rt::Application& app() { return rt::Application::instance(); }
+
+long long epochMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 double steadyMs() {
     using namespace std::chrono;
@@ -80,6 +87,11 @@ void WindowHost::draw() {
     rt::RenderList list;
     app().stage().renderTo(list);
     window_->present(list);
+    if (firstFrame_) {
+        firstFrame_ = false;
+        // scripts/bench.sh window times the start-up against an empty SDL loop.
+        if (std::getenv("URNO_BENCH")) std::fprintf(stderr, "first-frame %lld\n", epochMs());
+    }
 }
 
 int WindowHost::run() {

@@ -30,6 +30,7 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     double nextPresent_ = 0;
+    bool firstFrame_ = true;
 };
 
 } // namespace urno
