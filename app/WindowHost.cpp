@@ -4,8 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "app/DesktopKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
@@ -30,11 +32,11 @@ double steadyMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The app icon from the library, as a picture of its own.
+// The app icon (the art of the desktop entry's icon), as a picture of its own.
 std::shared_ptr<rt::PixelBuffer> iconPicture() {
     const rt::Library& lib = rt::Library::instance();
-    if (!lib.hasPicture("IMG_AppIcon")) return nullptr;
-    auto bd = rt::BitmapData::fromLibrary("IMG_AppIcon");
+    if (!lib.hasPicture("AppIcon")) return nullptr;
+    auto bd = rt::BitmapData::fromLibrary("AppIcon");
     std::vector<uint32_t> px;
     for (int y = 0; y < bd->pixelHeight(); ++y)
         for (int x = 0; x < bd->pixelWidth(); ++x) px.push_back(bd->pixelAt(x, y));
@@ -48,9 +50,13 @@ WindowHost::WindowHost(const Options& o) {
     wo.deviceHeight = o.screenH;
     wo.title = "urno";
     wo.fullscreen = o.fullscreen;
-    auto icon = iconPicture();
-    wo.icon = icon.get();
+    // scripts/bench.sh window measures each way of showing frames.
+    if (const char* way = std::getenv("URNO_WINDOW_PRESENT")) {
+        if (std::string(way) == "gpu") wo.present = rt::SdlRenderer::Present::Gpu;
+        if (std::string(way) == "surface") wo.present = rt::SdlRenderer::Present::Surface;
+    }
     window_ = std::make_unique<rt::SdlWindow>(wo);
+    if (auto icon = iconPicture()) window_->setIcon(*icon, 2);
     if (auto dev = rt::SdlAudioDevice::open())
         rt::Audio::instance().setDevice(dev);
     else
@@ -63,14 +69,36 @@ WindowHost::WindowHost(const Options& o) {
 
 WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
 
+void WindowHost::reportCosts() const {
+    if (std::getenv("URNO_BENCH") && frames_ > 0)
+        std::fprintf(stderr, "per-frame draws %.2f uploads %.2f upload-KB %.1f shown %.2f (%lld frames)\n",
+                     static_cast<double>(drawCalls_) / frames_, static_cast<double>(uploads_) / frames_,
+                     static_cast<double>(uploadBytes_) / 1024.0 / frames_, static_cast<double>(presents_) / frames_,
+                     frames_);
+}
+
 void WindowHost::handleEvents() {
     rt::Stage& stage = app().stage();
     for (const rt::HostEvent& e : window_->poll()) {
         rt::Point p = stage.screenToStage(e.x, e.y);
         switch (e.kind) {
-        case rt::HostEvent::Kind::PointerDown: stage.pointerDown(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerDown:
+            pointerHeld_ = true;
+            stage.pointerDown(p.x, p.y);
+            break;
         case rt::HostEvent::Kind::PointerMove: stage.pointerMove(p.x, p.y); break;
-        case rt::HostEvent::Kind::PointerUp: stage.pointerUp(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerUp:
+            pointerHeld_ = false;
+            stage.pointerUp(p.x, p.y);
+            break;
+        case rt::HostEvent::Kind::Wheel: stage.pointerWheel(p.x, p.y, e.wheel); break;
+        case rt::HostEvent::Kind::Key:
+            // A key is a tap somewhere else: not while the mouse holds a press.
+            if (pointerHeld_ || app().frameRate() <= 0) break;
+            if (e.key == rt::HostEvent::Key::Space) tapThePot(stage);
+            if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window_->fullscreen())
+                window_->toggleFullscreen();
+            break;
         case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
         case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;
         case rt::HostEvent::Kind::Activate: app().notify(rt::Event::ACTIVATE); break;
@@ -87,6 +115,12 @@ void WindowHost::draw() {
     rt::RenderList list;
     app().stage().renderTo(list);
     window_->present(list);
+    const rt::SdlRenderer::Stats& st = window_->renderer().lastStats();
+    ++frames_;
+    drawCalls_ += st.drawCalls;
+    uploads_ += st.uploads;
+    uploadBytes_ += st.uploadBytes;
+    presents_ += st.presented ? 1 : 0;
     if (firstFrame_) {
         firstFrame_ = false;
         // scripts/bench.sh window times the start-up against an empty SDL loop.
@@ -121,6 +155,7 @@ int WindowHost::run() {
         double wait = std::clamp(wake - app().clock().launchMs(), 0.0, 20.0);
         if (wait > 0.5) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
     }
+    reportCosts();
     return exitCode_;
 }
 

@@ -26,11 +26,15 @@ public:
 private:
     void handleEvents();
     void draw();
+    void reportCosts() const;
     std::unique_ptr<rt::SdlWindow> window_;
     bool quit_ = false;
     int exitCode_ = 0;
     double nextPresent_ = 0;
     bool firstFrame_ = true;
+    bool pointerHeld_ = false; // the mouse button (or finger) is down
+    // What the frames cost the window, for scripts/bench.sh window.
+    long long frames_ = 0, drawCalls_ = 0, uploads_ = 0, uploadBytes_ = 0, presents_ = 0;
 };
 
 } // namespace urno

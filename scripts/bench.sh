@@ -103,9 +103,15 @@ START="375 1140"
 FEVER="375 283"
 STORY="375 700"
 
-printf '%-9s %-8s %-7s %8s %8s %8s %8s %8s %10s\n' driver case program "cpu%" "rss MB" "peak MB" "first ms" "x cpu" "x rss/peak"
-for driver in opengl software; do
+printf '%-14s %-8s %-7s %8s %8s %8s %8s %8s %10s\n' driver case program "cpu%" "rss MB" "peak MB" "first ms" "x cpu" "x rss/peak"
+# Each SDL driver as the game chooses to use it, and under OpenGL also the
+# way the game would use a real GPU (every frame one texture upload and
+# draw), forced, to show what llvmpipe makes of it.
+for config in opengl:auto opengl:gpu software:auto; do
+  driver=${config%%:*}
+  way=${config#*:}
   export SDL_RENDER_DRIVER=$driver
+  if [ "$way" = auto ]; then unset URNO_WINDOW_PRESENT; else export URNO_WINDOW_PRESENT=$way; fi
   for case in rest opening fever; do
     data="$tmp/data-$case-$driver"
     mkdir -p "$data"
@@ -147,14 +153,14 @@ for driver in opengl software; do
     kill "$epid" "$upid" 2>/dev/null || true
     wait "$epid" "$upid" 2>/dev/null || true
     pids=""
-    awk -v d="$driver" -v c="$case" -v hz="$hz" -v ms=$((s1 - s0)) \
+    awk -v d="$driver/$way" -v c="$case" -v hz="$hz" -v ms=$((s1 - s0)) \
         -v e="$((e1 - e0))" -v u="$((u1 - u0))" -v er="$erss" -v ur="$urss" -v ep="$epk" -v up="$upk" \
         -v ef="$((ef - t0))" -v uf="$((uf - t1))" 'BEGIN {
       ec = 100 * e / hz / (ms / 1000); uc = 100 * u / hz / (ms / 1000)
-      printf "%-9s %-8s %-7s %8.1f %8.1f %8.1f %8d\n", d, c, "empty", ec, er / 1024, ep / 1024, ef
-      printf "%-9s %-8s %-7s %8.1f %8.1f %8.1f %8d %8.2f %5.2f/%.2f  first x%.2f\n", d, c, "urno", uc, ur / 1024, up / 1024, uf,
+      printf "%-14s %-8s %-7s %8.1f %8.1f %8.1f %8d\n", d, c, "empty", ec, er / 1024, ep / 1024, ef
+      printf "%-14s %-8s %-7s %8.1f %8.1f %8.1f %8d %8.2f %5.2f/%.2f  first x%.2f\n", d, c, "urno", uc, ur / 1024, up / 1024, uf,
         (ec > 0 ? uc / ec : 0), ur / er, up / ep, (ef > 0 ? uf / ef : 0)
     }'
-    grep -v '^first-frame' "$tmp/urno.err" | grep -i 'frame\|upload\|draw' | head -n 3 || true
+    grep -v '^first-frame' "$tmp/urno.err" | grep "^per-frame" | sed "s/^/          /" || true
   done
 done
