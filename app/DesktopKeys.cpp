@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/GameRegistry.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Event.h"
 #include "runtime/display/Stage.h"
@@ -55,8 +54,8 @@ bool closeTopmostPopup(rt::Stage& stage) {
     return true;
 }
 
-bool tapThePot(rt::Stage& stage) {
-    auto scene = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(currentScene());
+bool tapThePot(rt::Stage& stage, rt::DisplayObject* current) {
+    auto* scene = dynamic_cast<rt::DisplayObjectContainer*>(current);
     if (!scene) return false;
     auto field = scene->child<rt::DisplayObjectContainer>("chara_field");
     auto pot = field ? field->getChildByName("tap_mc") : nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 
 namespace rt {
+class DisplayObject;
 class Stage;
-}
+} // namespace rt
 
 namespace urno {
 
@@ -14,7 +15,8 @@ namespace urno {
 // presses, is shown and lies on the screen). False when there is none.
 bool closeTopmostPopup(rt::Stage& stage);
 
-// Space: a tap on the pot, when the game screen shows it uncovered.
-bool tapThePot(rt::Stage& stage);
+// Space: a tap on the pot, when the game screen (`scene`, the current
+// screen) shows it uncovered.
+bool tapThePot(rt::Stage& stage, rt::DisplayObject* scene);
 
 } // namespace urno

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 #include "app/DesktopKeys.h"
+#include "app/GameRegistry.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
@@ -69,8 +71,35 @@ WindowHost::WindowHost(const Options& o) {
 
 WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
 
+// What drawing every quad through SDL's renderer would cost for this list,
+// as the window did before: a clear and a fill, one copy or fill per visible
+// quad, and an upload of every picture new or changed since it was last sent.
+void WindowHost::countDrawnOneByOne(const rt::RenderList& list) {
+    oneByOneDraws_ += 2;
+    for (const rt::DrawQuad& q : list.quads) {
+        if (!std::isfinite(q.dx) || !std::isfinite(q.dy) || !std::isfinite(q.dw) || !std::isfinite(q.dh)) continue;
+        if (q.dw == 0 || q.dh == 0 || !(q.a * 255 >= 0.5f)) continue;
+        if (!q.page) {
+            if ((q.fill >> 24) * q.a >= 0.5f) ++oneByOneDraws_;
+            continue;
+        }
+        if (q.sw <= 0 || q.sh <= 0 || q.sx >= q.page->width() || q.sy >= q.page->height()) continue;
+        ++oneByOneDraws_;
+        auto [it, fresh] = sentVersions_.try_emplace(q.page->id(), q.page->version());
+        if (fresh || it->second != q.page->version()) {
+            it->second = q.page->version();
+            ++oneByOneUploads_;
+            oneByOneBytes_ += static_cast<long long>(q.page->width()) * q.page->height() * 4;
+        }
+    }
+}
+
 void WindowHost::reportCosts() const {
-    if (std::getenv("URNO_BENCH") && frames_ > 0)
+    if (bench_ && frames_ > 0)
+        std::fprintf(stderr, "one-by-one draws %.2f uploads %.2f upload-KB %.1f (the same frames drawn quad by quad)\n",
+                     static_cast<double>(oneByOneDraws_) / frames_, static_cast<double>(oneByOneUploads_) / frames_,
+                     static_cast<double>(oneByOneBytes_) / 1024.0 / frames_);
+    if (bench_ && frames_ > 0)
         std::fprintf(stderr, "per-frame draws %.2f uploads %.2f upload-KB %.1f shown %.2f (%lld frames)\n",
                      static_cast<double>(drawCalls_) / frames_, static_cast<double>(uploads_) / frames_,
                      static_cast<double>(uploadBytes_) / 1024.0 / frames_, static_cast<double>(presents_) / frames_,
@@ -95,7 +124,7 @@ void WindowHost::handleEvents() {
         case rt::HostEvent::Kind::Key:
             // A key is a tap somewhere else: not while the mouse holds a press.
             if (pointerHeld_ || app().frameRate() <= 0) break;
-            if (e.key == rt::HostEvent::Key::Space) tapThePot(stage);
+            if (e.key == rt::HostEvent::Key::Space) tapThePot(stage, currentScene().get());
             if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window_->fullscreen())
                 window_->toggleFullscreen();
             break;
@@ -115,6 +144,7 @@ void WindowHost::draw() {
     rt::RenderList list;
     app().stage().renderTo(list);
     window_->present(list);
+    if (bench_) countDrawnOneByOne(list);
     const rt::SdlRenderer::Stats& st = window_->renderer().lastStats();
     ++frames_;
     drawCalls_ += st.drawCalls;
@@ -124,7 +154,7 @@ void WindowHost::draw() {
     if (firstFrame_) {
         firstFrame_ = false;
         // scripts/bench.sh window times the start-up against an empty SDL loop.
-        if (std::getenv("URNO_BENCH")) std::fprintf(stderr, "first-frame %lld\n", epochMs());
+        if (bench_) std::fprintf(stderr, "first-frame %lld\n", epochMs());
     }
 }
 

@@ -12,6 +12,9 @@
 # first drawn frame of each program, and the game's as ratios to the empty
 # loop. Pointer clicks come from xdotool. SECS (default 10) is the length of
 # each measurement. Needs: xvfb, xdotool (installed when missing).
+# URNO_WINDOW_PRESENT=gpu|surface forces the game's way of showing frames
+# (the script uses it for its opengl/gpu rows); URNO_BENCH=1 makes both
+# programs report their first frame and the game its per-frame costs.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -161,6 +164,6 @@ for config in opengl:auto opengl:gpu software:auto; do
       printf "%-14s %-8s %-7s %8.1f %8.1f %8.1f %8d %8.2f %5.2f/%.2f  first x%.2f\n", d, c, "urno", uc, ur / 1024, up / 1024, uf,
         (ec > 0 ? uc / ec : 0), ur / er, up / ep, (ef > 0 ? uf / ef : 0)
     }'
-    grep -v '^first-frame' "$tmp/urno.err" | grep "^per-frame" | sed "s/^/          /" || true
+    grep -v '^first-frame' "$tmp/urno.err" | grep "^per-frame\|^one-by-one" | sed "s/^/          /" || true
   done
 done
