@@ -69,10 +69,14 @@ SdlRenderer::SdlRenderer(SDL_Window* window, int deviceWidth, int deviceHeight, 
     }
     // The window's own pixels, sent to the display as they are (SDL would
     // otherwise route them through a GL texture again).
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION)) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(window)) return;
-    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    // No surface of its own here (Wayland, for one): any renderer will do.
+    renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
 }
 
 SdlRenderer::~SdlRenderer() {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "runtime/library/Library.h"
 #include "runtime/render/SoftwareRenderer.h"
 
 namespace {
@@ -461,12 +462,24 @@ TEST_F(WindowTest, WheelInNotchesAtThePointer) {
     EXPECT_DOUBLE_EQ(out[1].wheel, -0.25);
 }
 
+// The window's icon is the app icon's art, in the built library by the name
+// the window looks up.
+TEST_F(WindowTest, TheLibraryHoldsTheAppIcon) {
+    rt::Library lib;
+    lib.load(std::string(URNO_BINARY_DIR) + "/assets");
+    ASSERT_TRUE(lib.hasPicture("AppIcon"));
+    const rt::PictureDef& icon = lib.picture("AppIcon");
+    EXPECT_EQ(icon.w, 48);
+    EXPECT_EQ(icon.h, 48);
+}
+
 TEST_F(WindowTest, TitleIconAndFullscreen) {
     auto w = open();
     w->setTitle("あやしい洞窟");
     EXPECT_STREQ(SDL_GetWindowTitle(w->sdl()), "あやしい洞窟");
     rt::PixelBuffer icon(32, 32, 0xFFFF8800);
     w->setIcon(icon); // must not crash, whatever the driver does with it
+    w->setIcon(icon, 2);
     bool before = w->fullscreen();
     w->toggleFullscreen();
     w->toggleFullscreen();
