@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
+#include "app/DesktopKeys.h"
+#include "app/GameRegistry.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
@@ -18,16 +24,21 @@ namespace urno {
 namespace {
 rt::Application& app() { return rt::Application::instance(); }
 
+long long epochMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 double steadyMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The app icon from the library, as a picture of its own.
+// The app icon (the art of the desktop entry's icon), as a picture of its own.
 std::shared_ptr<rt::PixelBuffer> iconPicture() {
     const rt::Library& lib = rt::Library::instance();
-    if (!lib.hasPicture("IMG_AppIcon")) return nullptr;
-    auto bd = rt::BitmapData::fromLibrary("IMG_AppIcon");
+    if (!lib.hasPicture("AppIcon")) return nullptr;
+    auto bd = rt::BitmapData::fromLibrary("AppIcon");
     std::vector<uint32_t> px;
     for (int y = 0; y < bd->pixelHeight(); ++y)
         for (int x = 0; x < bd->pixelWidth(); ++x) px.push_back(bd->pixelAt(x, y));
@@ -41,9 +52,13 @@ WindowHost::WindowHost(const Options& o) {
     wo.deviceHeight = o.screenH;
     wo.title = "urno";
     wo.fullscreen = o.fullscreen;
-    auto icon = iconPicture();
-    wo.icon = icon.get();
+    // scripts/bench.sh window measures each way of showing frames.
+    if (const char* way = std::getenv("URNO_WINDOW_PRESENT")) {
+        if (std::string(way) == "gpu") wo.present = rt::SdlRenderer::Present::Gpu;
+        if (std::string(way) == "surface") wo.present = rt::SdlRenderer::Present::Surface;
+    }
     window_ = std::make_unique<rt::SdlWindow>(wo);
+    if (auto icon = iconPicture()) window_->setIcon(*icon, 2);
     if (auto dev = rt::SdlAudioDevice::open())
         rt::Audio::instance().setDevice(dev);
     else
@@ -56,14 +71,63 @@ WindowHost::WindowHost(const Options& o) {
 
 WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
 
+// What drawing every quad through SDL's renderer would cost for this list,
+// as the window did before: a clear and a fill, one copy or fill per visible
+// quad, and an upload of every picture new or changed since it was last sent.
+void WindowHost::countDrawnOneByOne(const rt::RenderList& list) {
+    oneByOneDraws_ += 2;
+    for (const rt::DrawQuad& q : list.quads) {
+        if (!std::isfinite(q.dx) || !std::isfinite(q.dy) || !std::isfinite(q.dw) || !std::isfinite(q.dh)) continue;
+        if (q.dw == 0 || q.dh == 0 || !(q.a * 255 >= 0.5f)) continue;
+        if (!q.page) {
+            if ((q.fill >> 24) * q.a >= 0.5f) ++oneByOneDraws_;
+            continue;
+        }
+        if (q.sw <= 0 || q.sh <= 0 || q.sx >= q.page->width() || q.sy >= q.page->height()) continue;
+        ++oneByOneDraws_;
+        auto [it, fresh] = sentVersions_.try_emplace(q.page->id(), q.page->version());
+        if (fresh || it->second != q.page->version()) {
+            it->second = q.page->version();
+            ++oneByOneUploads_;
+            oneByOneBytes_ += static_cast<long long>(q.page->width()) * q.page->height() * 4;
+        }
+    }
+}
+
+void WindowHost::reportCosts() const {
+    if (bench_ && frames_ > 0)
+        std::fprintf(stderr, "one-by-one draws %.2f uploads %.2f upload-KB %.1f (the same frames drawn quad by quad)\n",
+                     static_cast<double>(oneByOneDraws_) / frames_, static_cast<double>(oneByOneUploads_) / frames_,
+                     static_cast<double>(oneByOneBytes_) / 1024.0 / frames_);
+    if (bench_ && frames_ > 0)
+        std::fprintf(stderr, "per-frame draws %.2f uploads %.2f upload-KB %.1f shown %.2f (%lld frames)\n",
+                     static_cast<double>(drawCalls_) / frames_, static_cast<double>(uploads_) / frames_,
+                     static_cast<double>(uploadBytes_) / 1024.0 / frames_, static_cast<double>(presents_) / frames_,
+                     frames_);
+}
+
 void WindowHost::handleEvents() {
     rt::Stage& stage = app().stage();
     for (const rt::HostEvent& e : window_->poll()) {
         rt::Point p = stage.screenToStage(e.x, e.y);
         switch (e.kind) {
-        case rt::HostEvent::Kind::PointerDown: stage.pointerDown(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerDown:
+            pointerHeld_ = true;
+            stage.pointerDown(p.x, p.y);
+            break;
         case rt::HostEvent::Kind::PointerMove: stage.pointerMove(p.x, p.y); break;
-        case rt::HostEvent::Kind::PointerUp: stage.pointerUp(p.x, p.y); break;
+        case rt::HostEvent::Kind::PointerUp:
+            pointerHeld_ = false;
+            stage.pointerUp(p.x, p.y);
+            break;
+        case rt::HostEvent::Kind::Wheel: stage.pointerWheel(p.x, p.y, e.wheel); break;
+        case rt::HostEvent::Kind::Key:
+            // A key is a tap somewhere else: not while the mouse holds a press.
+            if (pointerHeld_ || app().frameRate() <= 0) break;
+            if (e.key == rt::HostEvent::Key::Space) tapThePot(stage, currentScene().get());
+            if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window_->fullscreen())
+                window_->toggleFullscreen();
+            break;
         case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
         case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;
         case rt::HostEvent::Kind::Activate: app().notify(rt::Event::ACTIVATE); break;
@@ -80,6 +144,18 @@ void WindowHost::draw() {
     rt::RenderList list;
     app().stage().renderTo(list);
     window_->present(list);
+    if (bench_) countDrawnOneByOne(list);
+    const rt::SdlRenderer::Stats& st = window_->renderer().lastStats();
+    ++frames_;
+    drawCalls_ += st.drawCalls;
+    uploads_ += st.uploads;
+    uploadBytes_ += st.uploadBytes;
+    presents_ += st.presented ? 1 : 0;
+    if (firstFrame_) {
+        firstFrame_ = false;
+        // scripts/bench.sh window times the start-up against an empty SDL loop.
+        if (bench_) std::fprintf(stderr, "first-frame %lld\n", epochMs());
+    }
 }
 
 int WindowHost::run() {
@@ -109,6 +185,7 @@ int WindowHost::run() {
         double wait = std::clamp(wake - app().clock().launchMs(), 0.0, 20.0);
         if (wait > 0.5) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
     }
+    reportCosts();
     return exitCode_;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <unordered_map>
 
 #include "app/Options.h"
 
 namespace rt {
 class SdlWindow;
-class SoftwareRenderer;
+struct RenderList;
 } // namespace rt
 
 namespace urno {
@@ -26,10 +29,19 @@ public:
 private:
     void handleEvents();
     void draw();
+    void reportCosts() const;
     std::unique_ptr<rt::SdlWindow> window_;
     bool quit_ = false;
     int exitCode_ = 0;
     double nextPresent_ = 0;
+    bool firstFrame_ = true;
+    bool pointerHeld_ = false; // the mouse button (or finger) is down
+    // What the frames cost the window, for scripts/bench.sh window.
+    void countDrawnOneByOne(const rt::RenderList& list);
+    bool bench_ = std::getenv("URNO_BENCH") != nullptr;
+    long long frames_ = 0, drawCalls_ = 0, uploads_ = 0, uploadBytes_ = 0, presents_ = 0;
+    long long oneByOneDraws_ = 0, oneByOneUploads_ = 0, oneByOneBytes_ = 0;
+    std::unordered_map<uint64_t, uint32_t> sentVersions_;
 };
 
 } // namespace urno

@@ -1,5 +1,6 @@
 #include "game/YScroll.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/base/Num.h"
@@ -36,6 +37,7 @@ void YScroll::_start() {
     });
     upH_ = parentMC->addEventListener(rt::Event::MOUSE_UP, [this](rt::Event&) { _tapUp(); });
     noTouchH_ = parentMC->addEventListener(rt::Event::MOUSE_UP, [this](rt::Event&) { _noTouch(); });
+    wheelH_ = parentMC->addEventListener(rt::Event::MOUSE_WHEEL, [this](rt::Event& e) { _wheel(e.delta); });
 }
 
 void YScroll::_remove() {
@@ -44,6 +46,7 @@ void YScroll::_remove() {
     outH_.remove();
     upH_.remove();
     noTouchH_.remove();
+    wheelH_.remove();
 }
 
 void YScroll::relocate() {
@@ -98,6 +101,20 @@ void YScroll::_tapUp() {
 
 void YScroll::_noTouch() {
     mouseDownFlg = 0;
+}
+
+void YScroll::_wheel(double delta) {
+    // Not while a finger holds the column or it springs back from an end.
+    if (lockFlg == 1 || mouseDownFlg != 0 || zeroFlg != 0) return;
+    // A notch gives the speed of a brisk drag; the glide carries it about a
+    // row's height. Turning on adds speed, turning back starts afresh.
+    constexpr double kPerNotch = 6, kFastest = 60;
+    double push = -delta * kPerNotch;
+    double speed = loopMovementY * push > 0 ? loopMovementY + push : push;
+    loopMovementY = std::clamp(speed, -kFastest, kFastest);
+    // The glide needs a last step of at least a unit, or it takes the
+    // column as held still.
+    movementY = std::copysign(std::max(1.0, std::abs(loopMovementY)), loopMovementY);
 }
 
 void YScroll::play_loop() {

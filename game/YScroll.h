@@ -45,12 +45,15 @@ public:
     void _tapOUT(double stageY);
     void _tapUp();
     void _noTouch();
+    // A wheel turn (or a touchpad's two-finger scroll) of `delta` notches,
+    // positive scrolling up: a flick of the column.
+    void _wheel(double delta);
 
     nlohmann::json fields() const;
 
 private:
     void dragStep(double y);
-    rt::ListenerHandle moveH_, downH_, outH_, upH_, noTouchH_;
+    rt::ListenerHandle moveH_, downH_, outH_, upH_, noTouchH_, wheelH_;
     double lastPointerY_ = 0;
 };
 

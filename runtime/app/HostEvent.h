@@ -14,10 +14,16 @@ struct HostEvent {
         PointerOut,    // the pointer left the window
         Deactivate,    // focus lost or minimised
         Activate,      // focus back or restored
-        Close,         // the window was closed: the exiting notification
+        Close,         // the window was closed (or Ctrl+Q): the exiting notification
+        Wheel,         // the wheel or a touchpad's two-finger scroll, at the pointer (x, y)
+        Key,           // a key the game knows, pressed
     };
+    // The keys a desktop player expects.
+    enum class Key { None, Escape, Space };
     Kind kind = Kind::PointerMove;
     double x = 0, y = 0;
+    double wheel = 0; // Wheel: notches, positive away from the player (scrolling up)
+    Key key = Key::None;
 };
 
 } // namespace rt

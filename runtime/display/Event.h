@@ -14,6 +14,8 @@ struct Event {
     static constexpr const char* MOUSE_MOVE = "mouseMove";
     static constexpr const char* MOUSE_UP = "mouseUp";
     static constexpr const char* ROLL_OUT = "rollOut";
+    // The wheel, at the pointer; `delta` in notches, positive scrolling up.
+    static constexpr const char* MOUSE_WHEEL = "mouseWheel";
     // Display list.
     static constexpr const char* ENTER_FRAME = "enterFrame";
     static constexpr const char* ADDED_TO_STAGE = "addedToStage";
@@ -39,6 +41,7 @@ struct Event {
 
     double stageX = 0, stageY = 0; // pointer events
     double localX = 0, localY = 0; // in the current listener's object
+    double delta = 0;              // wheel events
 
     void stopPropagation() { stopped = true; }
     void stopImmediatePropagation() { stopped = stoppedNow = true; }

@@ -94,6 +94,15 @@ void Stage::pointerDown(double sx, double sy) { pointerEvent(Event::MOUSE_DOWN, 
 void Stage::pointerMove(double sx, double sy) { pointerEvent(Event::MOUSE_MOVE, sx, sy); }
 void Stage::pointerUp(double sx, double sy) { pointerEvent(Event::MOUSE_UP, sx, sy); }
 
+void Stage::pointerWheel(double sx, double sy, double delta) {
+    auto target = hitTarget(sx, sy);
+    Event e(Event::MOUSE_WHEEL, true);
+    e.stageX = sx;
+    e.stageY = sy;
+    e.delta = delta;
+    target->dispatchEvent(e);
+}
+
 void Stage::pointerOut() {
     auto old = hover_;
     hover_.clear();

@@ -33,6 +33,9 @@ public:
     void pointerMove(double sx, double sy);
     void pointerUp(double sx, double sy);
     void pointerOut();
+    // The wheel turned by `delta` notches (positive: scrolling up) with the
+    // pointer at this stage point: a MOUSE_WHEEL to what is under it, bubbling.
+    void pointerWheel(double sx, double sy, double delta);
     // The object a press at this stage point would reach.
     std::shared_ptr<DisplayObject> hitTarget(double sx, double sy);
 

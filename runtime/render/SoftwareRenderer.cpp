@@ -97,7 +97,8 @@ struct Axis {
     }
 };
 
-bool mapAxis(double d, double dsize, int s, int ssize, int pageSize, int targetSize, Axis& out) {
+// Only target pixels in [lo, hi) are covered (the target, or a clip inside it).
+bool mapAxis(double d, double dsize, int s, int ssize, int pageSize, int lo0, int hi0, Axis& out) {
     if (ssize <= 0 || !std::isfinite(d) || !std::isfinite(dsize) || dsize == 0) return false;
     // Keep the source inside the page; shrink the destination to match.
     int lo = std::max(s, 0);
@@ -111,8 +112,8 @@ bool mapAxis(double d, double dsize, int s, int ssize, int pageSize, int targetS
         ssize = hi - lo;
     }
     double e0 = std::min(d, d + dsize), e1 = std::max(d, d + dsize);
-    double b = std::max(std::ceil(e0 - 0.5), 0.0);
-    double e = std::min(std::ceil(e1 - 0.5), static_cast<double>(targetSize));
+    double b = std::max(std::ceil(e0 - 0.5), static_cast<double>(lo0));
+    double e = std::min(std::ceil(e1 - 0.5), static_cast<double>(hi0));
     if (!(b < e)) return false;
     out.begin = static_cast<int>(b);
     out.end = static_cast<int>(e);
@@ -387,7 +388,37 @@ void blendJobGeneral(const Job& job) {
 
 } // namespace
 
-SoftwareRenderer::SoftwareRenderer(int width, int height) : target_(width, height, 0) {}
+SoftwareRenderer::SoftwareRenderer(int width, int height) : target_(width, height, 0) { resetClip(); }
+
+void SoftwareRenderer::setClip(int x0, int y0, int x1, int y1) {
+    clipX0_ = std::clamp(x0, 0, width());
+    clipY0_ = std::clamp(y0, 0, height());
+    clipX1_ = std::clamp(x1, clipX0_, width());
+    clipY1_ = std::clamp(y1, clipY0_, height());
+}
+
+void SoftwareRenderer::resetClip() { setClip(0, 0, width(), height()); }
+
+void SoftwareRenderer::drawRegion(const RenderList& list, int x0, int y0, int x1, int y1) {
+    if (x0 <= 0 && y0 <= 0 && x1 >= width() && y1 >= height()) {
+        draw(list);
+        return;
+    }
+    setClip(x0, y0, x1, y1);
+    uint32_t* px = target_.mutableData();
+    const size_t W = static_cast<size_t>(width());
+    for (int y = clipY0_; y < clipY1_; ++y)
+        std::fill(px + static_cast<size_t>(y) * W + clipX0_, px + static_cast<size_t>(y) * W + clipX1_, list.clearColor);
+    // Blending keeps its fast path only while every pixel stays opaque.
+    if ((list.clearColor >> 24) != 255) opaque_ = false;
+    for (const DrawQuad& q : list.quads) {
+        if (q.page)
+            drawTextured(q, px);
+        else
+            drawFill(q, px);
+    }
+    resetClip();
+}
 
 void SoftwareRenderer::useSimd(Simd simd) { simdChoice = simd; }
 
@@ -421,8 +452,8 @@ void SoftwareRenderer::drawTextured(const DrawQuad& q, uint32_t* px) {
     Mul m{toFixed(q.r), toFixed(q.g), toFixed(q.b), toFixed(q.a)};
     if (m.a == 0) return;
     Axis ax, ay;
-    if (!mapAxis(q.dx, q.dw, q.sx, q.sw, page.width(), width(), ax)) return;
-    if (!mapAxis(q.dy, q.dh, q.sy, q.sh, page.height(), height(), ay)) return;
+    if (!mapAxis(q.dx, q.dw, q.sx, q.sw, page.width(), clipX0_, clipX1_, ax)) return;
+    if (!mapAxis(q.dy, q.dh, q.sy, q.sh, page.height(), clipY0_, clipY1_, ay)) return;
 
     Job job;
     job.n = ax.end - ax.begin;
@@ -459,8 +490,8 @@ void SoftwareRenderer::drawFill(const DrawQuad& q, uint32_t* px) {
     if ((c >> 24) == 0) return;
     // A fill is a one-pixel page stretched over the rectangle.
     Axis ax, ay;
-    if (!mapAxis(q.dx, q.dw, 0, 1, 1, width(), ax)) return;
-    if (!mapAxis(q.dy, q.dh, 0, 1, 1, height(), ay)) return;
+    if (!mapAxis(q.dx, q.dw, 0, 1, 1, clipX0_, clipX1_, ax)) return;
+    if (!mapAxis(q.dy, q.dh, 0, 1, 1, clipY0_, clipY1_, ay)) return;
     const int n = ax.end - ax.begin;
     const size_t W = static_cast<size_t>(width());
     if ((c >> 24) == 255) {

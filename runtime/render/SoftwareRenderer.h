@@ -24,6 +24,13 @@ public:
     void draw(const RenderList& list) override;
     void clear(uint32_t argb);
     void drawQuad(const DrawQuad& q);
+    // Draws the frame again inside [x0, x1) x [y0, y1) only, leaving the
+    // rest of the target as it is: the pixels come out exactly as draw()
+    // would make them there.
+    void drawRegion(const RenderList& list, int x0, int y0, int x1, int y1);
+    // Limits drawQuad to a rectangle of the target (clamped to it).
+    void setClip(int x0, int y0, int x1, int y1);
+    void resetClip();
 
     // Which blend loops run: the best the CPU has (AVX2 or SSE2), or a
     // slower one, so tests and benchmarks can check each against the others.
@@ -41,6 +48,7 @@ private:
 
     PixelBuffer target_;
     bool opaque_ = false;      // every target pixel has alpha 255: the fast blend applies
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
     std::vector<int> cols_;    // source column per covered destination column
     std::vector<uint32_t> row_; // the colour of a translucent fill, one row long
 };

@@ -231,3 +231,38 @@ TEST(YScroll, ListensOnTheScreenAheadOfItsOtherHandlers) {
     EXPECT_EQ(c.s->mouseDownFlg, 0);
     stage.removeChild(c.screen);
 }
+
+// The wheel flicks the column: one notch towards the player glides it up
+// about a row, turning back past the top springs it back to its rest; no
+// wheel while a finger holds it or the scroller is locked.
+TEST(YScroll, WheelGlidesAndSpringsBackLikeAFlick) {
+    Column c;
+    c.s->_start();
+    auto wheel = [&](double notches) {
+        rt::Event e(rt::Event::MOUSE_WHEEL, true);
+        e.delta = notches;
+        c.screen->dispatchEvent(e);
+    };
+    auto settle = [&] {
+        for (int i = 0; i < 1000 && (c.s->loopMovementY != 0 || c.s->zeroFlg != 0); ++i) c.s->play_loop();
+    };
+    wheel(-1);
+    settle();
+    EXPECT_NEAR(12 - c.lead->y, 6 * 0.95 / 0.05, 8) << "one notch: a glide of about a row";
+    EXPECT_DOUBLE_EQ(c.row0->y - c.lead->y, 500) << "the followers come along";
+    double down = c.lead->y;
+    wheel(-1);
+    wheel(-1);
+    settle();
+    EXPECT_LT(c.lead->y, down - 1.5 * (12 - down)) << "turning on adds speed";
+    wheel(5);
+    settle();
+    EXPECT_EQ(c.lead->y, Column::MAX) << "past the top: back to rest";
+    c.s->_tapDown(400);
+    wheel(-1);
+    EXPECT_EQ(c.s->loopMovementY, 0) << "held by a finger";
+    c.s->_tapUp();
+    c.s->_lock();
+    wheel(-1);
+    EXPECT_EQ(c.s->loopMovementY, 0) << "locked";
+}

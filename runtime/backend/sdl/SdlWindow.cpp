@@ -5,13 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace rt {
 
 std::pair<int, int> SdlWindow::initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight) {
     if (deviceWidth <= 0 || deviceHeight <= 0) return {640, 960};
     if (usableWidth <= 0 || usableHeight <= 0) return {deviceWidth, deviceHeight};
-    double scale = std::min({0.9 * usableWidth / deviceWidth, 0.9 * usableHeight / deviceHeight, 1.0});
+    // Room for the title bar and the frame that the window manager adds.
+    const double roomW = usableWidth - kFrameAllowanceW, roomH = usableHeight - kFrameAllowanceH;
+    double fits = std::min(roomW / deviceWidth, roomH / deviceHeight);
+    // Whole and half scales keep the pixel art even (every pixel the same
+    // size, or at one half an exact average of four); only a screen too
+    // small even for one half gets whatever fits.
+    double scale = fits >= 0.5 ? std::floor(fits * 2) / 2 : fits;
+    if (!(scale > 0)) scale = fits > 0 ? fits : 0.5;
     return {std::max(1, static_cast<int>(std::lround(deviceWidth * scale))),
             std::max(1, static_cast<int>(std::lround(deviceHeight * scale)))};
 }
@@ -36,7 +44,7 @@ SdlWindow::SdlWindow(const Options& options) : options_(options) {
     SDL_SetWindowMinimumSize(window_, 64, 64);
     try {
         renderer_ = std::make_unique<SdlRenderer>(window_, options.deviceWidth, options.deviceHeight,
-                                                  options.softwareRenderer, options.vsync);
+                                                  options.softwareRenderer, options.vsync, options.present);
     } catch (...) {
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -71,13 +79,27 @@ void SdlWindow::present(const RenderList& list) {
     renderer_->present();
 }
 
+void SdlWindow::setIcon(const PixelBuffer& icon, int zoom) {
+    if (zoom <= 1) {
+        setIcon(icon);
+        return;
+    }
+    // Whole steps, nearest-neighbour: the pixel art stays crisp wherever the
+    // window manager shows it.
+    const int w = icon.width() * zoom, h = icon.height() * zoom;
+    std::vector<uint32_t> px(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = icon.pixel(x / zoom, y / zoom);
+    setIcon(PixelBuffer(w, h, std::move(px)));
+}
+
 std::pair<double, double> SdlWindow::toDevice(double windowX, double windowY) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     int ow = 0, oh = 0;
-    SDL_GetRendererOutputSize(renderer_->sdl(), &ow, &oh);
-    // Window coordinates are points; the renderer may have more pixels (high DPI).
-    double kx = ww > 0 ? static_cast<double>(ow) / ww : 1, ky = wh > 0 ? static_cast<double>(oh) / wh : 1;
+    renderer_->outputSize(ow, oh);
+    // Window coordinates are points; the output may have more pixels (high DPI).
+    double kx = ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1, ky = wh > 0 && oh > 0 ? static_cast<double>(oh) / wh : 1;
     SdlRenderer::Viewport vp = SdlRenderer::fit(options_.deviceWidth, options_.deviceHeight, ow, oh);
     if (vp.scale <= 0) return {0, 0};
     return {(windowX * kx - vp.x) / vp.scale, (windowY * ky - vp.y) / vp.scale};
@@ -115,6 +137,11 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
             updateActive(out);
             break;
         case SDL_WINDOWEVENT_LEAVE: out.push_back(HostEvent{HostEvent::Kind::PointerOut, 0, 0}); break;
+        // Uncovered or resized: show the last frame again, even while the
+        // game is paused and runs no frames.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: repaint_ = true; break;
         default: break;
         }
         break;
@@ -157,11 +184,36 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         if (e.type == SDL_FINGERUP) finger_ = -1;
         break;
     }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        // Touchpads send fractions of a notch; "natural" scrolling comes flipped.
+        double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches == 0) break;
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        auto [x, y] = toDevice(mx, my);
+        HostEvent w{HostEvent::Kind::Wheel, x, y};
+        w.wheel = notches;
+        out.push_back(w);
+        break;
+    }
     case SDL_KEYDOWN: {
         SDL_Keycode k = e.key.keysym.sym;
-        bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
-        if ((k == SDLK_F11 || altEnter) && !e.key.repeat) toggleFullscreen();
-        else if (k == SDLK_ESCAPE && fullscreen()) toggleFullscreen();
+        Uint16 mod = e.key.keysym.mod;
+        bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT);
+        if ((k == SDLK_F11 || altEnter) && !e.key.repeat) {
+            toggleFullscreen();
+        } else if (k == SDLK_q && (mod & KMOD_CTRL)) {
+            if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
+            closed_ = true;
+        } else if ((k == SDLK_ESCAPE || k == SDLK_SPACE) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+            // Holding Space down does not tap on by itself: a tap is a press.
+            if (k == SDLK_SPACE && e.key.repeat) break;
+            HostEvent key{HostEvent::Kind::Key, 0, 0};
+            key.key = k == SDLK_ESCAPE ? HostEvent::Key::Escape : HostEvent::Key::Space;
+            out.push_back(key);
+        }
         break;
     }
     default: break;
@@ -172,6 +224,10 @@ std::vector<HostEvent> SdlWindow::poll() {
     std::vector<HostEvent> out;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, out);
+    if (repaint_) {
+        repaint_ = false;
+        renderer_->repaint();
+    }
     return out;
 }
 

@@ -18,9 +18,12 @@ namespace rt {
 // pixels), scaled uniformly to fit and centred. It starts at a size that
 // fits the monitor, can be resized, and F11 (or Alt+Enter) toggles full
 // screen. poll() turns SDL's events into HostEvents: mouse and the first
-// finger as pointer events in device pixels, focus loss or minimising as
-// Deactivate and their return as Activate, closing as Close, the pointer
-// leaving the window as PointerOut. The frame loop belongs to the caller.
+// finger as pointer events in device pixels, the wheel (and a touchpad's
+// two-finger scroll) as Wheel, focus loss or minimising as Deactivate and
+// their return as Activate, closing or Ctrl+Q as Close, Esc and Space as
+// Key, the pointer leaving the window as PointerOut. When the window is
+// uncovered or resized, poll() shows the last frame again by itself. The
+// frame loop belongs to the caller.
 class SdlWindow {
 public:
     struct Options {
@@ -32,6 +35,7 @@ public:
         bool softwareRenderer = false; // SDL's software renderer even where a GPU is
         bool vsync = true;
         bool resizable = true;
+        SdlRenderer::Present present = SdlRenderer::Present::Auto; // how frames reach the window
     };
 
     // Throws std::runtime_error when SDL's video, the window or a renderer
@@ -50,6 +54,8 @@ public:
 
     void setTitle(const std::string& title);
     void setIcon(const PixelBuffer& icon);
+    // The icon enlarged by a whole factor, pixel for pixel.
+    void setIcon(const PixelBuffer& icon, int zoom);
     void toggleFullscreen();
     bool fullscreen() const;
 
@@ -58,9 +64,11 @@ public:
     SdlRenderer& renderer() { return *renderer_; }
     SDL_Window* sdl() const { return window_; }
 
-    // The starting window size: the device's aspect, within 90 % of the
-    // monitor's usable area, never above the device's own size.
+    // The starting window size: the device screen at the largest whole or
+    // half scale (0.5, 1, 1.5, 2, ...) that fits the monitor's usable area
+    // with room for the window's frame; below one half, what fits.
     static std::pair<int, int> initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight);
+    static constexpr int kFrameAllowanceW = 16, kFrameAllowanceH = 48;
     // A point in window coordinates, in device pixels (it may fall outside
     // the device screen, in the bars).
     std::pair<double, double> toDevice(double windowX, double windowY) const;
@@ -78,6 +86,7 @@ private:
     bool closed_ = false;
     long long finger_ = -1; // the finger that drives the pointer, -1: none down
     bool mouseDown_ = false;
+    bool repaint_ = false; // uncovered or resized since the last poll
 };
 
 } // namespace rt

@@ -1,13 +1,16 @@
 // The window and its renderer, on SDL's dummy video driver (no display):
-// geometry, event mapping, the texture cache, and pictures checked against
-// the software renderer.
+// geometry, event mapping, and what the window shows checked against the
+// screenshot (the software renderer).
 #include "runtime/backend/sdl/SdlWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 
+#include "runtime/library/Library.h"
 #include "runtime/render/SoftwareRenderer.h"
 
 namespace {
@@ -53,11 +56,15 @@ struct SizeCase {
 };
 
 // name | device size | monitor's usable area | starting window size
+// (whole or half scales, with room for the window's frame: 16 x 48)
 const SizeCase kSizes[] = {
-    {"phone on a 1080p monitor", 750, 1334, 1920, 1080, 546, 972},
-    {"phone on a 1080p monitor with a task bar", 750, 1334, 1920, 1040, 526, 936},
-    {"small device on a big monitor stays 1:1", 640, 960, 3840, 2160, 640, 960},
-    {"narrow monitor limits the width", 1536, 2048, 1000, 4000, 900, 1200},
+    {"phone on a 1080p monitor: one half", 750, 1334, 1920, 1080, 375, 667},
+    {"phone on a 1366x768 laptop: one half, not 0.518", 750, 1334, 1366, 740, 375, 667},
+    {"phone on a 1600p monitor: scale 1", 750, 1334, 2560, 1600, 750, 1334},
+    {"small device on a 4K monitor: a whole scale", 640, 960, 3840, 2160, 1280, 1920},
+    {"one and a half", 640, 960, 1920, 1500, 960, 1440},
+    {"three and a half", 320, 480, 3840, 1740, 1120, 1680},
+    {"tiny screen: below one half, what fits", 750, 1334, 400, 400, 198, 352},
     {"unknown monitor: the device size", 640, 1136, 0, 0, 640, 1136},
 };
 
@@ -226,44 +233,244 @@ rt::PixelBuffer samplePage() {
     return rt::PixelBuffer(4, 4, px);
 }
 
-TEST_F(WindowTest, CaptureMatchesTheSoftwareRenderer) {
-    auto w = open(48, 64, 96, 128);
+using Present = SdlRenderer::Present;
+
+// The window shows the screenshot: at scale 1 pixel for pixel, at whole
+// scales each pixel as a block, with black bars around; through the
+// window's surface and through an SDL renderer alike.
+struct ShowCase {
+    const char* name;
+    int ww, wh; // window size for the 48 x 64 device
+    Present way;
+};
+
+// name | window size | how frames reach it
+const ShowCase kShow[] = {
+    {"scale 1, surface", 48, 64, Present::Surface},
+    {"scale 2, surface", 96, 128, Present::Surface},
+    {"scale 3 with bars, surface", 160, 192, Present::Surface},
+    {"scale 1, renderer", 48, 64, Present::Gpu},
+    {"scale 2 with bars, renderer", 110, 128, Present::Gpu},
+};
+
+class ShowTest : public WindowTest, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(ShowTest, WindowIsTheScreenshot) {
+    const ShowCase& c = GetParam();
+    SdlWindow::Options o;
+    o.deviceWidth = 48;
+    o.deviceHeight = 64;
+    o.windowWidth = c.ww;
+    o.windowHeight = c.wh;
+    o.vsync = false;
+    o.present = c.way;
+    SdlWindow w(o);
+    ASSERT_EQ(w.renderer().usesSurface(), c.way == Present::Surface);
     rt::PixelBuffer page = samplePage();
     rt::RenderList list = sampleList(page);
-    auto shot = w->capture(list);
-    ASSERT_TRUE(shot) << SDL_GetError();
-    rt::SoftwareRenderer soft(48, 64);
-    soft.draw(list);
+    auto shot = w.capture(list); // the screenshot's way
+    w.renderer().draw(list);
+    auto shown = w.renderer().readWindow();
+    ASSERT_TRUE(shot && shown) << SDL_GetError();
+    SdlRenderer::Viewport vp = w.renderer().viewport();
+    const int k = static_cast<int>(vp.scale);
+    ASSERT_EQ(vp.scale, k) << "a whole scale";
     int differ = 0;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 48; ++x) {
-            uint32_t p = shot->pixel(x, y) | 0xFF000000, q = soft.target().pixel(x, y);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255)) > 3) {
-                    ++differ;
-                    break;
-                }
+    for (int y = 0; y < shown->height(); ++y)
+        for (int x = 0; x < shown->width(); ++x) {
+            int dx = x - static_cast<int>(vp.x), dy = y - static_cast<int>(vp.y);
+            bool inside = dx >= 0 && dy >= 0 && dx < 48 * k && dy < 64 * k;
+            uint32_t want = inside ? shot->pixel(dx / k, dy / k) : 0xFF000000u;
+            if ((shown->pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF)) ++differ;
         }
+    EXPECT_EQ(differ, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShowTest, ::testing::ValuesIn(kShow));
+
+// Frames that change a little are composed and sent only where they
+// changed, and still come out as whole frames would; a frame that changed
+// nothing is not shown at all.
+TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
+    for (Present way : {Present::Surface, Present::Gpu}) {
+        SdlWindow::Options o;
+        o.deviceWidth = 64;
+        o.deviceHeight = 96;
+        o.windowWidth = 64;
+        o.windowHeight = 96;
+        o.vsync = false;
+        o.present = way;
+        SdlWindow w(o);
+        rt::PixelBuffer page = samplePage();
+        rt::RenderList list = sampleList(page);
+        w.present(list);
+        EXPECT_TRUE(w.renderer().lastStats().presented);
+        w.present(list);
+        EXPECT_FALSE(w.renderer().lastStats().presented) << "nothing changed";
+        EXPECT_EQ(w.renderer().lastStats().uploads, 0);
+        std::mt19937 rng(11);
+        for (int frame = 0; frame < 40; ++frame) {
+            // Move one quad, fade another, now and then change the picture or add a quad.
+            rt::DrawQuad& q = list.quads[static_cast<size_t>(rng() % list.quads.size())];
+            q.dx += static_cast<int>(rng() % 7) - 3;
+            q.dy += static_cast<int>(rng() % 5) - 2;
+            if (frame % 5 == 0) list.quads.back().a = static_cast<float>(rng() % 100) / 100.0f;
+            if (frame % 7 == 0) page.mutableData()[rng() % 16] = 0xFF000000u | static_cast<uint32_t>(rng());
+            if (frame % 9 == 0) {
+                rt::DrawQuad copy = list.quads[0];
+                copy.dx += 20;
+                list.quads.insert(list.quads.begin() + 1, copy);
+            }
+            if (frame % 11 == 0 && list.quads.size() > 3) list.quads.erase(list.quads.begin() + 2);
+            w.present(list);
+            EXPECT_LT(w.renderer().lastStats().uploadBytes, size_t{64} * 96 * 4) << "not the whole frame";
+            rt::SoftwareRenderer whole(64, 96);
+            whole.draw(list);
+            auto shown = w.renderer().readWindow();
+            ASSERT_TRUE(shown);
+            int differ = 0;
+            for (int y = 0; y < 96; ++y)
+                for (int x = 0; x < 64; ++x)
+                    differ += (w.renderer().frame().pixel(x, y) != whole.target().pixel(x, y)) +
+                              ((shown->pixel(x, y) & 0xFFFFFF) != (whole.target().pixel(x, y) & 0xFFFFFF));
+            ASSERT_EQ(differ, 0) << "frame " << frame << (way == Present::Surface ? " (surface)" : " (renderer)");
+        }
+    }
+}
+
+// Below scale 1 area averaging: a one-pixel line leaves a mark at any
+// scale, where nearest-neighbour sampling (or a plain linear filter) would
+// skip some.
+TEST_F(WindowTest, SmallWindowsKeepThinStrokes) {
+    for (Present way : {Present::Surface, Present::Gpu})
+        for (int ww : {160, 120, 80, 64}) { // scales 0.667, 0.5, 0.333, 0.267
+            SdlWindow::Options o;
+            o.deviceWidth = 240;
+            o.deviceHeight = 240;
+            o.windowWidth = ww;
+            o.windowHeight = ww;
+            o.vsync = false;
+            o.present = way;
+            SdlWindow w(o);
+            rt::RenderList list;
+            list.clearColor = 0xFF000000;
+            for (int x = 1; x < 240; x += 7) { // one-pixel white columns
+                rt::DrawQuad q;
+                q.fill = 0xFFFFFFFF, q.dx = x, q.dy = 0, q.dw = 1, q.dh = 240;
+                list.quads.push_back(q);
+            }
+            w.renderer().draw(list);
+            auto shown = w.renderer().readWindow();
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(shown->width(), ww);
+            const double k = ww / 240.0;
+            for (int x = 1; x < 240; x += 7) {
+                // The line's cover of the pixels it falls on: at worst half each.
+                const int X = static_cast<int>(x * k);
+                int got = 0;
+                for (int at : {X - 1, X, X + 1})
+                    if (at >= 0 && at < ww) got = std::max(got, static_cast<int>(shown->pixel(at, ww / 2) & 255));
+                EXPECT_GE(got, static_cast<int>(255 * k / 2) - 2) << "column " << x << " at width " << ww;
+            }
+        }
+}
+
+TEST_F(WindowTest, RepaintsTheLastFrameWithoutANewOne) {
+    auto w = open(64, 96, 64, 96);
+    rt::PixelBuffer page = samplePage();
+    rt::RenderList list = sampleList(page);
+    w->present(list);
+    auto before = w->renderer().readWindow();
+    ASSERT_TRUE(before);
+    // The window is uncovered: poll shows the last frame again by itself.
+    SDL_Surface* s = SDL_GetWindowSurface(w->sdl());
+    ASSERT_TRUE(s);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // what an uncovered window may hold
+    SDL_Event ex{};
+    ex.type = SDL_WINDOWEVENT;
+    ex.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&ex);
+    w->poll();
+    auto after = w->renderer().readWindow();
+    ASSERT_TRUE(after);
+    int differ = 0;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 64; ++x) differ += (before->pixel(x, y) & 0xFFFFFF) != (after->pixel(x, y) & 0xFFFFFF);
     EXPECT_EQ(differ, 0);
 }
 
-TEST_F(WindowTest, PresentsLetterboxedAndCachesTextures) {
+struct KeyCase {
+    const char* name;
+    Uint32 type;
+    SDL_Keycode key;
+    Uint16 mod;
+    Uint8 repeat;
+    std::vector<Kind> want;
+    HostEvent::Key which;
+};
+
+// name | event | key | modifiers | repeat | host events | which key
+const KeyCase kKeys[] = {
+    {"Esc", SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 0, {Kind::Key}, HostEvent::Key::Escape},
+    {"Space", SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 0, {Kind::Key}, HostEvent::Key::Space},
+    {"Space held: no more taps", SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1, {}, HostEvent::Key::None},
+    {"Ctrl+Q quits", SDL_KEYDOWN, SDLK_q, KMOD_LCTRL, 0, {Kind::Close}, HostEvent::Key::None},
+    {"Q alone: nothing", SDL_KEYDOWN, SDLK_q, KMOD_NONE, 0, {}, HostEvent::Key::None},
+    {"Ctrl+Space: not a tap", SDL_KEYDOWN, SDLK_SPACE, KMOD_LCTRL, 0, {}, HostEvent::Key::None},
+    {"key release: nothing", SDL_KEYUP, SDLK_ESCAPE, KMOD_NONE, 0, {}, HostEvent::Key::None},
+};
+
+class KeyTest : public WindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTest, Reports) {
+    const KeyCase& c = GetParam();
     auto w = open();
-    rt::PixelBuffer page = samplePage();
-    rt::RenderList list = sampleList(page);
-    w->present(list);
-    w->present(list);
-    EXPECT_EQ(w->renderer().cachedTextures(), 1u) << "one page, one texture";
-    // A changed picture is uploaded again: the capture shows the new pixels.
-    page.mutableData()[0] = 0xFFFFFFFF;
-    auto shot = w->capture(list);
-    ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->pixel(4, 4) | 0xFF000000, 0xFFFFFFFFu);
-    EXPECT_EQ(w->renderer().cachedTextures(), 1u);
-    // Unused for long enough, it is dropped.
-    rt::RenderList empty;
-    for (uint64_t i = 0; i <= SdlRenderer::kEvictAfterFrames + 1; ++i) w->present(empty);
-    EXPECT_EQ(w->renderer().cachedTextures(), 0u);
+    SDL_Event e{};
+    e.type = c.type;
+    e.key.keysym.sym = c.key;
+    e.key.keysym.mod = c.mod;
+    e.key.repeat = c.repeat;
+    std::vector<HostEvent> out;
+    w->handle(e, out);
+    std::vector<Kind> got;
+    for (const auto& h : out) got.push_back(h.kind);
+    EXPECT_EQ(got, c.want) << c.name;
+    if (!out.empty()) {
+        EXPECT_EQ(out[0].key, c.which) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(kKeys));
+
+TEST_F(WindowTest, WheelInNotchesAtThePointer) {
+    auto w = open();
+    std::vector<HostEvent> out;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1; // towards the player: scrolling down
+    e.wheel.preciseY = -1;
+    w->handle(e, out);
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // "natural" scrolling
+    e.wheel.y = 0;
+    e.wheel.preciseY = 0.25f; // a touchpad's fraction
+    w->handle(e, out);
+    e.wheel.which = SDL_TOUCH_MOUSEID;
+    w->handle(e, out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, Kind::Wheel);
+    EXPECT_DOUBLE_EQ(out[0].wheel, -1);
+    EXPECT_DOUBLE_EQ(out[1].wheel, -0.25);
+}
+
+// The window's icon is the app icon's art, in the built library by the name
+// the window looks up.
+TEST_F(WindowTest, TheLibraryHoldsTheAppIcon) {
+    rt::Library lib;
+    lib.load(std::string(URNO_BINARY_DIR) + "/assets");
+    ASSERT_TRUE(lib.hasPicture("AppIcon"));
+    const rt::PictureDef& icon = lib.picture("AppIcon");
+    EXPECT_EQ(icon.w, 48);
+    EXPECT_EQ(icon.h, 48);
 }
 
 TEST_F(WindowTest, TitleIconAndFullscreen) {
@@ -272,6 +479,7 @@ TEST_F(WindowTest, TitleIconAndFullscreen) {
     EXPECT_STREQ(SDL_GetWindowTitle(w->sdl()), "あやしい洞窟");
     rt::PixelBuffer icon(32, 32, 0xFFFF8800);
     w->setIcon(icon); // must not crash, whatever the driver does with it
+    w->setIcon(icon, 2);
     bool before = w->fullscreen();
     w->toggleFullscreen();
     w->toggleFullscreen();

@@ -1,0 +1,68 @@
+#include "app/DesktopKeys.h"
+
+#include <memory>
+
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Event.h"
+#include "runtime/display/Stage.h"
+
+namespace urno {
+
+namespace {
+
+// Whether a press at the object's centre reaches it (nothing in front),
+// and where that is.
+bool reachable(rt::Stage& stage, rt::DisplayObject& o, double& sx, double& sy) {
+    rt::Rect b = o.getBounds();
+    if (b.empty()) return false;
+    sx = b.x + b.width / 2;
+    sy = b.y + b.height / 2;
+    // On the device's screen: closed popups wait far off it.
+    rt::Point tl = stage.screenToStage(0, 0), br = stage.screenToStage(stage.screenWidth(), stage.screenHeight());
+    if (sx < tl.x || sx >= br.x || sy < tl.y || sy >= br.y) return false;
+    for (rt::DisplayObject* p = stage.hitTarget(sx, sy).get(); p; p = p->parent())
+        if (p == &o) return true;
+    return false;
+}
+
+void tapAt(rt::Stage& stage, double sx, double sy) {
+    stage.pointerDown(sx, sy);
+    stage.pointerUp(sx, sy);
+}
+
+// The front-most shown "close_btn" with a press handler, front to back:
+// later children and their contents are in front of earlier ones.
+rt::DisplayObject* frontCloseButton(rt::DisplayObjectContainer& c) {
+    const auto& kids = c.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+        rt::DisplayObject& o = **it;
+        if (!o.visible) continue;
+        if (o.isContainer())
+            if (rt::DisplayObject* found = frontCloseButton(static_cast<rt::DisplayObjectContainer&>(o))) return found;
+        if (o.name == "close_btn" && o.hasEventListener(rt::Event::MOUSE_DOWN)) return &o;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool closeTopmostPopup(rt::Stage& stage) {
+    rt::DisplayObject* btn = frontCloseButton(stage);
+    double sx = 0, sy = 0;
+    if (!btn || !reachable(stage, *btn, sx, sy)) return false;
+    tapAt(stage, sx, sy);
+    return true;
+}
+
+bool tapThePot(rt::Stage& stage, rt::DisplayObject* current) {
+    auto* scene = dynamic_cast<rt::DisplayObjectContainer*>(current);
+    if (!scene) return false;
+    auto field = scene->child<rt::DisplayObjectContainer>("chara_field");
+    auto pot = field ? field->getChildByName("tap_mc") : nullptr;
+    double sx = 0, sy = 0;
+    if (!pot || !pot->visible || !pot->onStage() || !reachable(stage, *pot, sx, sy)) return false;
+    tapAt(stage, sx, sy);
+    return true;
+}
+
+} // namespace urno

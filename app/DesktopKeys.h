@@ -1,0 +1,22 @@
+#pragma once
+
+namespace rt {
+class DisplayObject;
+class Stage;
+} // namespace rt
+
+namespace urno {
+
+// The keys a desktop player expects, as the taps they stand for. Each
+// presses where a finger would, so the game reacts exactly as to that
+// finger, and only when the finger would reach its target there.
+
+// Esc: the close button of the front-most open popup (one that listens for
+// presses, is shown and lies on the screen). False when there is none.
+bool closeTopmostPopup(rt::Stage& stage);
+
+// Space: a tap on the pot, when the game screen (`scene`, the current
+// screen) shows it uncovered.
+bool tapThePot(rt::Stage& stage, rt::DisplayObject* scene);
+
+} // namespace urno
