@@ -21,6 +21,18 @@ const char* kBanner =
     "<a href=\"javascript:alert(1)\">js</a> <a href=\"file:///etc/passwd\">file</a>"
     "</body></html>";
 
+// Pumps until nothing is in flight, as the runner's settle does: a page is
+// read and laid out in a helper process after its bytes arrive.
+void settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        Http::instance().pump();
+        if (!Http::instance().inFlight()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < until);
+    ADD_FAILURE() << "still in flight";
+}
+
 struct Seen {
     int completes = 0, errors = 0;
     std::vector<std::string> changing, changed;
@@ -62,7 +74,7 @@ TEST_F(WebViewFixture, LoadsAPageWithItsTitleAndLinks) {
     view->loadURL("http://h/ad/p.php?x=1");
     EXPECT_EQ(seen.completes, 0) << "nothing arrives before the pump";
     EXPECT_EQ(view->location(), "http://h/ad/p.php?x=1");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 1);
     EXPECT_EQ(view->title(), "urno ad");
     auto links = view->links();
@@ -81,17 +93,17 @@ TEST_F(WebViewFixture, LoadsAPageWithItsTitleAndLinks) {
 TEST_F(WebViewFixture, ErrorPagesCompleteAndDeadServersFail) {
     wire->on("/gone", 404, "<html><head><title>404 Not Found</title></head></html>");
     view->loadURL("http://h/gone");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 1) << "an error page is a page: its title tells";
     EXPECT_EQ(view->title(), "404 Not Found");
     wire->fail("/down");
     view->loadURL("http://h/down");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.errors, 1);
     EXPECT_EQ(seen.completes, 1);
     wire->on("/empty", 200, "");
     view->loadURL("http://h/empty");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 2);
     EXPECT_EQ(view->title(), "");
 }
@@ -100,7 +112,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     wire->on("/ad/", 200, kBanner);
     wire->on("/click/", 200, "<title>landing</title>");
     view->loadURL("http://h/ad/p.php");
-    Http::instance().pump();
+    settle();
     std::vector<std::string> logged;
     setEventSink([&](nlohmann::json e) {
         if (e["kind"] == "webview-load") logged.push_back(e["url"]);
@@ -117,7 +129,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     setEventSink(nullptr);
     EXPECT_EQ(logged, (std::vector<std::string>{"http://h/click/1"})) << "javascript: and file: are refused";
     EXPECT_EQ(seen.changed, (std::vector<std::string>{"http://h/click/1"}));
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(view->title(), "landing");
     EXPECT_THROW(view->loadURL("javascript:alert(1)"), std::invalid_argument);
 }
@@ -135,7 +147,7 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     for (auto& r : rows) {
         wire->on("/bad", 200, r.body);
         view->loadURL("http://h/bad");
-        Http::instance().pump();
+        settle();
         EXPECT_EQ(view->title(), r.title);
         EXPECT_TRUE(view->render(1));
     }
@@ -147,11 +159,11 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     wire->on("/ad/", 200, kBanner);
     view->loadURL("http://h/ad/p.php");
     view->stop();
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 0);
     view->loadURL("http://h/ad/p.php");
     view->dispose();
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 0);
     EXPECT_FALSE(view->surface());
     EXPECT_THROW(view->loadURL("http://h/ad/p.php"), std::logic_error);
@@ -181,7 +193,7 @@ TEST(PngDecoder, DecodesTheStandinPictureAndRefusesDamage) {
     Http::instance().get({"http://" + server.host() + "/img/coin.png"},
                          {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
     for (int i = 0; i < 2000 && Http::instance().inFlight(); ++i) {
-        Http::instance().pump();
+        settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();
