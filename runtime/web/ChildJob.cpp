@@ -33,6 +33,10 @@ bool writeAll(int fd, const char* p, size_t n) {
 [[noreturn]] void runChild(int fd, const std::function<std::string()>& work, std::chrono::milliseconds budget) {
     // A child outliving the game, or its own budget, ends by itself.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The game's standard output is for its own lines only (the runner's
+    // contract); libraries that print go nowhere.
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
     ::signal(SIGALRM, SIG_DFL);
     ::signal(SIGPIPE, SIG_DFL);
     auto ms = budget.count() + 1000;
