@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace rt {
 
@@ -58,10 +59,31 @@ bool writeAll(int fd, const char* p, size_t n) {
     ::_exit(code);
 }
 
+// Children that were ended and have not finished dying: a killed child with
+// much memory takes a while to go, and the game does not wait for it.
+std::vector<pid_t>& dying() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapDying() {
+    auto& pids = dying();
+    for (size_t i = 0; i < pids.size();) {
+        pid_t r = ::waitpid(pids[i], nullptr, WNOHANG);
+        if (r != 0 && !(r < 0 && errno == EINTR)) {
+            pids[i] = pids.back();
+            pids.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
 } // namespace
 
 ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget)
     : deadline_(std::chrono::steady_clock::now() + budget) {
+    reapDying();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         state_ = State::Failed;
@@ -87,28 +109,36 @@ ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::millis
 }
 
 ChildJob::~ChildJob() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        reap(true);
-    }
+    kill();
     if (fd_ >= 0) ::close(fd_);
 }
 
-void ChildJob::reap(bool wait) {
+void ChildJob::kill() {
+    // Only a child not reaped yet is signalled: a pid that was reaped (here
+    // or by someone's SIGCHLD handler) may belong to another process now.
+    reap();
+    if (pid_ > 0) ::kill(pid_, SIGKILL);
+    letGo();
+}
+
+void ChildJob::letGo() {
+    reap();
+    if (pid_ > 0) dying().push_back(pid_);
+    pid_ = -1;
+}
+
+void ChildJob::reap() {
     if (pid_ <= 0) return;
     int status = 0;
     pid_t r;
     do {
-        r = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+        r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
     if (r != 0) pid_ = -1; // reaped, or gone to another reaper (ECHILD)
 }
 
 void ChildJob::end(const std::string& why) {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        reap(true);
-    }
+    kill();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     got_.clear();
@@ -117,6 +147,7 @@ void ChildJob::end(const std::string& why) {
 }
 
 ChildJob::State ChildJob::poll() {
+    reapDying();
     if (state_ != State::Running) return state_;
     bool eof = false;
     char buf[65536];
@@ -137,11 +168,8 @@ ChildJob::State ChildJob::poll() {
     }
     ::close(fd_);
     fd_ = -1;
-    reap(false);
-    if (pid_ > 0) {
-        // It closed its end and is on its way out; it cannot take long.
-        reap(true);
-    }
+    // It closed its end and is on its way out; it is reaped later if need be.
+    letGo();
     uint64_t len = 0;
     if (got_.size() >= 12) {
         for (int i = 0; i < 8; ++i) len |= uint64_t(static_cast<unsigned char>(got_[i])) << (8 * i);

@@ -32,7 +32,9 @@ public:
 
 private:
     void end(const std::string& why);
-    void reap(bool wait);
+    void kill();
+    void letGo();
+    void reap();
 
     pid_t pid_ = -1;
     int fd_ = -1;

@@ -230,7 +230,9 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
         {"div and stray end x22000 (198 KB)", repeated("<div></b>", 22000), Either},
         {"self-closed div x50000", repeated("<div/>", 50000), Either},
         {"tables 20 deep", nestedTables(20), Fails},
+        {"tables 18 deep", nestedTables(18), Fails},
         {"tables 16 deep", nestedTables(16), Either},
+        {"tables 12 deep", nestedTables(12), Either},
         {"tables 4 deep", nestedTables(4), Page},
     };
     for (auto& r : rows) {
