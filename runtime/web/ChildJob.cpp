@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__)
 #include <sys/prctl.h>
+#endif
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +35,9 @@ bool writeAll(int fd, const char* p, size_t n) {
 
 [[noreturn]] void runChild(int fd, const std::function<std::string()>& work, std::chrono::milliseconds budget) {
     // A child outliving the game, or its own budget, ends by itself.
+#if defined(__linux__)
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     // The game's standard output is for its own lines only (the runner's
     // contract); libraries that print go nowhere.
     int null = ::open("/dev/null", O_WRONLY);
@@ -79,7 +83,7 @@ void reapDying() {
     }
 }
 
-} // namespace
+}  // namespace
 
 ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget)
     : deadline_(std::chrono::steady_clock::now() + budget) {
@@ -134,7 +138,7 @@ void ChildJob::reap() {
     do {
         r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
-    if (r != 0) pid_ = -1; // reaped, or gone to another reaper (ECHILD)
+    if (r != 0) pid_ = -1;  // reaped, or gone to another reaper (ECHILD)
 }
 
 void ChildJob::end(const std::string& why) {
@@ -157,9 +161,12 @@ ChildJob::State ChildJob::poll() {
             got_.append(buf, size_t(n));
             continue;
         }
-        if (n == 0) eof = true;
-        else if (errno == EINTR) continue;
-        else if (errno != EAGAIN && errno != EWOULDBLOCK) eof = true;
+        if (n == 0)
+            eof = true;
+        else if (errno == EINTR)
+            continue;
+        else if (errno != EAGAIN && errno != EWOULDBLOCK)
+            eof = true;
         break;
     }
     if (!eof) {
@@ -184,4 +191,4 @@ ChildJob::State ChildJob::poll() {
     return state_;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -22,7 +22,9 @@ uint32_t le16(std::string_view b, size_t at) {
 uint32_t le24(std::string_view b, size_t at) {
     return le16(b, at) | (uint32_t(uint8_t(b[at + 2])) << 16);
 }
-uint32_t be32(std::string_view b, size_t at) { return (be16(b, at) << 16) | be16(b, at + 2); }
+uint32_t be32(std::string_view b, size_t at) {
+    return (be16(b, at) << 16) | be16(b, at + 2);
+}
 
 ImageHeader png(std::string_view b) {
     // The signature, then IHDR: always the first chunk.
@@ -37,15 +39,15 @@ ImageHeader jpeg(std::string_view b) {
     while (i + 1 < b.size()) {
         if (uint8_t(b[i]) != 0xFF) return {};
         uint8_t m = uint8_t(b[i + 1]);
-        if (m == 0xFF) { // fill byte
+        if (m == 0xFF) {  // fill byte
             ++i;
             continue;
         }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { // no length
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // no length
             i += 2;
             continue;
         }
-        if (m == 0xD9 || m == 0xDA) return {}; // end or scan data before any frame
+        if (m == 0xD9 || m == 0xDA) return {};  // end or scan data before any frame
         if (i + 4 > b.size()) return {};
         uint32_t len = be16(b, i + 2);
         if (len < 2) return {};
@@ -71,7 +73,7 @@ ImageHeader gif(std::string_view b) {
         if (c == ';') return {};
         if (c == '!') {
             if (i >= b.size()) return {};
-            ++i; // label
+            ++i;  // label
             while (i < b.size() && b[i] != 0) i += 1 + uint8_t(b[i]);
             ++i;
             continue;
@@ -98,14 +100,14 @@ ImageHeader webp(std::string_view b) {
     }
     if (chunk == "VP8L") {
         if (uint8_t(b[20]) != 0x2F || b.size() < 25) return {};
-        uint32_t bits = uint32_t(uint8_t(b[21])) | (uint32_t(uint8_t(b[22])) << 8) |
-                        (uint32_t(uint8_t(b[23])) << 16) | (uint32_t(uint8_t(b[24])) << 24);
+        uint32_t bits = uint32_t(uint8_t(b[21])) | (uint32_t(uint8_t(b[22])) << 8) | (uint32_t(uint8_t(b[23])) << 16) |
+                        (uint32_t(uint8_t(b[24])) << 24);
         return {ImageHeader::Format::Webp, (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
     }
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ImageHeader readImageHeader(std::string_view b) {
     if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return png(b);
@@ -115,7 +117,9 @@ ImageHeader readImageHeader(std::string_view b) {
     return {};
 }
 
-void setImageDecoder(std::shared_ptr<ImageDecoder> decoder) { installed() = std::move(decoder); }
+void setImageDecoder(std::shared_ptr<ImageDecoder> decoder) {
+    installed() = std::move(decoder);
+}
 
 std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixels) {
     ImageHeader h = readImageHeader(bytes);
@@ -134,4 +138,4 @@ std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixel
     return out;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -39,12 +39,18 @@ std::string patched(std::string s, size_t at, std::initializer_list<int> bytes) 
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ImageDecoding, EveryFormatOfThePagesDecodes) {
     // columns: bytes → size, a probed pixel and the colour it holds
     // (JPEG colours compared loosely: the format is lossy)
-    struct Row { const char* what; std::string bytes; int w, h, x, y; uint32_t argb; bool exact; } rows[] = {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        int w, h, x, y;
+        uint32_t argb;
+        bool exact;
+    } rows[] = {
         {"png", pngOf(3, 2), 3, 2, 1, 1, 0xFF00FF00, true},
         {"png alpha", pngOf(3, 2), 3, 2, 0, 0, 0x00000000, true},
         {"jpeg left", pictures::jpeg, 16, 8, 2, 4, 0xFFFF0000, false},
@@ -67,7 +73,7 @@ TEST_F(ImageDecoding, EveryFormatOfThePagesDecodes) {
         if (r.exact) {
             EXPECT_EQ(got, r.argb);
         } else if ((r.argb >> 24) == 0) {
-            EXPECT_EQ(got >> 24, 0u) << std::hex << got; // transparent, whatever colour it keeps
+            EXPECT_EQ(got >> 24, 0u) << std::hex << got;  // transparent, whatever colour it keeps
         } else {
             for (int sh : {24, 16, 8, 0})
                 EXPECT_NEAR(int((got >> sh) & 0xFF), int((r.argb >> sh) & 0xFF), 40) << std::hex << got;
@@ -80,7 +86,10 @@ TEST_F(ImageDecoding, HugePicturesAreRefusedFromTheirHeaderAlone) {
     size_t sof = pictures::jpeg.find("\xff\xc0");
     ASSERT_NE(sof, std::string::npos);
     // columns: damage → a header that promises more pixels than the bound
-    struct Row { const char* what; std::string bytes; } rows[] = {
+    struct Row {
+        const char* what;
+        std::string bytes;
+    } rows[] = {
         {"png 100000 x 100000", patched(pngOf(3, 2), 16, {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0})},
         {"jpeg 65535 x 65535", patched(pictures::jpeg, sof + 5, {0xFF, 0xFF, 0xFF, 0xFF})},
         {"gif frame 65535 x 65535 on a 4 x 2 screen", patched(pictures::gif, 37, {0xFF, 0xFF, 0xFF, 0xFF})},
@@ -101,14 +110,18 @@ TEST_F(ImageDecoding, HugePicturesAreRefusedFromTheirHeaderAlone) {
 TEST_F(ImageDecoding, DamagedAndUnknownBytesGiveNothing) {
     // columns: bytes (each must give no picture, and crash nothing)
     const std::string rows[] = {
-        "", "not a picture", pictures::jpeg.substr(0, 200), pictures::gif.substr(0, 30),
-        pictures::webp.substr(0, 20), std::string("\x89PNG\r\n\x1a\n", 8),
-        "BM\x36\0\0\0\0\0\0\0\x36\0\0\0", // formats outside the four are never handed on
+        "",
+        "not a picture",
+        pictures::jpeg.substr(0, 200),
+        pictures::gif.substr(0, 30),
+        pictures::webp.substr(0, 20),
+        std::string("\x89PNG\r\n\x1a\n", 8),
+        "BM\x36\0\0\0\0\0\0\0\x36\0\0\0",  // formats outside the four are never handed on
     };
     for (auto& bytes : rows) EXPECT_FALSE(decodeImage(bytes)) << bytes.size();
     std::string flipped = pictures::jpeg;
     for (size_t i = 400; i < flipped.size() - 2; i += 7) flipped[i] = char(flipped[i] ^ 0x5A);
-    (void)decodeImage(flipped); // may or may not decode; must not crash
+    (void)decodeImage(flipped);  // may or may not decode; must not crash
 }
 
 TEST(ImageDecodingWithoutALibrary, OnlyPngIsDecodedByTheRuntimeItself) {

@@ -26,11 +26,20 @@ public:
         // was checked against this format's header.
         SDL_Surface* s = nullptr;
         switch (header.format) {
-        case ImageHeader::Format::Png: s = IMG_LoadPNG_RW(rw); break;
-        case ImageHeader::Format::Jpeg: s = IMG_LoadJPG_RW(rw); break;
-        case ImageHeader::Format::Gif: s = IMG_LoadGIF_RW(rw); break;
-        case ImageHeader::Format::Webp: s = IMG_LoadWEBP_RW(rw); break;
-        case ImageHeader::Format::Unknown: break;
+            case ImageHeader::Format::Png:
+                s = IMG_LoadPNG_RW(rw);
+                break;
+            case ImageHeader::Format::Jpeg:
+                s = IMG_LoadJPG_RW(rw);
+                break;
+            case ImageHeader::Format::Gif:
+                s = IMG_LoadGIF_RW(rw);
+                break;
+            case ImageHeader::Format::Webp:
+                s = IMG_LoadWEBP_RW(rw);
+                break;
+            case ImageHeader::Format::Unknown:
+                break;
         }
         SDL_RWclose(rw);
         if (!s) return nullptr;
@@ -42,8 +51,8 @@ public:
         if (argb->w > 0 && argb->h > 0 && SDL_LockSurface(argb) == 0) {
             std::vector<uint32_t> px(size_t(argb->w) * argb->h);
             for (int y = 0; y < argb->h; ++y)
-                std::memcpy(px.data() + size_t(y) * argb->w, static_cast<const char*>(argb->pixels) + size_t(y) * argb->pitch,
-                            size_t(argb->w) * 4);
+                std::memcpy(px.data() + size_t(y) * argb->w,
+                            static_cast<const char*>(argb->pixels) + size_t(y) * argb->pitch, size_t(argb->w) * 4);
             SDL_UnlockSurface(argb);
             out = std::make_shared<PixelBuffer>(argb->w, argb->h, std::move(px));
         }
@@ -52,13 +61,15 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
-std::shared_ptr<ImageDecoder> makeSdlImageDecoder() { return std::make_shared<SdlImageDecoder>(); }
+std::shared_ptr<ImageDecoder> makeSdlImageDecoder() {
+    return std::make_shared<SdlImageDecoder>();
+}
 
 void installSdlImageDecoder() {
     static std::shared_ptr<ImageDecoder> decoder = makeSdlImageDecoder();
     setImageDecoder(decoder);
 }
 
-} // namespace rt
+}  // namespace rt
