@@ -83,7 +83,7 @@ void reapDying() {
     }
 }
 
-}  // namespace
+} // namespace
 
 ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget)
     : deadline_(std::chrono::steady_clock::now() + budget) {
@@ -138,7 +138,7 @@ void ChildJob::reap() {
     do {
         r = ::waitpid(pid_, &status, WNOHANG);
     } while (r < 0 && errno == EINTR);
-    if (r != 0) pid_ = -1;  // reaped, or gone to another reaper (ECHILD)
+    if (r != 0) pid_ = -1; // reaped, or gone to another reaper (ECHILD)
 }
 
 void ChildJob::end(const std::string& why) {
@@ -191,4 +191,4 @@ ChildJob::State ChildJob::poll() {
     return state_;
 }
 
-}  // namespace rt
+} // namespace rt
