@@ -26,6 +26,7 @@
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
+#include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/library/Library.h"
 #include "runtime/net/Http.h"
 #include "runtime/render/PngWriter.h"
@@ -260,6 +261,7 @@ int main(int argc, char** argv) {
         std::cerr << "urno: " << e.what() << "\n";
         quit(1);
     }
+    rt::installSdlImageDecoder(); // pictures in web pages, with or without a window
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
     setDeviceFacts(o);
     urno::registerGame();

@@ -3,7 +3,7 @@
 set -eu
 pkgs="build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   fonts-dotgothic16 libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev googletest libgtest-dev \
-  libgmock-dev libbenchmark-dev liblitehtml-dev"
+  libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

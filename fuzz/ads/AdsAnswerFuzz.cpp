@@ -1,15 +1,23 @@
 // Fuzz target for what the maker's servers send back: the unit lookup's
-// form body, the NG list, and the pages and pictures a web view draws. The
-// first byte picks the decoder; the rest is the answer.
+// form body, the NG list, and the pages and pictures a web view draws (as
+// the web view's helper process reads, lays out and draws them). The first
+// byte picks the decoder; the rest is the answer.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "ads/AdRules.h"
 #include "ads/VideoRewardIDAdxOnly.h"
+#include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/net/Url.h"
 #include "runtime/web/HtmlPage.h"
+#include "runtime/web/ImageDecoder.h"
 #include "runtime/web/PngDecoder.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    rt::installSdlImageDecoder(); // the program's decoder, as the game installs it
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -38,11 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)urno::AdRules::runtimeVersion(body);
         break;
     }
-    case 2:
-        (void)rt::decodePng(body, 256 * 256);
+    case 2: {
+        // The header's promise is checked before a decoder sees the bytes;
+        // what comes out must keep it.
+        rt::ImageHeader h = rt::readImageHeader(body);
+        auto px = rt::decodeImage(body, 256 * 256);
+        if (px && (uint64_t(px->width()) * px->height() > 256 * 256 ||
+                   uint64_t(px->width()) * px->height() > uint64_t(h.width) * h.height))
+            __builtin_trap();
+        (void)rt::decodePng(body, 256 * 256); // the runtime's own, for builds without the library
         break;
+    }
     case 3: {
         if (body.size() > 8192) break;
+        (void)rt::measurePageTree(body);
         rt::HtmlPage page(body, "http://app.test/ad/urno/urno_fotter.php?app_id=63");
         page.layout(640, 100);
         (void)page.links();

@@ -10,6 +10,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     long mutations = argc > 2 ? std::stol(argv[2]) : 200;
+    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::string> seeds;
     for (auto& e : std::filesystem::directory_iterator(argv[1])) {
         if (!e.is_regular_file()) continue;

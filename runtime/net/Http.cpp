@@ -17,6 +17,7 @@ void Http::reset() {
         if (h.transport_) h.transport_->cancel(id);
     h.pending_.clear();
     h.finished_.clear();
+    h.holds_.clear();
 }
 
 HttpTransport& Http::transport() {
@@ -43,7 +44,16 @@ void Http::cancel(uint64_t id) {
     if (pending_.erase(id) && transport_) transport_->cancel(id);
 }
 
+uint64_t Http::hold(std::function<void()> poll) {
+    uint64_t id = nextId_++;
+    holds_.emplace(id, std::move(poll));
+    return id;
+}
+
+void Http::release(uint64_t id) { holds_.erase(id); }
+
 void Http::pump() {
+    pollHolds();
     if (pending_.empty()) return;
     finished_.clear();
     transport().poll(finished_);
@@ -62,6 +72,18 @@ void Http::pump() {
         } else if (h.onError) {
             h.onError(!r.error.empty() ? r.error : "HTTP status " + std::to_string(r.status));
         }
+    }
+}
+
+void Http::pollHolds() {
+    // A poll may release any hold or open new ones: walk the ids held now.
+    std::vector<uint64_t> ids;
+    for (auto& [id, poll] : holds_) ids.push_back(id);
+    for (uint64_t id : ids) {
+        auto it = holds_.find(id);
+        if (it == holds_.end()) continue;
+        auto poll = it->second; // the hold may go while it runs
+        poll();
     }
 }
 

@@ -83,9 +83,17 @@ public:
     // Moves transfers on and delivers the reports of finished ones. Handlers
     // may send and cancel requests; new ones are delivered on a later pump.
     void pump();
-    // Any request sent and not yet reported or cancelled (the runner's settle).
-    bool inFlight() const { return !pending_.empty(); }
+    // Any request sent and not yet reported or cancelled, or work held open
+    // after one (the runner's settle).
+    bool inFlight() const { return !pending_.empty() || !holds_.empty(); }
     size_t inFlightCount() const { return pending_.size(); }
+
+    // Work that finishes what a transfer began (a page laid out elsewhere
+    // after its bytes came): while it is held the facility counts as in
+    // flight, and every pump() calls `poll`, which may release it.
+    uint64_t hold(std::function<void()> poll);
+    void release(uint64_t id);
+    bool holding() const { return !holds_.empty(); }
 
     // Replaces the wire (a script in tests); nullptr puts libcurl back.
     void setTransport(std::unique_ptr<HttpTransport> t);
@@ -93,6 +101,7 @@ public:
 
 private:
     Http() = default;
+    void pollHolds();
     std::unique_ptr<HttpTransport> transport_;
     struct Pending {
         HttpHandlers handlers;
@@ -101,6 +110,7 @@ private:
     std::map<uint64_t, Pending> pending_;
     uint64_t nextId_ = 1;
     std::vector<HttpTransport::Result> finished_;
+    std::map<uint64_t, std::function<void()>> holds_;
 };
 
 } // namespace rt

@@ -1,10 +1,14 @@
 #include "runtime/web/HtmlPage.h"
 
+#include <gumbo.h>
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+#include <unordered_set>
 
 #include "runtime/net/Url.h"
 #include "runtime/text/TextRasterizer.h"
@@ -143,34 +147,83 @@ struct Canvas {
     }
 };
 
-// litehtml walks the element tree recursively: a page nested deeper than
-// any banner needs would run the stack out. Such pages keep their title and
-// show nothing.
+// litehtml walks the element tree recursively, and gumbo frees its own
+// tree the same way: a page nested deeper than any banner needs would run
+// the stack out, and a page of very many boxes would take too long. Both are
+// measured on the tree as the parser really builds it (stray end tags
+// ignored, "<div/>" left open, missing ends implied), before litehtml sees
+// it. Such pages keep their title and show nothing.
 constexpr int kMaxDepth = 200;
+constexpr size_t kMaxBoxes = 20000;
 
-bool tooDeep(const std::string& html) {
-    static const char* voids[] = {"area", "base", "br", "col", "embed", "hr", "img", "input",
-                                  "link", "meta", "param", "source", "track", "wbr"};
-    int depth = 0;
-    for (size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
-        if (i + 1 >= html.size()) break;
-        char c = html[i + 1];
-        if (c == '/') {
-            if (depth > 0) --depth;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(c))) continue;
-        size_t end = html.find('>', i);
-        if (end == std::string::npos) end = html.size();
-        size_t n = i + 1;
-        while (n < end && std::isalnum(static_cast<unsigned char>(html[n]))) ++n;
-        std::string tag = html.substr(i + 1, n - i - 1);
-        for (auto& ch : tag) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        bool isVoid = html[end - 1] == '/';
-        for (const char* v : voids) isVoid = isVoid || tag == v;
-        if (!isVoid && ++depth > kMaxDepth) return true;
+// gumbo's allocations for the measuring parse: all freed at once at the
+// end, so its recursive tree destruction never runs.
+struct ParseArena {
+    std::unordered_set<void*> live;
+    ~ParseArena() {
+        for (void* p : live) std::free(p);
     }
-    return false;
+    static void* allocate(void* self, size_t n) {
+        void* p = std::malloc(n ? n : 1);
+        if (!p) throw std::bad_alloc();
+        static_cast<ParseArena*>(self)->live.insert(p);
+        return p;
+    }
+    static void deallocate(void* self, void* p) {
+        if (p && static_cast<ParseArena*>(self)->live.erase(p)) std::free(p);
+    }
+};
+
+// The boxes litehtml makes of a text: one per word, per blank run and per
+// wide character (see split_text).
+size_t boxesOfText(const char* t) {
+    size_t n = 1;
+    bool blank = false;
+    for (const char* p = t; p && *p; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        bool b = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (b && !blank) n += 2;
+        blank = b;
+        if (c >= 0xE0) ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+PageTreeSize measurePageTree(const std::string& html) {
+    ParseArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParseArena::allocate;
+    options.deallocator = &ParseArena::deallocate;
+    options.userdata = &arena;
+    options.max_errors = 0; // their texts are not needed
+    GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
+    PageTreeSize size;
+    if (!out) return size;
+    std::vector<std::pair<const GumboNode*, int>> todo{{out->root, 1}};
+    while (!todo.empty()) {
+        auto [node, depth] = todo.back();
+        todo.pop_back();
+        size.depth = std::max(size.depth, depth);
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            ++size.boxes;
+            const GumboVector& kids = node->v.element.children;
+            for (unsigned i = 0; i < kids.length; ++i)
+                todo.emplace_back(static_cast<const GumboNode*>(kids.data[i]), depth + 1);
+        } else if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+                   node->type == GUMBO_NODE_CDATA) {
+            size.boxes += boxesOfText(node->v.text.text);
+        }
+    }
+    return size; // the arena frees the tree
+}
+
+namespace {
+
+bool tooLarge(const std::string& html) {
+    PageTreeSize s = measurePageTree(html);
+    return s.depth > kMaxDepth || s.boxes > kMaxBoxes;
 }
 
 std::string titleOnly(const std::string& html) {
@@ -421,7 +474,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(
     impl_->base = baseUrl;
     impl_->width = 640;
     impl_->height = 960;
-    const std::string& source = tooDeep(html) ? titleOnly(html) : html;
+    const std::string& source = tooLarge(html) ? titleOnly(html) : html;
     impl_->doc = litehtml::document::createFromUTF8(source.c_str(), impl_.get(), &sharedContext());
 }
 

@@ -9,6 +9,14 @@
 
 namespace rt {
 
+// How deep and how large a page's tree is as the HTML parser builds it
+// (elements and the boxes of their texts).
+struct PageTreeSize {
+    int depth = 0;
+    size_t boxes = 0;
+};
+PageTreeSize measurePageTree(const std::string& html);
+
 // One HTML page, laid out by litehtml through a container of our own: text
 // in the game's fonts (through the runtime's text rasterizer), boxes,
 // borders, list marks and pictures. Lengths are CSS pixels, which the web

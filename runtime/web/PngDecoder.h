@@ -6,9 +6,10 @@
 
 namespace rt {
 
-// Decodes a PNG picture fetched by a web page: 8-bit grey, grey+alpha,
-// RGB, RGBA and palette images, 1-, 2- and 4-bit palettes and greys, no
-// interlacing. Anything else, anything damaged, and pictures past
+// The runtime's own PNG decoder, for builds where no image library is
+// installed (see ImageDecoder.h; a program normally installs one): 8-bit
+// grey, grey+alpha, RGB, RGBA and palette images, 1-, 2- and 4-bit palettes
+// and greys, no interlacing. Anything else, anything damaged, and pictures past
 // `maxPixels` give nothing: the page then shows no picture there.
 std::shared_ptr<PixelBuffer> decodePng(std::string_view bytes, size_t maxPixels = 2048 * 2048);
 

@@ -1,15 +1,17 @@
 #include "runtime/web/WebView.h"
 
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/Http.h"
+#include "runtime/web/ChildJob.h"
 #include "runtime/web/HtmlPage.h"
+#include "runtime/web/ImageDecoder.h"
 #include "runtime/web/Overlay.h"
-#include "runtime/web/PngDecoder.h"
 
 namespace rt {
 
@@ -19,6 +21,66 @@ constexpr int kLayerLevel = 10;
 constexpr size_t kMaxPageBytes = 1024 * 1024;
 constexpr size_t kMaxImageBytes = 1024 * 1024;
 constexpr size_t kMaxImages = 16;
+constexpr size_t kMaxImagePixels = 2048 * 2048;
+// A drawn page larger than this (device pixels) is not drawn.
+constexpr size_t kMaxDrawnPixels = 4096 * 4096;
+
+std::chrono::milliseconds& budget() {
+    static std::chrono::milliseconds b{3000};
+    return b;
+}
+
+// The helper's answers: little-endian lengths and bytes, read back with
+// every length checked.
+struct Writer {
+    std::string out;
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
+    }
+    void str(const std::string& s) {
+        u32(uint32_t(s.size()));
+        out += s;
+    }
+    void f64(double d) {
+        uint64_t v;
+        std::memcpy(&v, &d, 8);
+        u32(uint32_t(v));
+        u32(uint32_t(v >> 32));
+    }
+};
+
+struct Reader {
+    const std::string& in;
+    size_t at = 0;
+    bool ok = true;
+    uint32_t u32() {
+        if (at + 4 > in.size()) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
+        at += 4;
+        return v;
+    }
+    std::string str() {
+        uint32_t n = u32();
+        if (!ok || n > in.size() - at) {
+            ok = false;
+            return {};
+        }
+        std::string s = in.substr(at, n);
+        at += n;
+        return s;
+    }
+    double f64() {
+        uint64_t lo = u32(), hi = u32();
+        uint64_t v = lo | (hi << 32);
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    }
+};
 
 // The stage's layer of web views, made when the first view is shown. It
 // keeps the overlays in front at every frame, since the game adds its own
@@ -115,8 +177,12 @@ WebView::WebView() : alive_(std::make_shared<bool>(true)) {
 WebView::~WebView() {
     *alive_ = false;
     cancelRequests();
+    endStep();
     detachSurface();
 }
+
+void WebView::setLayoutBudget(std::chrono::milliseconds b) { budget() = b; }
+std::chrono::milliseconds WebView::layoutBudget() { return budget(); }
 
 void WebView::setName(const std::string& name) {
     name_ = name;
@@ -204,6 +270,7 @@ void WebView::cancelRequests() {
 
 void WebView::stop() {
     cancelRequests();
+    endStep();
     incoming_.reset();
 }
 
@@ -211,34 +278,20 @@ void WebView::dispose() {
     stop();
     detachSurface();
     stage_ = nullptr;
-    page_.reset();
-    drawn_.reset();
+    shown_.reset();
+    shownSource_.reset();
     disposed_ = true;
 }
 
+bool WebView::loading() const {
+    return pageRequest_ != 0 || !imageRequests_.empty() || step_ == Step::Read || step_ == Step::Lay;
+}
+
 void WebView::pageArrived(const std::string& body, const std::string& url) {
-    incoming_ = std::make_unique<HtmlPage>(body, url);
-    incomingTitle_ = incoming_->title();
-    std::weak_ptr<bool> alive = alive_;
-    const auto& wanted = incoming_->imageUrls();
-    for (size_t i = 0; i < wanted.size() && i < kMaxImages; ++i) {
-        const std::string& img = wanted[i];
-        HttpRequest req(img);
-        req.maxBodyBytes = kMaxImageBytes;
-        try {
-            uint64_t id = Http::instance().get(
-                req, {nullptr,
-                      [this, alive, img](const HttpResponse& r) {
-                          if (auto a = alive.lock(); a && *a) imageDone(img, &r.body);
-                      },
-                      [this, alive, img](const std::string&) {
-                          if (auto a = alive.lock(); a && *a) imageDone(img, nullptr);
-                      }});
-            imageRequests_.emplace_back(id, img);
-        } catch (const std::invalid_argument&) {
-        }
-    }
-    if (imageRequests_.empty()) finish();
+    incoming_ = std::make_shared<Source>();
+    incoming_->body = body;
+    incoming_->url = url;
+    startStep(Step::Read, incoming_, 0, 0, 0);
 }
 
 void WebView::imageDone(const std::string& url, const std::string* bytes) {
@@ -248,15 +301,176 @@ void WebView::imageDone(const std::string& url, const std::string* bytes) {
             break;
         }
     }
-    if (incoming_) incoming_->setImage(url, bytes ? decodePng(*bytes) : nullptr);
-    if (imageRequests_.empty() && incoming_) finish();
+    if (!incoming_) return;
+    if (bytes)
+        for (auto& [u, b] : incoming_->images)
+            if (u == url) b = *bytes;
+    if (imageRequests_.empty()) layIncoming();
 }
 
-void WebView::finish() {
-    page_ = std::move(incoming_);
+void WebView::layoutSize(int& w, int& h) const {
+    w = int(std::lround(viewPort_.width));
+    h = int(std::lround(viewPort_.height));
+    // A view not placed yet is laid out as wide as the stage; placing it
+    // lays it out again.
+    if (w <= 0 || h <= 0) {
+        w = 640;
+        h = 100;
+    }
+}
+
+double WebView::wantedScale() const {
+    if (lastScale_ > 0) return lastScale_;
+    return stage_ && stage_->scale() > 0 ? stage_->scale() : 1.0;
+}
+
+void WebView::layIncoming() {
+    int w, h;
+    layoutSize(w, h);
+    startStep(Step::Lay, incoming_, w, h, wantedScale());
+}
+
+void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, int h, double scale) {
+    endStep();
+    std::function<std::string()> work;
+    if (step == Step::Read) {
+        work = [source] {
+            HtmlPage page(source->body, source->url);
+            Writer out;
+            out.str(page.title());
+            out.u32(uint32_t(page.imageUrls().size()));
+            for (auto& u : page.imageUrls()) out.str(u);
+            return out.out;
+        };
+    } else {
+        work = [source, w, h, scale] {
+            HtmlPage page(source->body, source->url);
+            for (auto& [url, bytes] : source->images)
+                page.setImage(url, bytes.empty() ? nullptr : decodeImage(bytes, kMaxImagePixels));
+            page.layout(w, h);
+            Writer out;
+            out.u32(uint32_t(page.links().size()));
+            for (auto& l : page.links()) {
+                out.str(l.href);
+                out.f64(l.box.x);
+                out.f64(l.box.y);
+                out.f64(l.box.width);
+                out.f64(l.box.height);
+            }
+            double s = scale;
+            if (double(w) * h * s * s > double(kMaxDrawnPixels)) s = std::sqrt(double(kMaxDrawnPixels) / (double(w) * h));
+            auto px = page.draw(s);
+            out.u32(uint32_t(px->width()));
+            out.u32(uint32_t(px->height()));
+            out.out.append(reinterpret_cast<const char*>(px->data()), size_t(px->width()) * px->height() * 4);
+            return out.out;
+        };
+    }
+    step_ = step;
+    stepW_ = w;
+    stepH_ = h;
+    stepScale_ = scale;
+    job_ = std::make_unique<ChildJob>(work, budget());
+    std::weak_ptr<bool> alive = alive_;
+    hold_ = Http::instance().hold([this, alive] {
+        if (auto a = alive.lock(); a && *a) pollStep();
+    });
+    pollStep(); // a job that could not start fails at once
+}
+
+void WebView::endStep() {
+    if (hold_) Http::instance().release(hold_);
+    hold_ = 0;
+    job_.reset(); // ends a helper still at work
+    step_ = Step::None;
+}
+
+void WebView::pollStep() {
+    if (!job_) return;
+    ChildJob::State st = job_->poll();
+    if (st == ChildJob::State::Running) return;
+    Step step = step_;
+    std::string answer = job_->result(), why = job_->why();
+    endStep();
+    if (st == ChildJob::State::Done) stepDone(step, answer);
+    else stepFailed(step, why);
+}
+
+void WebView::stepDone(Step step, const std::string& answer) {
+    Reader in{answer};
+    if (step == Step::Read) {
+        if (!incoming_) return;
+        incomingTitle_ = in.str();
+        uint32_t n = in.u32();
+        std::vector<std::string> wanted;
+        for (uint32_t i = 0; in.ok && i < n; ++i) wanted.push_back(in.str());
+        if (!in.ok) return stepFailed(step, "a garbled answer");
+        std::weak_ptr<bool> alive = alive_;
+        for (size_t i = 0; i < wanted.size() && i < kMaxImages; ++i) {
+            const std::string& img = wanted[i];
+            HttpRequest req(img);
+            req.maxBodyBytes = kMaxImageBytes;
+            try {
+                uint64_t id = Http::instance().get(
+                    req, {nullptr,
+                          [this, alive, img](const HttpResponse& r) {
+                              if (auto a = alive.lock(); a && *a) imageDone(img, &r.body);
+                          },
+                          [this, alive, img](const std::string&) {
+                              if (auto a = alive.lock(); a && *a) imageDone(img, nullptr);
+                          }});
+                imageRequests_.emplace_back(id, img);
+                incoming_->images.emplace_back(img, std::string());
+            } catch (const std::invalid_argument&) {
+            }
+        }
+        if (imageRequests_.empty()) layIncoming();
+        return;
+    }
+    Drawn d;
+    uint32_t n = in.u32();
+    for (uint32_t i = 0; in.ok && i < n; ++i) {
+        Link l;
+        l.href = in.str();
+        l.bounds.x = in.f64();
+        l.bounds.y = in.f64();
+        l.bounds.width = in.f64();
+        l.bounds.height = in.f64();
+        d.links.push_back(std::move(l));
+    }
+    uint32_t pw = in.u32(), ph = in.u32();
+    size_t bytes = size_t(pw) * ph * 4;
+    if (!in.ok || pw == 0 || ph == 0 || size_t(pw) * ph > kMaxDrawnPixels || answer.size() - in.at != bytes)
+        return stepFailed(step, "a garbled answer");
+    std::vector<uint32_t> px(size_t(pw) * ph);
+    std::memcpy(px.data(), answer.data() + in.at, bytes);
+    d.pixels = std::make_shared<PixelBuffer>(int(pw), int(ph), std::move(px));
+    d.width = stepW_;
+    d.height = stepH_;
+    d.scale = stepScale_;
+    if (step == Step::Lay) {
+        finish(std::move(d));
+    } else if (shown_) {
+        *shown_ = std::move(d);
+        rebuildLinks();
+    }
+}
+
+void WebView::stepFailed(Step step, const std::string& why) {
+    if (step == Step::Relay) {
+        failedW_ = stepW_;
+        failedH_ = stepH_;
+        failedScale_ = stepScale_;
+        return; // the page drawn before stays
+    }
+    fail("the page could not be laid out: " + why);
+}
+
+void WebView::finish(Drawn drawn) {
+    shownSource_ = std::move(incoming_);
+    shown_ = std::make_unique<Drawn>(std::move(drawn));
     title_ = incomingTitle_;
-    drawn_.reset();
-    laidW_ = laidH_ = 0;
+    failedW_ = failedH_ = 0;
     rebuildLinks();
     auto alive = alive_;
     Event e(Event::COMPLETE);
@@ -271,20 +485,16 @@ void WebView::fail(const std::string& message) {
 }
 
 std::shared_ptr<PixelBuffer> WebView::render(double scale) {
-    if (!page_) return nullptr;
+    if (!shown_) return nullptr;
     int w = int(std::lround(viewPort_.width)), h = int(std::lround(viewPort_.height));
     if (w <= 0 || h <= 0) return nullptr;
-    if (w != laidW_ || h != laidH_) {
-        page_->layout(w, h);
-        laidW_ = w;
-        laidH_ = h;
-        drawn_.reset();
-    }
-    if (!drawn_ || std::abs(drawnScale_ - scale) > 1e-6) {
-        drawn_ = page_->draw(scale);
-        drawnScale_ = scale;
-    }
-    return drawn_;
+    lastScale_ = scale;
+    bool stale = w != shown_->width || h != shown_->height || std::abs(shown_->scale - scale) > 1e-6;
+    bool failedHere = w == failedW_ && h == failedH_ && std::abs(failedScale_ - scale) <= 1e-6;
+    // Drawn again elsewhere; until then the last drawing stands, stretched.
+    if (stale && !failedHere && step_ == Step::None && shownSource_)
+        startStep(Step::Relay, shownSource_, w, h, scale);
+    return shown_->pixels;
 }
 
 void WebView::rebuildLinks() {
@@ -307,18 +517,9 @@ void WebView::rebuildLinks() {
 
 std::vector<WebView::Link> WebView::links() const {
     std::vector<Link> out;
-    if (!page_) return out;
-    int w = int(std::lround(viewPort_.width)), h = int(std::lround(viewPort_.height));
-    if (w <= 0 || h <= 0) return out;
-    if (w != laidW_ || h != laidH_) {
-        auto* self = const_cast<WebView*>(this);
-        self->page_->layout(w, h);
-        self->laidW_ = w;
-        self->laidH_ = h;
-        self->drawn_.reset();
-    }
-    for (auto& l : page_->links()) {
-        Rect b{l.box.x, l.box.y, l.box.width, l.box.height};
+    if (!shown_) return out;
+    for (auto& l : shown_->links) {
+        const Rect& b = l.bounds;
         // Only what shows inside the view port can be pressed.
         double x0 = std::max(0.0, b.x), y0 = std::max(0.0, b.y);
         double x1 = std::min(viewPort_.width, b.x + b.width), y1 = std::min(viewPort_.height, b.y + b.height);

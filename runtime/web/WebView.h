@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,7 +12,7 @@ namespace rt {
 
 class Stage;
 class DisplayObject;
-class HtmlPage;
+class ChildJob;
 class PixelBuffer;
 
 struct WebViewEvent : Event {
@@ -45,6 +46,13 @@ private:
 // (@stage.webViews.NAME), with one press area per link (NAME.link0, ...).
 // Only http and https pages are loaded; a link anywhere else is refused.
 // Every report arrives between frames.
+//
+// A page is read, its pictures decoded, laid out and drawn in a helper
+// process (ChildJob), never on the game's thread: a page that crashes the
+// layout or takes longer than the layout budget fails to load (an error
+// report), as a page that cannot be fetched does. While that work is under
+// way the HTTP facility counts as in flight, so the runner's settle waits
+// for it and every pump takes its result.
 class WebView : public EventDispatcher {
 public:
     WebView();
@@ -70,7 +78,7 @@ public:
     // Stops, takes the view off the stage for good.
     void dispose();
     bool disposed() const { return disposed_; }
-    bool loading() const { return pageRequest_ != 0 || !imageRequests_.empty(); }
+    bool loading() const;
 
     const std::string& title() const { return title_; }
     const std::string& location() const { return location_; }
@@ -93,33 +101,69 @@ public:
     // Called by the view's surface.
     void followLink(const std::string& href);
 
+    // How long one page may take to be read, or laid out and drawn (real
+    // time, per step). Pages past it fail.
+    static void setLayoutBudget(std::chrono::milliseconds budget);
+    static std::chrono::milliseconds layoutBudget();
+
 private:
     class Surface;
     class PageLeaf;
     class LinkArea;
+    // What a page is made from: kept so it can be laid out again at
+    // another size or scale.
+    struct Source {
+        std::string body, url;
+        std::vector<std::pair<std::string, std::string>> images; // address, bytes (empty: none)
+    };
+    // A page as laid out and drawn.
+    struct Drawn {
+        std::vector<Link> links; // CSS pixels from the view's top-left
+        std::shared_ptr<PixelBuffer> pixels;
+        int width = 0, height = 0;
+        double scale = 0;
+    };
+    enum class Step { None, Read, Lay, Relay };
+
     void attachSurface();
     void detachSurface();
     void rebuildLinks();
     void pageArrived(const std::string& body, const std::string& url);
     void imageDone(const std::string& url, const std::string* bytes);
-    void finish();
+    void layIncoming();
+    void startStep(Step step, std::shared_ptr<const Source> source, int w, int h, double scale);
+    void pollStep();
+    void endStep();
+    void stepDone(Step step, const std::string& answer);
+    void stepFailed(Step step, const std::string& why);
+    void finish(Drawn drawn);
     void fail(const std::string& message);
     void cancelRequests();
+    void layoutSize(int& w, int& h) const;
+    double wantedScale() const;
 
     std::string name_;
     Stage* stage_ = nullptr;
     Rect viewPort_{0, 0, 0, 0};
     bool disposed_ = false;
     std::string title_, location_;
-    std::unique_ptr<HtmlPage> page_, incoming_;
+    std::shared_ptr<const Source> shownSource_;
+    std::unique_ptr<Drawn> shown_;
+    std::shared_ptr<Source> incoming_;
     std::string incomingTitle_;
     uint64_t pageRequest_ = 0;
     std::vector<std::pair<uint64_t, std::string>> imageRequests_;
+    std::unique_ptr<ChildJob> job_;
+    Step step_ = Step::None;
+    int stepW_ = 0, stepH_ = 0;
+    double stepScale_ = 0;
+    uint64_t hold_ = 0;
+    // A relayout that failed is not tried again at the same size and scale.
+    int failedW_ = 0, failedH_ = 0;
+    double failedScale_ = 0;
+    double lastScale_ = 0;
     std::shared_ptr<Surface> surface_;
     std::weak_ptr<DisplayObject> layer_; // the stage's web layer may go first
-    std::shared_ptr<PixelBuffer> drawn_;
-    double drawnScale_ = 0;
-    int laidW_ = 0, laidH_ = 0;
     std::shared_ptr<bool> alive_;
 };
 

@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ads/AD_NG.h"
 #include "ads/Ad.h"
@@ -136,6 +138,13 @@ protected:
         app.fireTimersUntil(end, [&](double due) { clock->setNow(std::max(due, clock->now())); });
         clock->setNow(end);
         rt::Http::instance().pump();
+        // A page that came is read and laid out in a helper process; its
+        // end belongs to this period, as the runner's settle makes it.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (rt::Http::instance().holding() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            rt::Http::instance().pump();
+        }
         app.runPosted();
         if (app.frameRate() > 0) app.runFrame();
     }

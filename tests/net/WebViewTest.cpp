@@ -7,6 +7,10 @@
 #include "runtime/app/EventLog.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/ScriptedHttp.h"
+#include "Pictures.h"
+#include "runtime/backend/image/SdlImageDecoder.h"
+#include "runtime/web/HtmlPage.h"
+#include "runtime/web/ImageDecoder.h"
 #include "runtime/web/PngDecoder.h"
 #include "runtime/web/WebView.h"
 #include "tools/standin/StandinServer.h"
@@ -20,6 +24,18 @@ const char* kBanner =
     "<div style=\"height:40px;background:#ff0000\"><a href=\"/click/1\">go</a></div>"
     "<a href=\"javascript:alert(1)\">js</a> <a href=\"file:///etc/passwd\">file</a>"
     "</body></html>";
+
+// Pumps until nothing is in flight, as the runner's settle does: a page is
+// read and laid out in a helper process after its bytes arrive.
+void settle() {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        Http::instance().pump();
+        if (!Http::instance().inFlight()) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < until);
+    ADD_FAILURE() << "still in flight";
+}
 
 struct Seen {
     int completes = 0, errors = 0;
@@ -62,7 +78,7 @@ TEST_F(WebViewFixture, LoadsAPageWithItsTitleAndLinks) {
     view->loadURL("http://h/ad/p.php?x=1");
     EXPECT_EQ(seen.completes, 0) << "nothing arrives before the pump";
     EXPECT_EQ(view->location(), "http://h/ad/p.php?x=1");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 1);
     EXPECT_EQ(view->title(), "urno ad");
     auto links = view->links();
@@ -81,17 +97,17 @@ TEST_F(WebViewFixture, LoadsAPageWithItsTitleAndLinks) {
 TEST_F(WebViewFixture, ErrorPagesCompleteAndDeadServersFail) {
     wire->on("/gone", 404, "<html><head><title>404 Not Found</title></head></html>");
     view->loadURL("http://h/gone");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 1) << "an error page is a page: its title tells";
     EXPECT_EQ(view->title(), "404 Not Found");
     wire->fail("/down");
     view->loadURL("http://h/down");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.errors, 1);
     EXPECT_EQ(seen.completes, 1);
     wire->on("/empty", 200, "");
     view->loadURL("http://h/empty");
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 2);
     EXPECT_EQ(view->title(), "");
 }
@@ -100,7 +116,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     wire->on("/ad/", 200, kBanner);
     wire->on("/click/", 200, "<title>landing</title>");
     view->loadURL("http://h/ad/p.php");
-    Http::instance().pump();
+    settle();
     std::vector<std::string> logged;
     setEventSink([&](nlohmann::json e) {
         if (e["kind"] == "webview-load") logged.push_back(e["url"]);
@@ -117,7 +133,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     setEventSink(nullptr);
     EXPECT_EQ(logged, (std::vector<std::string>{"http://h/click/1"})) << "javascript: and file: are refused";
     EXPECT_EQ(seen.changed, (std::vector<std::string>{"http://h/click/1"}));
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(view->title(), "landing");
     EXPECT_THROW(view->loadURL("javascript:alert(1)"), std::invalid_argument);
 }
@@ -135,7 +151,7 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     for (auto& r : rows) {
         wire->on("/bad", 200, r.body);
         view->loadURL("http://h/bad");
-        Http::instance().pump();
+        settle();
         EXPECT_EQ(view->title(), r.title);
         EXPECT_TRUE(view->render(1));
     }
@@ -143,15 +159,118 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     EXPECT_EQ(seen.completes, 4);
 }
 
+TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
+    setImageDecoder(makeSdlImageDecoder());
+    wire->on("/ad/", 200,
+             "<title>pictures</title><body style=\"margin:0\">"
+             "<img style=\"display:block\" src=\"/a.jpg\"><img style=\"display:block\" src=\"/b.gif\">"
+             "<img style=\"display:block\" src=\"/c.webp\"></body>");
+    wire->on("/a.jpg", 200, pictures::jpeg);
+    wire->on("/b.gif", 200, pictures::gif);
+    wire->on("/c.webp", 200, pictures::webp);
+    view->loadURL("http://h/ad/p.php");
+    settle();
+    setImageDecoder(nullptr);
+    ASSERT_EQ(seen.completes, 1);
+    auto px = view->render(1);
+    ASSERT_TRUE(px);
+    auto near = [&](int x, int y, uint32_t want) {
+        uint32_t got = px->pixel(x, y);
+        for (int sh : {16, 8, 0})
+            if (std::abs(int((got >> sh) & 0xFF) - int((want >> sh) & 0xFF)) > 40) return false;
+        return true;
+    };
+    // columns: where → what the picture puts there (white: the page shows through)
+    struct Row { const char* what; int x, y; uint32_t argb; } rows[] = {
+        {"jpeg, red half", 2, 4, 0xFFFF0000}, {"jpeg, blue half", 13, 4, 0xFF0000FF},
+        {"gif, red", 1, 8, 0xFFFF0000},      {"gif, transparent", 0, 8, 0xFFFFFFFF},
+        {"gif, blue", 0, 9, 0xFF0000FF},     {"webp, green", 1, 12, 0xFF00FF00},
+        {"webp, transparent", 1, 10, 0xFFFFFFFF},
+    };
+    for (auto& r : rows) EXPECT_TRUE(near(r.x, r.y, r.argb)) << r.what << std::hex << " " << px->pixel(r.x, r.y);
+}
+
+std::string nestedTables(int depth) {
+    std::string s = "<html><head><title>tables</title></head><body>";
+    for (int i = 0; i < depth; ++i) s += "<table><tr><td>";
+    s += "x";
+    for (int i = 0; i < depth; ++i) s += "</td></tr></table>";
+    return s + "</body></html>";
+}
+
+std::string repeated(const std::string& piece, int n) {
+    std::string s = "<title>many</title>";
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+}
+
+TEST(PageTree, IsMeasuredAsTheParserBuildsIt) {
+    // columns: page → lowest depth of its parsed tree
+    struct Row { std::string html; int depth; } rows[] = {
+        {repeated("<div></b>", 22000), 22000}, // a stray end tag closes nothing
+        {repeated("<div/>", 3000), 3000},      // "/>" does not close a div
+        {repeated("<p>", 3000), 1},            // each <p> ends the one before
+        {repeated("<br>", 1000), 1},
+    };
+    for (auto& r : rows) EXPECT_GE(measurePageTree(r.html).depth, r.depth) << r.html.substr(0, 40);
+    EXPECT_LE(measurePageTree(repeated("<p>", 3000)).depth, 5);
+    EXPECT_GE(measurePageTree(repeated("<i>x</i> ", 30000)).boxes, 60000u);
+}
+
+// Pages that crashed or froze the game: each ends in a page (its title kept,
+// drawn empty when the tree is past the bounds) or in a failed load, and no
+// pump holds the thread while they are laid out.
+TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
+    auto budget = WebView::layoutBudget();
+    WebView::setLayoutBudget(std::chrono::milliseconds(1500));
+    enum End { Page, Fails, Either };
+    // columns: page → how its load ends (past the tree's bounds a page shows
+    // its title alone, if it is read within the budget)
+    struct Row { const char* what; std::string body; End end; } rows[] = {
+        {"div and stray end x22000 (198 KB)", repeated("<div></b>", 22000), Either},
+        {"self-closed div x50000", repeated("<div/>", 50000), Either},
+        {"tables 20 deep", nestedTables(20), Fails},
+        {"tables 18 deep", nestedTables(18), Fails},
+        {"tables 16 deep", nestedTables(16), Either},
+        {"tables 12 deep", nestedTables(12), Either},
+        {"tables 4 deep", nestedTables(4), Page},
+    };
+    for (auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        seen = {};
+        wire->on("/hostile", 200, r.body);
+        view->loadURL("http://h/hostile");
+        double longest = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Http::instance().inFlight() && std::chrono::steady_clock::now() < until) {
+            auto t0 = std::chrono::steady_clock::now();
+            Http::instance().pump();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(view->loading());
+        EXPECT_EQ(seen.completes + seen.errors, 1);
+        if (r.end != Either) {
+            EXPECT_EQ(seen.completes, r.end == Page ? 1 : 0);
+        }
+        EXPECT_LT(longest, 500) << "a pump waited for the layout";
+        if (seen.completes) {
+            EXPECT_TRUE(view->render(1));
+            EXPECT_TRUE(view->title() == "tables" || view->title() == "many") << view->title();
+        }
+    }
+    WebView::setLayoutBudget(budget);
+}
+
 TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     wire->on("/ad/", 200, kBanner);
     view->loadURL("http://h/ad/p.php");
     view->stop();
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 0);
     view->loadURL("http://h/ad/p.php");
     view->dispose();
-    Http::instance().pump();
+    settle();
     EXPECT_EQ(seen.completes, 0);
     EXPECT_FALSE(view->surface());
     EXPECT_THROW(view->loadURL("http://h/ad/p.php"), std::logic_error);
@@ -159,6 +278,15 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     other->loadURL("http://h/ad/p.php");
     other.reset();
     Http::instance().pump(); // must not reach the destroyed view
+    EXPECT_FALSE(Http::instance().inFlight());
+    // A view that goes while its page is being laid out ends that work.
+    wire->on("/slow", 200, nestedTables(22));
+    other = std::make_unique<WebView>();
+    other->loadURL("http://h/slow");
+    Http::instance().pump();
+    EXPECT_TRUE(other->loading());
+    other.reset();
+    Http::instance().pump();
     EXPECT_FALSE(Http::instance().inFlight());
 }
 
@@ -181,7 +309,7 @@ TEST(PngDecoder, DecodesTheStandinPictureAndRefusesDamage) {
     Http::instance().get({"http://" + server.host() + "/img/coin.png"},
                          {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
     for (int i = 0; i < 2000 && Http::instance().inFlight(); ++i) {
-        Http::instance().pump();
+        settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();
