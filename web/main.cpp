@@ -1,0 +1,151 @@
+// urno in a browser page. The page (shell/index.html) loads the font,
+// mounts the private folder from IndexedDB on /data and then starts this
+// program, which sets the game up as the desktop does and hands the frame
+// loop to the browser. The sounds are rendered from their scores here, a
+// few each frame, so the download carries no WAV files.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/GameRegistry.h"
+#include "runtime/app/Application.h"
+#include "runtime/audio/WavCodec.h"
+#include "runtime/backend/web/WebHost.h"
+#include "runtime/library/Library.h"
+#include "runtime/storage/FileStream.h"
+#include "runtime/storage/PrivateFiles.h"
+#include "runtime/value/Value.h"
+#include "store/MyFileObject.h"
+#include "tools/synth/Renderer.h"
+#include "tools/synth/Score.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kAssets = "/assets";
+const char* kData = "/data/urno"; // /data is the IndexedDB mount
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// clang-format off
+EM_JS(char*, urno_page_language, (), {
+    var l = (navigator.language || 'ja').slice(0, 2);
+    var n = lengthBytesUTF8(l) + 1, p = _malloc(n);
+    stringToUTF8(l, p, n);
+    return p;
+});
+EM_JS(void, urno_page_ended, (int code), {
+    document.dispatchEvent(new CustomEvent('urno-exit', {detail: code}));
+});
+// clang-format on
+
+// The sounds still to render, shortest first: the taps' sounds are ready
+// within the first frames, the long music last.
+struct PendingSound {
+    std::string cls, file;
+    double lengthMs;
+};
+std::vector<PendingSound> pendingSounds;
+
+void renderNextSound() {
+    if (pendingSounds.empty()) return;
+    PendingSound s = pendingSounds.front();
+    pendingSounds.erase(pendingSounds.begin());
+    std::string score = std::string(kAssets) + "/scores/" + s.cls + ".score";
+    try {
+        synth::Score sc = synth::parseScore(readFile(score), score, std::string(kAssets) + "/scores");
+        fs::create_directories(fs::path(s.file).parent_path());
+        rt::WavCodec::writeFile(s.file, synth::render(sc));
+    } catch (const std::exception& e) {
+        std::cerr << "urno: sound " << s.cls << ": " << e.what() << "\n";
+    }
+}
+
+void queueSounds() {
+    for (const auto& [cls, def] : rt::Library::instance().sounds()) pendingSounds.push_back({cls, def.file, def.lengthMs});
+    std::stable_sort(pendingSounds.begin(), pendingSounds.end(),
+                     [](const PendingSound& a, const PendingSound& b) { return a.lengthMs < b.lengthMs; });
+    rt::Application::instance().addEnterFrame(renderNextSound);
+}
+
+void setDeviceFacts() {
+    rt::DeviceInfo& d = rt::Application::instance().device();
+    char* lang = urno_page_language();
+    d.language = lang ? lang : "ja";
+    std::free(lang);
+    rt::WebHost::Size size = rt::WebHost::deviceSize();
+    d.screenWidth = size.width;
+    d.screenHeight = size.height;
+    d.runtimeVersion = "4.0";
+    d.descriptor = readFile(std::string(kAssets) + "/urno-app.xml");
+    rt::Application::instance().stage().setScreen(size.width, size.height);
+}
+
+} // namespace
+
+extern "C" {
+
+// The page's save menu. Export: the tree of the running game's store, as
+// JSON (what `urno-save export` gives). Import: the tree is written as the
+// store's reserve, which the next start takes in (the page reloads).
+EMSCRIPTEN_KEEPALIVE char* urno_save_export() {
+    auto it = MyFileObject::instances.find("urno");
+    std::string json = it == MyFileObject::instances.end() ? "{}" : it->second->liveData().toJson();
+    char* out = static_cast<char*>(std::malloc(json.size() + 1));
+    std::copy(json.begin(), json.end(), out);
+    out[json.size()] = 0;
+    return out;
+}
+
+// 0: written; 1: not a JSON object; 2: cannot be written.
+EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
+    rt::Value tree;
+    try {
+        tree = rt::Value::fromJson(json);
+    } catch (const std::exception&) {
+        return 1;
+    }
+    if (!tree.isObject()) return 1;
+    rt::FileStream out;
+    bool ok = out.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
+              out.writeObject(tree) == rt::FileStream::Status::Ok;
+    ok = out.close() && ok;
+    rt::WebHost::syncFiles();
+    return ok ? 0 : 2;
+}
+
+}
+
+int main() {
+    try {
+        rt::Library::instance().load(kAssets);
+    } catch (const std::exception& e) {
+        std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
+        return 1;
+    }
+    rt::WebHost::install();
+    rt::PrivateFiles::setFolder(kData);
+    setDeviceFacts();
+    urno::registerGame();
+    rt::Application::instance().setExitHandler([](int code) {
+        emscripten_cancel_main_loop();
+        urno_page_ended(code);
+    });
+    urno::launchRoot();
+    queueSounds();
+    rt::WebHost::run();
+    return 0;
+}
