@@ -13,4 +13,4 @@ ctest --preset test -j "$jobs"
 # The browser build: the scenario scripts under node, then the page in
 # headless chromium (installed here when missing; skipped, saying so, where
 # it cannot be had).
-URNO_NATIVE_BUILD="$(pwd)/build/test" JOBS="$jobs" scripts/web.sh scenarios
+URNO_NATIVE_BUILD="$(pwd)/build/test" JOBS="$jobs" scripts/web.sh test

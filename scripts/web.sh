@@ -4,6 +4,7 @@
 #   scripts/web.sh serve [PORT]    serves build/web/ on 127.0.0.1 (default 8080)
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
 #   scripts/web.sh test            scenarios, then the browser test in headless chromium
+#   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
 #   scripts/web.sh bench           frame time, download size and first frame in chromium
 # The library (art, layouts, scores) is made by the native tools: a native
 # build is used where one exists (URNO_NATIVE_BUILD, default build/test), and
@@ -16,6 +17,9 @@ obj="$root/build/web-obj"
 native="${URNO_NATIVE_BUILD:-$root/build/test}"
 # emscripten's optimiser needs Debian's acorn, wherever node came from.
 export NODE_PATH=/usr/share/nodejs
+# Debian's python, which has Debian's python3-websocket.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
 
 need() {
   missing=""
@@ -104,17 +108,17 @@ serve() {
   [ -f "$out/index.html" ] || build
   port="${1:-8080}"
   echo "serving $out on http://127.0.0.1:$port/"
-  exec python3 tests/web/serve.py "$out" "$port"
+  exec "$py" tests/web/serve.py "$out" "$port"
 }
 
 browser_test() {
   [ -f "$out/index.html" ] || build
   need chromium python3-websocket || true
-  if ! command -v chromium >/dev/null 2>&1 || ! python3 -c 'import websocket' 2>/dev/null; then
+  if ! command -v chromium >/dev/null 2>&1 || ! "$py" -c 'import websocket' 2>/dev/null; then
     echo "web browser test SKIPPED: chromium or python3-websocket could not be installed"
     return 0
   fi
-  python3 tests/web/browser_test.py "$out" "$@"
+  "$py" tests/web/browser_test.py "$out" "$@"
 }
 
 cmd="${1:-build}"
@@ -125,6 +129,7 @@ case "$cmd" in
   scenarios) scenarios ;;
   test) scenarios && browser_test "$@" ;;
   browser) browser_test "$@" ;;
-  bench) [ -f "$out/index.html" ] || build; need chromium python3-websocket; python3 tests/web/browser_test.py "$out" --bench ;;
+  screens) browser_test --screens "$root/docs/screens" ;;
+  bench) [ -f "$out/index.html" ] || build; need chromium python3-websocket; "$py" tests/web/browser_test.py "$out" --bench ;;
   *) echo "usage: scripts/web.sh build | serve [PORT] | scenarios | test | bench" >&2; exit 2 ;;
 esac

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: Debian's chromium, headless, driven
+through the DevTools protocol (python3-websocket), at a phone's viewport
+(390 x 844, device scale 3, touch).
+
+    browser_test.py BUILD_DIR [--screens DIR] [--bench]
+
+The play test: the opening, the tutorial's pot taps until gold arrives, a
+device bought, the shop and the data screen opened, the page reloaded with
+the save kept, the page hidden and shown (the game pauses and resumes).
+Screenshots of each step go to docs/screens/web-*.png (--screens).
+--bench measures instead: first frame after load, the frame time, the
+compressed download.
+"""
+import base64
+import gzip
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import websocket
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class Failure(Exception):
+    pass
+
+
+class Chromium:
+    """One headless chromium with one page, spoken to over the DevTools protocol."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="urno-chromium-")
+        flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # chromium refuses to run as root otherwise
+        self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not (os.path.exists(port_file) and len(open(port_file).read().split()) >= 2):
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise Failure("chromium did not start")
+            time.sleep(0.1)
+        port, path = open(port_file).read().split()[:2]
+        self.ws = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path), timeout=60,
+                                              suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        for domain in ("Page", "Runtime"):
+            self.page(domain + ".enable")
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        msg = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
+        while True:
+            answer = json.loads(self.ws.recv())
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise Failure("%s: %s" % (method, answer["error"]))
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def page(self, method, params=None):
+        return self.call(method, params, self.session)
+
+    def eval(self, expr):
+        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
+        if "exceptionDetails" in r:
+            raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})
+                                                     .get("description", r["exceptionDetails"])))
+        return r["result"].get("value")
+
+    def wait(self, expr, timeout=20, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            v = self.eval(expr)
+            if v:
+                return v
+            time.sleep(0.05)
+        raise Failure("timed out waiting for " + (what or expr))
+
+    def close(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Game:
+    """The game in the page: inspection through the page's test hook, touches
+    through the protocol's touch input (the page sees pointer events)."""
+
+    def __init__(self, browser, url, screens):
+        self.b = browser
+        self.url = url
+        self.screens = screens
+
+    def phone(self):
+        self.b.page("Emulation.setDeviceMetricsOverride",
+                    {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        self.b.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def load(self, reload=False):
+        t0 = time.time()
+        if reload:
+            self.b.page("Page.reload", {"ignoreCache": False})
+        else:
+            self.b.page("Page.navigate", {"url": self.url})
+        self.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 30, "the first frame")
+        return time.time() - t0
+
+    def inspect(self, path):
+        return self.b.eval("(() => { const p = Module._malloc(512); stringToUTF8(%s, p, 512);"
+                           " const r = Module._urno_page_inspect(p); Module._free(p);"
+                           " const s = UTF8ToString(r); Module._free(r); return JSON.parse(s); })()"
+                           % json.dumps(path))
+
+    def main(self):
+        return self.inspect("main") or {}
+
+    def css_point(self, x, y):
+        return self.b.eval("(() => { const h = urnoHost, r = h.canvas.getBoundingClientRect();"
+                           " return [r.left + %f * r.width / h.dw, r.top + %f * r.height / h.dh]; })()" % (x, y))
+
+    def tap(self, path, frames=3):
+        obj = self.inspect(path)
+        if not obj:
+            raise Failure("no " + path + " to tap")
+        x, y = self.css_point(*obj["screen"])
+        for kind in ("touchStart", "touchEnd"):
+            pts = [{"x": x, "y": y, "id": 1}] if kind == "touchStart" else []
+            self.b.page("Input.dispatchTouchEvent", {"type": kind, "touchPoints": pts})
+        self.wait_frames(frames)
+
+    def wait_frames(self, n):
+        time.sleep(n / 24.0)
+
+    def visible(self, path):
+        o = self.inspect(path)
+        return bool(o) and o.get("visible", True)
+
+    def shot(self, name):
+        if not self.screens:
+            return
+        data = self.b.page("Page.captureScreenshot", {"format": "png"})["data"]
+        os.makedirs(self.screens, exist_ok=True)
+        with open(os.path.join(self.screens, "web-%s.png" % name), "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+def play(game):
+    game.phone()
+    game.load()
+    game.wait_frames(20)
+    game.shot("opening")
+    # The opening story: a press at each picture until its start button.
+    for _ in range(80):
+        if game.visible("@scene.op_pop.start_btn"):
+            break
+        if not game.inspect("@scene.op_pop"):
+            break
+        game.tap("@scene.op_pop.op_mc", 12)
+    if game.inspect("@scene.op_pop.start_btn"):
+        game.tap("@scene.op_pop.start_btn", 30)
+    if game.inspect("@scene.tuto_pop.close_btn"):
+        game.shot("tutorial")
+        game.tap("@scene.tuto_pop.close_btn", 6)
+    # The pot, until gold arrives, and on to the first device's 15 G.
+    for _ in range(300):
+        if game.main().get("money", 0) > 0:
+            break
+        game.tap("@scene.chara_field.tap_mc", 6)
+    if not game.main().get("money", 0) > 0:
+        raise Failure("no gold after tapping the pot: " + json.dumps(game.main()))
+    game.shot("gold")
+    # The tutorial's first stage ends at the tap that finds 15 G.
+    for _ in range(300):
+        m = game.main()
+        if m.get("money", 0) >= 15 and m.get("tutoFlg") != 1:
+            break
+        game.tap("@scene.chara_field.tap_mc", 6)
+    # A device on the first floor.
+    game.tap("@scene.floorBtnArray0", 6)
+    game.shot("floor")
+    before = game.main().get("money", 0)
+    game.tap("@scene.floor_pop.buy_btn", 12)
+    after = game.main().get("money", 0)
+    if not after < before:
+        raise Failure("buying the device spent nothing: %s -> %s" % (before, after))
+    if game.inspect("@scene.floor_pop.close_btn"):
+        game.tap("@scene.floor_pop.close_btn", 6)
+    # The tutorial's last page comes after 72 frames of play.
+    deadline = time.time() + 20
+    while game.main().get("tutoFlg", 0) < 4 and time.time() < deadline:
+        game.wait_frames(6)
+    game.tap("@scene.tuto_pop.close_btn", 6)
+    if game.main().get("tutoFlg") != 5:
+        raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
+    game.shot("game")
+    game.tap("@scene.menu_bar.shop_btn", 12)
+    if (game.inspect("@scene") or {}).get("class") != "ShopScene":
+        raise Failure("the shop did not open")
+    game.shot("shop")
+    game.tap("@scene.menu_bar.data_btn", 12)
+    if (game.inspect("@scene") or {}).get("class") != "DataScene":
+        raise Failure("the data screen did not open")
+    game.shot("data")
+    game.tap("@scene.menu_bar.game_btn", 12)
+    kept = game.main()
+    # The save lasts a reload: the game saves on deactivation, which pagehide
+    # brings, and the page writes the folder back to IndexedDB then.
+    game.b.eval("new Promise(r => { const h = urnoHost; const n = h.synced || 0;"
+                " window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));"
+                " const t = setInterval(() => { if ((h.synced || 0) > n && !h.syncing) { clearInterval(t); r(1); } }, 20); })")
+    game.load(reload=True)
+    game.wait_frames(30)
+    back = game.main()
+    for key in ("money",):
+        if not back.get(key, 0) >= kept.get(key, 0) * 0.999 or back.get(key, 0) == 0:
+            raise Failure("the save was not kept over a reload: %s before, %s after" % (kept.get(key), back.get(key)))
+    if back.get("tutoFlg") != 5 or back.get("souchiNumArray", [0])[0] < 1:
+        raise Failure("the save was not kept over a reload: tutorial %s, devices %s"
+                      % (back.get("tutoFlg"), back.get("souchiNumArray")))
+    # Every launch opens with the story; once the tutorial is done it has a skip button.
+    game.shot("reloaded")
+    game.tap("@scene.op_pop.skip_btn", 12)
+    for _ in range(5):
+        game.tap("@scene.op_pop.start_btn", 24)
+        if (game.inspect("@scene.op_pop") or {}).get("x") == 5000:
+            break
+    if (game.inspect("@scene.op_pop") or {}).get("x") != 5000:
+        raise Failure("the opening's skip button did not close it after the reload")
+    # Hidden and shown: the game pauses and resumes.
+    game.b.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
+                " document.dispatchEvent(new Event('visibilitychange')); 1")
+    if game.main().get("chudanFlg") != 1:
+        raise Failure("hiding the page did not pause the game: " + json.dumps(game.main()))
+    game.b.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => false});"
+                " document.dispatchEvent(new Event('visibilitychange')); 1")
+    game.wait_frames(12)
+    if game.main().get("chudanFlg") != 0:
+        raise Failure("showing the page did not resume the game: " + json.dumps(game.main()))
+    game.shot("resumed")
+    errors = [e for e in game.b.events if e.get("method") == "Runtime.exceptionThrown"]
+    if errors:
+        raise Failure("the page threw: " + json.dumps(errors[0])[:500])
+
+
+def bench(game, build):
+    game.phone()
+    first = game.load()
+    game.wait_frames(24)
+    # Frame cost on the game screen: logic, compose and the canvas, timed in
+    # the page around the frame call of the loop.
+    times = game.b.eval("""new Promise(r => {
+        const samples = [];
+        const f = Module._urno_bench_frame;
+        for (let i = 0; i < 10; ++i) f();
+        for (let i = 0; i < 120; ++i) { const t = performance.now(); f(); samples.push(performance.now() - t); }
+        r(samples); })""")
+    size = 0
+    for dirpath, _, files in os.walk(build):
+        if os.path.relpath(dirpath, build).startswith("node"):
+            continue
+        for name in files:
+            with open(os.path.join(dirpath, name), "rb") as f:
+                size += len(gzip.compress(f.read(), 9))
+    first_frame = game.b.eval("urnoHost.firstFrame")
+    return {"first_frame_ms_after_navigation_start": round(first_frame),
+            "load_to_first_frame_s": round(first, 3),
+            "frame_median_ms": round(statistics.median(times), 3),
+            "frame_p90_ms": round(sorted(times)[int(len(times) * 0.9)], 3),
+            "download_gzip_bytes": size}
+
+
+def main():
+    args = sys.argv[1:]
+    build = os.path.abspath(args[0])
+    screens = None
+    if "--screens" in args:
+        screens = os.path.abspath(args[args.index("--screens") + 1])
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), build, "0"],
+                              stdout=subprocess.PIPE)
+    port = int(server.stdout.readline())
+    browser = None
+    try:
+        browser = Chromium()
+        game = Game(browser, "http://127.0.0.1:%d/" % port, screens)
+        if "--bench" in args:
+            print(json.dumps(bench(game, build)))
+        else:
+            play(game)
+            print("web browser test: 1 passed, 0 failed")
+    except Failure as e:
+        print("web browser test FAILED: %s" % e)
+        print("web browser test: 0 passed, 1 failed")
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.terminate()
+        server.wait()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
