@@ -40,7 +40,7 @@ native_library() {
     [ ! -x "$native/tools/assetc/assetc" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
-    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno-scenario-check assetc
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno-scenario-check assetc urno-text-layouts
   fi
 }
 
@@ -118,7 +118,10 @@ browser_test() {
     echo "web browser test SKIPPED: chromium or python3-websocket could not be installed"
     return 0
   fi
-  "$py" tests/web/browser_test.py "$out" "$@"
+  text=""
+  [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
+  # shellcheck disable=SC2086
+  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
 }
 
 cmd="${1:-build}"

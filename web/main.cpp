@@ -25,6 +25,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
+#include "tests/web/TextLayouts.h"
 #include "tools/synth/Renderer.h"
 #include "tools/synth/Score.h"
 
@@ -140,6 +141,15 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
             json = j.dump();
         }
     }
+    char* out = static_cast<char*>(std::malloc(json.size() + 1));
+    std::copy(json.begin(), json.end(), out);
+    out[json.size()] = 0;
+    return out;
+}
+
+// For the browser tests: every text of the library as the page lays it out.
+EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
+    std::string json = urno_web_test::textLayoutsJson();
     char* out = static_cast<char*>(std::malloc(json.size() + 1));
     std::copy(json.begin(), json.end(), out);
     out[json.size()] = 0;

@@ -267,6 +267,33 @@ def play(game):
         raise Failure("the page threw: " + json.dumps(errors[0])[:500])
 
 
+def compare_text(game, native_tool):
+    """Every text of the library, laid out natively (SDL_ttf) and in the page
+    (canvas): the same line breaks, widths, left edges and line tops within a pixel."""
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    native = json.loads(subprocess.run([native_tool], check=True, capture_output=True, env=env).stdout)
+    page = json.loads(game.b.eval("(() => { const r = Module._urno_page_text_layouts(); const s = UTF8ToString(r);"
+                                  " Module._free(r); return s; })()"))
+    key = lambda t: (t["clip"], t["text"], t["size"], t["width"])
+    theirs = {key(t): t for t in page}
+    worst, broken = 0, []
+    for t in native:
+        p = theirs.get(key(t))
+        if p is None:
+            broken.append("missing in the page: " + t["text"])
+            continue
+        if [l["text"] for l in t["lines"]] != [l["text"] for l in p["lines"]]:
+            broken.append("%r breaks as %r natively, %r in the page" % (
+                t["text"], [l["text"] for l in t["lines"]], [l["text"] for l in p["lines"]]))
+            continue
+        for a, b in zip(t["lines"], p["lines"]):
+            worst = max(worst, abs(a["width"] - b["width"]), abs(a["x"] - b["x"]), abs(a["y"] - b["y"]))
+    print("web text: %d texts, %d break differently, widest difference %d px" % (len(native), len(broken), worst))
+    if broken or worst > 1:
+        raise Failure("text layout differs from the desktop: " + "; ".join(broken[:5]) +
+                      (" (a width differs by %d px)" % worst if worst > 1 else ""))
+
+
 def bench(game, build):
     game.phone()
     first = game.load()
@@ -311,6 +338,8 @@ def main():
             print(json.dumps(bench(game, build)))
         else:
             play(game)
+            if "--native-text" in args:
+                compare_text(game, args[args.index("--native-text") + 1])
             print("web browser test: 1 passed, 0 failed")
     except Failure as e:
         print("web browser test FAILED: %s" % e)
