@@ -40,7 +40,7 @@ native_library() {
     [ ! -x "$native/tools/assetc/assetc" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
-    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno-scenario-check assetc urno-text-layouts
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno-scenario-check assetc urno-text-layouts urno-standin
   fi
 }
 
@@ -120,6 +120,7 @@ browser_test() {
   fi
   text=""
   [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
+  [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
   # shellcheck disable=SC2086
   URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
 }

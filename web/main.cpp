@@ -18,6 +18,7 @@
 #include "app/runner/Inspect.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Settings.h"
 #include "runtime/audio/WavCodec.h"
 #include "runtime/backend/web/WebHost.h"
 #include "runtime/library/Library.h"
@@ -48,6 +49,15 @@ EM_JS(char*, urno_page_language, (), {
     var l = (navigator.language || 'ja').slice(0, 2);
     var n = lengthBytesUTF8(l) + 1, p = _malloc(n);
     stringToUTF8(l, p, n);
+    return p;
+});
+// The settings given in the page's address (?setting=NAME=VALUE, repeated),
+// as the desktop's --setting: "NAME=VALUE\n" lines.
+EM_JS(char*, urno_page_settings, (), {
+    var out = "";
+    new URLSearchParams(location.search).getAll("setting").forEach(function(s) { out += s + "\n"; });
+    var n = lengthBytesUTF8(out) + 1, p = _malloc(n);
+    stringToUTF8(out, p, n);
     return p;
 });
 EM_JS(void, urno_page_ended, (int code), {
@@ -114,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE char* urno_save_export() {
 }
 
 // For the browser tests (read only): "main" gives the game's fields as the
-// runner prints them; "@scene.PATH" and "@stage.PATH" an object as the runner
+// runner prints them; "@main.PATH", "@scene.PATH" and "@stage.PATH" an object as the runner
 // describes it, with the centre of its bounds in device pixels ("screen").
 // "null" when there is no such object.
 EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
@@ -125,7 +135,10 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
     } else {
         std::shared_ptr<rt::DisplayObject> base;
         size_t n = 0;
-        if (p.rfind("@scene", 0) == 0) {
+        if (p.rfind("@main", 0) == 0) {
+            if (urno::Main* m = urno::Main::getInstance()) base = m->shared_from_this();
+            n = 5;
+        } else if (p.rfind("@scene", 0) == 0) {
             base = urno::currentScene();
             n = 6;
         } else if (p.rfind("@stage", 0) == 0) {
@@ -175,7 +188,23 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
 
 }
 
+void applySettings() {
+    char* text = urno_page_settings();
+    std::istringstream lines(text ? text : "");
+    std::free(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name = line.substr(0, eq);
+        if (rt::Settings::known(name))
+            rt::Settings::instance().set(name, line.substr(eq + 1));
+        else
+            std::cerr << "urno: unknown setting " << name << "\n";
+    }
+}
+
 int main() {
+    applySettings();
     try {
         rt::Library::instance().load(kAssets);
     } catch (const std::exception& e) {

@@ -112,6 +112,7 @@ class Game:
     through the protocol's touch input (the page sees pointer events)."""
 
     def __init__(self, browser, url, screens):
+        self.standin = "setting=domain" in url
         self.b = browser
         self.url = url
         self.screens = screens
@@ -218,6 +219,12 @@ def play(game):
     if game.main().get("tutoFlg") != 5:
         raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
     game.shot("game")
+    if game.standin:
+        # The footer banner: the stand-in's page in a frame over the canvas,
+        # where the game draws the view's sheet.
+        game.b.wait("Object.values(urnoWebViews.frames).some(f => f.style.display === 'block')", 20,
+                    "a web view's frame over the canvas")
+        game.shot("banner")
     game.tap("@scene.menu_bar.shop_btn", 12)
     if (game.inspect("@scene") or {}).get("class") != "ShopScene":
         raise Failure("the shop did not open")
@@ -244,6 +251,14 @@ def play(game):
                       % (back.get("tutoFlg"), back.get("souchiNumArray")))
     # Every launch opens with the story; once the tutorial is done it has a skip button.
     game.shot("reloaded")
+    # A second launch may bring the full-screen offer (a web view) first.
+    if game.standin:
+        deadline = time.time() + 10
+        while time.time() < deadline and not game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+            game.wait_frames(6)
+        if game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+            game.shot("offer")
+            game.tap("@main.ad_zengamen.ad_waku.close_btn", 12)
     game.tap("@scene.op_pop.skip_btn", 12)
     for _ in range(5):
         game.tap("@scene.op_pop.start_btn", 24)
@@ -262,6 +277,34 @@ def play(game):
     if game.main().get("chudanFlg") != 0:
         raise Failure("showing the page did not resume the game: " + json.dumps(game.main()))
     game.shot("resumed")
+    # A save carried out of the page and back in: the page's export is the
+    # running store's tree; an import is taken in by the next start.
+    exported = json.loads(game.b.eval("(() => { const p = Module._urno_save_export(); const s = UTF8ToString(p);"
+                                      " Module._free(p); return s; })()"))
+    if exported.get("tutoFlg") != 5:
+        raise Failure("the exported save is not the game's: " + json.dumps(exported)[:300])
+    exported["money"] = 123456789
+    game.b.eval("new Promise(r => { const t = %s; const n = lengthBytesUTF8(t) + 1, p = Module._malloc(n);"
+                " stringToUTF8(t, p, n); const ok = Module._urno_save_import(p); Module._free(p);"
+                " FS.syncfs(false, () => r(ok)); })" % json.dumps(json.dumps(exported)))
+    game.load(reload=True)
+    game.wait_frames(12)
+    if game.standin and game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+        game.tap("@main.ad_zengamen.ad_waku.close_btn", 12)
+    if not 123456789 <= game.main().get("money", 0) < 123456789 * 1.01:
+        raise Failure("the imported save was not taken in: money %s" % game.main().get("money"))
+    # Offline: the service worker serves the whole build from its cache.
+    game.b.wait("navigator.serviceWorker.controller !== null", 20, "the service worker")
+    game.b.page("Network.enable")
+    game.b.page("Network.emulateNetworkConditions",
+                {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    game.load(reload=True)
+    game.wait_frames(12)
+    if not game.main().get("money", 0) >= 123456789:
+        raise Failure("the game did not start offline with its save")
+    game.shot("offline")
+    game.b.page("Network.emulateNetworkConditions",
+                {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
     errors = [e for e in game.b.events if e.get("method") == "Runtime.exceptionThrown"]
     if errors:
         raise Failure("the page threw: " + json.dumps(errors[0])[:500])
@@ -327,13 +370,28 @@ def main():
     screens = None
     if "--screens" in args:
         screens = os.path.abspath(args[args.index("--screens") + 1])
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), build, "0"],
+    # The ad and push endpoints: the stand-in server, behind the page's own
+    # server so the web views are same-origin.
+    standin, standin_dir, serve_args = None, None, []
+    if "--standin" in args:
+        standin_dir = tempfile.mkdtemp(prefix="urno-standin-")
+        port_file = os.path.join(standin_dir, "port")
+        standin = subprocess.Popen([args[args.index("--standin") + 1], "--port", "0", "--port-file", port_file,
+                                    "--lifetime", "600"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while not (os.path.exists(port_file) and open(port_file).read().strip()) and time.time() < deadline:
+            time.sleep(0.05)
+        serve_args = ["--standin", "127.0.0.1:" + open(port_file).read().strip()]
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), build, "0"] + serve_args,
                               stdout=subprocess.PIPE)
     port = int(server.stdout.readline())
+    url = "http://127.0.0.1:%d/" % port
+    if standin:
+        url += "?setting=domain=127.0.0.1:%d&setting=push_domain=127.0.0.1:%d" % (port, port)
     browser = None
     try:
         browser = Chromium()
-        game = Game(browser, "http://127.0.0.1:%d/" % port, screens)
+        game = Game(browser, url, screens)
         if "--bench" in args:
             print(json.dumps(bench(game, build)))
         else:
@@ -350,6 +408,10 @@ def main():
             browser.close()
         server.terminate()
         server.wait()
+        if standin:
+            standin.terminate()
+            standin.wait()
+            shutil.rmtree(standin_dir, ignore_errors=True)
     return 0
 
 

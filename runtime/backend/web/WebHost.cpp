@@ -11,6 +11,7 @@
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/backend/web/WebAudioDevice.h"
+#include "runtime/backend/web/WebPages.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/Http.h"
 #include "runtime/render/RenderList.h"
@@ -106,6 +107,17 @@ EM_JS(void, urno_host_present, (const unsigned char* rgba, int w, int h), {
     }
 });
 
+// The web views' frames: shown where their sheets are drawn this frame, the
+// others hidden (web/shell/webviews.js).
+EM_JS(void, urno_frames_begin, (), { globalThis.urnoWebViews && globalThis.urnoWebViews.begin(); });
+EM_JS(void, urno_frame_show, (double id, double x, double y, double w, double h, int pageW, int pageH,
+                              const char* html, const char* base), {
+    if (!globalThis.urnoWebViews) return;
+    globalThis.urnoWebViews.show(globalThis.urnoHost, id, x, y, w, h, pageW, pageH,
+                                 function() { return UTF8ToString(html); }, function() { return UTF8ToString(base); });
+});
+EM_JS(void, urno_frames_end, (), { globalThis.urnoWebViews && globalThis.urnoWebViews.end(); });
+
 EM_JS(void, urno_host_sync, (), {
     var host = globalThis.urnoHost || {};
     if (host.syncing) { host.syncAgain = true; return; }
@@ -168,6 +180,12 @@ void present() {
     }
     urno_host_present(reinterpret_cast<const unsigned char*>(l.rgba.data()), l.renderer->width(),
                       l.renderer->height());
+    urno_frames_begin();
+    for (const DrawQuad& q : list.quads)
+        if (const WebPageInfo* page = q.page ? webPageOf(q.page) : nullptr; page && page->width > 0 && page->height > 0)
+            urno_frame_show(static_cast<double>(page->id), q.dx, q.dy, q.dw, q.dh, page->width, page->height,
+                            page->html->c_str(), page->baseUrl->c_str());
+    urno_frames_end();
 }
 
 void handleEvents() {
