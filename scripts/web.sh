@@ -69,8 +69,12 @@ build() {
     "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size "$s" \
       --png "$out/icons/urno-$s.png"
   done
-  # The privacy page of our own, where the tree has one.
-  if [ -d packaging/privacy ]; then cp -r packaging/privacy "$out/privacy"; fi
+  # The privacy page of our own, where the tree has one, at the address the
+  # game opens (http://WEB_HOST/app_p/privacy.html; the page's own host by default).
+  mkdir -p "$out/app_p"
+  for p in packaging/privacy.html packaging/privacy/index.html packaging/privacy/privacy.html; do
+    if [ -f "$p" ]; then cp "$p" "$out/app_p/privacy.html"; break; fi
+  done
   # A build id for the service worker: a new build replaces the old cache.
   build_id=$(cat "$out"/urno.wasm "$out"/urno.data "$out"/urno.js "$out"/index.html | sha256sum | cut -c1-16)
   sed -i "s/@BUILD_ID@/$build_id/" "$out/sw.js"

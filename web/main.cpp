@@ -60,6 +60,12 @@ EM_JS(char*, urno_page_settings, (), {
     stringToUTF8(out, p, n);
     return p;
 });
+EM_JS(char*, urno_page_host, (), {
+    var h = location.host || "";
+    var n = lengthBytesUTF8(h) + 1, p = _malloc(n);
+    stringToUTF8(h, p, n);
+    return p;
+});
 EM_JS(void, urno_page_ended, (int code), {
     document.dispatchEvent(new CustomEvent('urno-exit', {detail: code}));
 });
@@ -200,6 +206,13 @@ void applySettings() {
             rt::Settings::instance().set(name, line.substr(eq + 1));
         else
             std::cerr << "urno: unknown setting " << name << "\n";
+    }
+    // The privacy page ships with the build: by default the page's own host
+    // serves it (app_p/privacy.html beside index.html).
+    if (rt::Settings::instance().get("web_host", "").empty()) {
+        char* host = urno_page_host();
+        if (host && *host) rt::Settings::instance().set("web_host", host);
+        std::free(host);
     }
 }
 

@@ -170,6 +170,11 @@ class Game:
             f.write(base64.b64decode(data))
 
 
+def sounds():
+    with open(os.path.join(os.environ.get("URNO_ASSETS", ""), "sounds.json")) as f:
+        return len(json.load(f))
+
+
 def play(game):
     game.phone()
     game.load()
@@ -219,12 +224,30 @@ def play(game):
     if game.main().get("tutoFlg") != 5:
         raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
     game.shot("game")
+    # Sound: every score rendered in the page, and the output running since
+    # the first touch.
+    game.b.wait("FS.readdir('/assets/sound').filter(f => f.endsWith('.wav')).length >= %d" % sounds(), 60,
+                "every sound rendered")
+    if game.b.eval("urnoAudio.ctx.state") != "running":
+        raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
+    game.b.eval("urnoAudio.peak = 0")
+    game.tap("@scene.chara_field.tap_mc", 12)
+    game.b.wait("urnoAudio.peak > 0.01", 5, "the pot's sound in the output")
     if game.standin:
         # The footer banner: the stand-in's page in a frame over the canvas,
         # where the game draws the view's sheet.
         game.b.wait("Object.values(urnoWebViews.frames).some(f => f.style.display === 'block')", 20,
                     "a web view's frame over the canvas")
         game.shot("banner")
+        # A press on the banner's link: the game's own link area takes it
+        # (the frame takes no touches) and the game opens the address in a
+        # new browser tab with window.open.
+        game.b.eval("window.urnoOpened = []; window.open = function(u, t, f) {"
+                    " window.urnoOpened.push([u, t, f]); return null; }; 1")
+        game.tap("@stage.webViews.urno_fotter.link0", 12)
+        opened = game.b.eval("window.urnoOpened")
+        if not opened or opened[0][1:] != ["_blank", "noopener"]:
+            raise Failure("the banner's link did not open a browser tab: %s" % json.dumps(opened))
     game.tap("@scene.menu_bar.shop_btn", 12)
     if (game.inspect("@scene") or {}).get("class") != "ShopScene":
         raise Failure("the shop did not open")

@@ -25,7 +25,7 @@ self.addEventListener('fetch', (e) => {
   if (e.request.method !== 'GET' || url.origin !== location.origin) return;
   e.respondWith(caches.open(BUILD).then((c) => c.match(e.request, {ignoreSearch: true}).then((hit) => hit ||
     fetch(e.request).then((r) => {
-      if (r.ok && url.pathname.startsWith(new URL('privacy/', self.registration.scope).pathname)) c.put(e.request, r.clone());
+      if (r.ok && url.pathname.startsWith(new URL('app_p/', self.registration.scope).pathname)) c.put(e.request, r.clone());
       return r;
     }))));
 });

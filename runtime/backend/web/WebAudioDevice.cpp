@@ -16,10 +16,17 @@ EM_JS(int, urno_audio_open, (), {
         var out = e.outputBuffer, n = out.length;
         var p = Module._urno_audio_block(n) >> 2;
         var l = out.getChannelData(0), r = out.getChannelData(1);
-        for (var i = 0; i < n; ++i) { l[i] = HEAPF32[p + 2 * i]; r[i] = HEAPF32[p + 2 * i + 1]; }
+        var peak = 0;
+        for (var i = 0; i < n; ++i) {
+            var a = HEAPF32[p + 2 * i], b = HEAPF32[p + 2 * i + 1];
+            l[i] = a;
+            r[i] = b;
+            peak = Math.max(peak, Math.abs(a), Math.abs(b));
+        }
+        globalThis.urnoAudio.peak = Math.max(globalThis.urnoAudio.peak, peak); // the tests read it
     };
     node.connect(ctx.destination);
-    globalThis.urnoAudio = {ctx: ctx, node: node, unlocked: false, suspended: false};
+    globalThis.urnoAudio = {ctx: ctx, node: node, unlocked: false, suspended: false, peak: 0};
     return ctx.sampleRate;
 });
 
