@@ -111,8 +111,21 @@ scenarios() {
 serve() {
   [ -f "$out/index.html" ] || build
   port="${1:-8080}"
-  echo "serving $out on http://127.0.0.1:$port/"
-  exec "$py" tests/web/serve.py "$out" "$port"
+  standin="$native/tools/standin/urno-standin"
+  if [ -x "$standin" ]; then
+    work=$(mktemp -d)
+    "$standin" --port 0 --port-file "$work/port" --lifetime 86400 >/dev/null 2>&1 &
+    spid=$!
+    trap 'kill $spid 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+    i=0
+    while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+    echo "serving $out with the stand-in ad server on"
+    echo "  http://127.0.0.1:$port/?setting=domain=127.0.0.1:$port&setting=push_domain=127.0.0.1:$port"
+    "$py" tests/web/serve.py "$out" "$port" --standin "127.0.0.1:$(cat "$work/port")" >/dev/null
+  else
+    echo "serving $out on http://127.0.0.1:$port/"
+    exec "$py" tests/web/serve.py "$out" "$port" >/dev/null
+  fi
 }
 
 browser_test() {
