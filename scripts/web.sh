@@ -37,10 +37,10 @@ need() {
 
 native_library() {
   if [ ! -f "$native/assets/library.bin" ] || [ ! -x "$native/tools/scenario_check/urno-scenario-check" ] ||
-    [ ! -x "$native/tools/assetc/assetc" ]; then
+    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
-    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno-scenario-check assetc urno-text-layouts urno-standin
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin
   fi
 }
 
@@ -105,6 +105,8 @@ scenarios() {
   done
   cd "$root"
   echo "web scenarios: $passed passed, $failed failed"
+  # The save store's two copies and its recovery, against the desktop's.
+  ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/store_check.py "$native/app/urno" "$out/node/urno" || failed=$((failed + 1))
   [ "$failed" -eq 0 ]
 }
 
@@ -151,6 +153,13 @@ case "$cmd" in
   test) scenarios && browser_test "$@" ;;
   browser) browser_test "$@" ;;
   screens) browser_test --screens "$root/docs/screens" ;;
-  bench) [ -f "$out/index.html" ] || build; need chromium python3-websocket; "$py" tests/web/browser_test.py "$out" --bench ;;
+  bench)
+    [ -f "$out/index.html" ] || build
+    need chromium python3-websocket
+    # The native side from the optimised build where there is one (the test
+    # build's sanitizers would make it look slow).
+    fb="$root/build/release/tests/web/urno-frame-bench"
+    [ -x "$fb" ] || fb="$native/tests/web/urno-frame-bench"
+    URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" --bench --native-bench "$fb" ;;
   *) echo "usage: scripts/web.sh build | serve [PORT] | scenarios | test | bench" >&2; exit 2 ;;
 esac

@@ -26,6 +26,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
+#include "tests/web/FrameBench.h"
 #include "tests/web/TextLayouts.h"
 #include "tools/synth/Renderer.h"
 #include "tools/synth/Score.h"
@@ -165,6 +166,9 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
     out[json.size()] = 0;
     return out;
 }
+
+// For the frame bench: the busiest game screen (as urno-frame-bench sets up).
+EMSCRIPTEN_KEEPALIVE void urno_bench_fill() { urno_web_test::fillGameScreen(); }
 
 // For the browser tests: every text of the library as the page lays it out.
 EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {

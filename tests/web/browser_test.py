@@ -360,31 +360,39 @@ def compare_text(game, native_tool):
                       (" (a width differs by %d px)" % worst if worst > 1 else ""))
 
 
-def bench(game, build):
+def bench(game, build, native_bench):
+    """The first frame after a cold load, the frame time of the busiest game
+    screen (logic, drawing and the canvas) against the same frame natively,
+    and the compressed download."""
     game.phone()
-    first = game.load()
-    game.wait_frames(24)
-    # Frame cost on the game screen: logic, compose and the canvas, timed in
-    # the page around the frame call of the loop.
+    game.load()
+    first_frame = game.b.eval("urnoHost.firstFrame")  # ms after the navigation started
+    game.b.eval("Module._urno_bench_fill(); for (let i = 0; i < 252; ++i) Module._urno_bench_logic(); 1")
     times = game.b.eval("""new Promise(r => {
-        const samples = [];
-        const f = Module._urno_bench_frame;
-        for (let i = 0; i < 10; ++i) f();
-        for (let i = 0; i < 120; ++i) { const t = performance.now(); f(); samples.push(performance.now() - t); }
-        r(samples); })""")
+        const full = [], logic = [];
+        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_frame(); full.push(performance.now() - t); }
+        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_logic(); logic.push(performance.now() - t); }
+        r([full, logic]); })""")
     size = 0
     for dirpath, _, files in os.walk(build):
-        if os.path.relpath(dirpath, build).startswith("node"):
+        if os.path.relpath(dirpath, build).split(os.sep)[0] == "node":
             continue
         for name in files:
             with open(os.path.join(dirpath, name), "rb") as f:
                 size += len(gzip.compress(f.read(), 9))
-    first_frame = game.b.eval("urnoHost.firstFrame")
-    return {"first_frame_ms_after_navigation_start": round(first_frame),
-            "load_to_first_frame_s": round(first, 3),
-            "frame_median_ms": round(statistics.median(times), 3),
-            "frame_p90_ms": round(sorted(times)[int(len(times) * 0.9)], 3),
-            "download_gzip_bytes": size}
+    result = {"device": game.b.eval("[urnoHost.dw, urnoHost.dh]"),
+              "first_frame_ms": round(first_frame),
+              "page_frame_median_ms": round(statistics.median(times[0]), 3),
+              "page_logic_median_ms": round(statistics.median(times[1]), 3),
+              "download_gzip_bytes": size}
+    if native_bench:
+        w, h = result["device"]
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        native = json.loads(subprocess.run([native_bench, str(w), str(h), "240"], check=True, capture_output=True,
+                                           env=env).stdout)
+        result["native"] = native
+        result["ratio_to_native"] = round(result["page_frame_median_ms"] / max(native["frame_median_ms"], 1e-6), 2)
+    return result
 
 
 def main():
@@ -416,7 +424,8 @@ def main():
         browser = Chromium()
         game = Game(browser, url, screens)
         if "--bench" in args:
-            print(json.dumps(bench(game, build)))
+            native = args[args.index("--native-bench") + 1] if "--native-bench" in args else None
+            print(json.dumps(bench(game, build, native)))
         else:
             play(game)
             if "--native-text" in args:
