@@ -72,18 +72,17 @@ EM_JS(void, urno_page_ended, (int code), {
 });
 // clang-format on
 
-// The sounds still to render, shortest first: the taps' sounds are ready
-// within the first frames, the long music last.
+// The sounds still to render. The opening's music is rendered before the
+// first frame (it starts with it); then the game screen's music, which
+// follows the opening, then the others shortest first, so the taps' sounds
+// are ready within the first frames.
 struct PendingSound {
     std::string cls, file;
     double lengthMs;
 };
 std::vector<PendingSound> pendingSounds;
 
-void renderNextSound() {
-    if (pendingSounds.empty()) return;
-    PendingSound s = pendingSounds.front();
-    pendingSounds.erase(pendingSounds.begin());
+void renderSound(const PendingSound& s) {
     std::string score = std::string(kAssets) + "/scores/" + s.cls + ".score";
     try {
         synth::Score sc = synth::parseScore(readFile(score), score, std::string(kAssets) + "/scores");
@@ -94,10 +93,20 @@ void renderNextSound() {
     }
 }
 
+void renderNextSound() {
+    if (pendingSounds.empty()) return;
+    PendingSound s = pendingSounds.front();
+    pendingSounds.erase(pendingSounds.begin());
+    renderSound(s);
+}
+
 void queueSounds() {
     for (const auto& [cls, def] : rt::Library::instance().sounds()) pendingSounds.push_back({cls, def.file, def.lengthMs});
-    std::stable_sort(pendingSounds.begin(), pendingSounds.end(),
-                     [](const PendingSound& a, const PendingSound& b) { return a.lengthMs < b.lengthMs; });
+    auto rank = [](const PendingSound& p) { return p.cls == "Main1Sound" ? 0 : p.cls == "Main2Sound" ? 1 : 2; };
+    std::stable_sort(pendingSounds.begin(), pendingSounds.end(), [&](const PendingSound& a, const PendingSound& b) {
+        return rank(a) != rank(b) ? rank(a) < rank(b) : a.lengthMs < b.lengthMs;
+    });
+    if (!pendingSounds.empty() && rank(pendingSounds.front()) == 0) renderNextSound();
     rt::Application::instance().addEnterFrame(renderNextSound);
 }
 
@@ -236,8 +245,8 @@ int main() {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });
-    urno::launchRoot();
     queueSounds();
+    urno::launchRoot();
     rt::WebHost::run();
     return 0;
 }

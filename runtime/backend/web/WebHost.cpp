@@ -98,9 +98,9 @@ EM_JS(int, urno_host_event, (double* out), {
 
 EM_JS(void, urno_host_present, (const unsigned char* rgba, int w, int h), {
     var host = globalThis.urnoHost;
-    if (!host.image || host.image.width !== w || host.image.height !== h) host.image = host.ctx.createImageData(w, h);
-    host.image.data.set(HEAPU8.subarray(rgba, rgba + w * h * 4));
-    host.ctx.putImageData(host.image, 0, 0);
+    // Straight from the module's memory, no copy (a view made anew each
+    // frame: the memory may have grown and moved).
+    host.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), 0, 0);
     if (!host.firstFrame) {
         host.firstFrame = performance.now();
         document.dispatchEvent(new Event('urno-first-frame'));
