@@ -1,6 +1,5 @@
 #include "runtime/value/Amf3.h"
 
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
