@@ -111,7 +111,8 @@ class Game:
     """The game in the page: inspection through the page's test hook, touches
     through the protocol's touch input (the page sees pointer events)."""
 
-    def __init__(self, browser, url, screens):
+    def __init__(self, browser, url, screens, served=None):
+        self.served = served  # the folder served, when the test may change it
         self.standin = "setting=domain" in url
         self.b = browser
         self.url = url
@@ -328,6 +329,18 @@ def play(game):
     game.shot("offline")
     game.b.page("Network.emulateNetworkConditions",
                 {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    # A new build on the server: its service worker replaces the old one and
+    # its cache replaces the old cache.
+    if game.served:
+        sw = os.path.join(game.served, "sw.js")
+        old = game.b.eval("caches.keys()")
+        with open(sw) as f:
+            text = f.read()
+        with open(sw, "w") as f:
+            f.write(text.replace("const BUILD = 'urno-", "const BUILD = 'urno-next-"))
+        game.load(reload=True)
+        game.b.wait("caches.keys().then(k => k.length === 1 && k[0].startsWith('urno-next-'))", 30,
+                    "the new build's cache in place of %s" % old)
     errors = [e for e in game.b.events if e.get("method") == "Runtime.exceptionThrown"]
     if errors:
         raise Failure("the page threw: " + json.dumps(errors[0])[:500])
@@ -413,8 +426,14 @@ def main():
         while not (os.path.exists(port_file) and open(port_file).read().strip()) and time.time() < deadline:
             time.sleep(0.05)
         serve_args = ["--standin", "127.0.0.1:" + open(port_file).read().strip()]
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), build, "0"] + serve_args,
-                              stdout=subprocess.PIPE)
+    # The play test serves a copy of the build, as it plays a new build's arrival.
+    served = None
+    if "--bench" not in args:
+        served = tempfile.mkdtemp(prefix="urno-web-served-")
+        shutil.rmtree(served)
+        shutil.copytree(build, served, ignore=shutil.ignore_patterns("node"))
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), served or build, "0"] +
+                              serve_args, stdout=subprocess.PIPE)
     port = int(server.stdout.readline())
     url = "http://127.0.0.1:%d/" % port
     if standin:
@@ -422,7 +441,7 @@ def main():
     browser = None
     try:
         browser = Chromium()
-        game = Game(browser, url, screens)
+        game = Game(browser, url, screens, served)
         if "--bench" in args:
             native = args[args.index("--native-bench") + 1] if "--native-bench" in args else None
             print(json.dumps(bench(game, build, native)))
@@ -440,6 +459,8 @@ def main():
             browser.close()
         server.terminate()
         server.wait()
+        if served:
+            shutil.rmtree(served, ignore_errors=True)
         if standin:
             standin.terminate()
             standin.wait()
