@@ -10,3 +10,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+# The browser build: the scenario scripts under node, then the page in
+# headless chromium (installed here when missing; skipped, saying so, where
+# it cannot be had).
+URNO_NATIVE_BUILD="$(pwd)/build/test" JOBS="$jobs" scripts/web.sh test

@@ -107,7 +107,7 @@ void Application::fireTimersUntil(double ms, const std::function<void(double)>& 
 namespace {
 void collectClips(DisplayObject* o, std::vector<std::weak_ptr<DisplayObject>>& out) {
     if (!o->isContainer()) return;
-    if (dynamic_cast<MovieClip*>(o)) out.push_back(o->weak_from_this());
+    if (o->isMovieClip()) out.push_back(o->weak_from_this());
     for (auto& c : static_cast<DisplayObjectContainer*>(o)->children()) collectClips(c.get(), out);
 }
 } // namespace

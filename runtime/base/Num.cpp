@@ -1,8 +1,9 @@
 #include "runtime/base/Num.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -115,6 +116,51 @@ struct Big {
     }
 };
 
+// The shortest decimal digits that read back as v (v > 0, finite), and the
+// power of ten of the first digit: v ~ d.ddd * 10^exp10. Of several
+// candidates of that length, the nearest to v. Built on printf and strtod
+// (both exact), as not every standard library has floating-point to_chars:
+// for each length, the correctly rounded digits, else their neighbour one
+// unit in the last place away (the round-trip interval is lopsided just
+// above a power of two, so the nearest candidate can miss while the next
+// one reads back).
+void shortestDigits(double v, std::string& digits, int& exp10) {
+    char buf[64];
+    for (int p = 1; p <= 17; ++p) {
+        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
+        uint64_t m = 0;
+        const char* c = buf;
+        for (; *c != 'e'; ++c)
+            if (*c != '.') m = m * 10 + static_cast<uint64_t>(*c - '0');
+        int e = std::atoi(c + 1) - (p - 1); // v ~ m * 10^e
+        uint64_t lowest = 1; // 10^(p-1): one below it is 99..9 at the next place down
+        for (int i = 1; i < p; ++i) lowest *= 10;
+        for (int step : {0, 1, -1}) {
+            uint64_t cand = m + static_cast<uint64_t>(static_cast<int64_t>(step));
+            int ce = e;
+            if (step < 0 && m == lowest) {
+                cand = m * 10 - 1;
+                ce = e - 1;
+            }
+            std::snprintf(buf, sizeof buf, "%llue%d", static_cast<unsigned long long>(cand), ce);
+            if (std::strtod(buf, nullptr) != v) continue;
+            std::string d = std::to_string(cand);
+            exp10 = ce + static_cast<int>(d.size()) - 1;
+            while (d.size() > 1 && d.back() == '0') d.pop_back();
+            digits = d;
+            return;
+        }
+    }
+    // 17 significant digits always read back; not reached.
+    std::snprintf(buf, sizeof buf, "%.16e", v);
+    digits.clear();
+    const char* c = buf;
+    for (; *c != 'e'; ++c)
+        if (*c != '.') digits.push_back(*c);
+    exp10 = std::atoi(c + 1);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+}
+
 }  // namespace
 
 std::string toFixed(double v, int digits) {
@@ -166,16 +212,9 @@ std::string numberToString(double v) {
         sign = "-";
         v = -v;
     }
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    // sci is "d[.ddd]e[+-]XX": the shortest digits that round-trip.
-    size_t ePos = sci.find('e');
     std::string digitsStr;
-    for (size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.') digitsStr.push_back(sci[i]);
-    while (digitsStr.size() > 1 && digitsStr.back() == '0') digitsStr.pop_back();
-    int exp10 = std::atoi(sci.c_str() + ePos + 1);
+    int exp10 = 0;
+    shortestDigits(v, digitsStr, exp10);
     int k = static_cast<int>(digitsStr.size());
     int n = exp10 + 1;  // value = 0.digits * 10^n
     std::string out;

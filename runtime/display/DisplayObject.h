@@ -66,6 +66,8 @@ public:
     virtual nlohmann::json fields() const { return nlohmann::json::object(); }
 
     virtual bool isContainer() const { return false; }
+    // Cheaper than a dynamic_cast in the per-frame walk over the display list.
+    virtual bool isMovieClip() const { return false; }
 
 protected:
     friend class DisplayObjectContainer;

@@ -15,6 +15,7 @@ class TimelineDriver;
 // library symbol. Frame numbers everywhere here count from 1.
 class MovieClip : public DisplayObjectContainer {
 public:
+    bool isMovieClip() const override { return true; }
     MovieClip();
     // Bound to the library clip `symbol`, standing on frame 1. Throws
     // MissingSymbol when the library has no such clip.

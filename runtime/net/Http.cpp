@@ -21,7 +21,7 @@ void Http::reset() {
 }
 
 HttpTransport& Http::transport() {
-    if (!transport_) transport_ = makeCurlTransport();
+    if (!transport_) transport_ = makePlatformTransport();
     return *transport_;
 }
 

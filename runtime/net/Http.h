@@ -63,8 +63,9 @@ public:
     virtual size_t active() const = 0;
 };
 
-// libcurl, multi interface, driven only by poll(): nothing ever blocks.
-std::unique_ptr<HttpTransport> makeCurlTransport();
+// The platform's wire, driven only by poll(): nothing ever blocks. On the
+// desktop libcurl's multi interface, in the browser fetch.
+std::unique_ptr<HttpTransport> makePlatformTransport();
 
 // The HTTP facility: requests are sent at once and their reports arrive
 // from pump(), which the host calls between frames.

@@ -1,6 +1,5 @@
 #include "runtime/value/Amf3.h"
 
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -101,7 +100,9 @@ struct Decoder::Impl {
         need(8);
         uint64_t bits = 0;
         for (int i = 0; i < 8; ++i) bits = (bits << 8) | in[pos++];
-        return std::bit_cast<double>(bits);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return d;
     }
     uint32_t uint32be() {
         need(4);
@@ -461,7 +462,8 @@ struct Encoder {
         u29(static_cast<uint32_t>(n << 1 | 1));
     }
     void float64(double d) {
-        uint64_t bits = std::bit_cast<uint64_t>(d);
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
         for (int i = 7; i >= 0; --i) out.push_back(static_cast<uint8_t>(bits >> (i * 8)));
     }
     void string(std::string_view s) {

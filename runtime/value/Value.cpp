@@ -1,7 +1,7 @@
 #include "runtime/value/Value.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -84,15 +84,10 @@ double stringToNumber(std::string_view s) {
     }
     if (i != body.size()) return nan;
     std::string tmp(body);
-    if (tmp[0] == '.') tmp.insert(0, "0");  // from_chars wants a leading digit
-    double v = 0;
-    auto res = std::from_chars(tmp.data(), tmp.data() + tmp.size(), v);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Too large or too small: from_chars leaves v alone; decide by exponent.
-        size_t e = tmp.find_first_of("eE");
-        bool small = e != std::string::npos && tmp.find('-', e) != std::string::npos;
-        v = small ? 0.0 : std::numeric_limits<double>::infinity();
-    }
+    // The text is already checked to be a plain decimal, so strtod reads all
+    // of it; it rounds correctly, gives infinity above the range and zero
+    // (or a subnormal) below it, in the "C" locale the game always runs in.
+    double v = std::strtod(tmp.c_str(), nullptr);
     return neg ? -v : v;
 }
 

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -115,3 +122,67 @@ TEST(NumTest, NumberToStringTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The significant digits of a number's text, without sign, point, exponent
+// or leading and trailing zeros ("-0.00120e+5" -> "12").
+std::string significantDigits(const std::string& text) {
+    std::string d;
+    for (char c : text) {
+        if (c == 'e') break;
+        if (c >= '0' && c <= '9') d.push_back(c);
+    }
+    size_t first = d.find_first_not_of('0');
+    if (first == std::string::npos) return "0";
+    d.erase(0, first);
+    while (d.size() > 1 && d.back() == '0') d.pop_back();
+    return d;
+}
+
+// What the standard library's shortest round trip gives (the reference).
+std::string referenceDigits(double v) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    return significantDigits(std::string(buf, res.ptr));
+}
+
+}  // namespace
+
+// numberToString does its shortest round trip with printf and strtod (not
+// every standard library has floating-point to_chars): it must give the same
+// digits as to_chars on every kind of double, and read back exactly.
+TEST(NumTest, NumberToStringIsTheShortestRoundTrip) {
+    std::vector<double> values;
+    std::mt19937_64 rng(20260101);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0) values.push_back(v);
+    }
+    // Powers of two and their neighbours: the round-trip interval is lopsided there.
+    for (int e = -1074; e <= 1023; ++e) {
+        double p = std::ldexp(1.0, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0), std::nextafter(p, kInf)});
+    }
+    // Subnormals, integers, short decimals, the ends of the range and 1e21.
+    for (uint64_t bits = 1; bits < 5000; bits += 7) {
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+    }
+    for (int i = 0; i < 20000; ++i) values.push_back(static_cast<double>(rng() >> (i % 64)));
+    for (int i = 1; i < 20000; ++i) values.push_back(i / 1000.0);
+    for (int e = -323; e <= 308; ++e) values.push_back(std::strtod(("1e" + std::to_string(e)).c_str(), nullptr));
+    values.insert(values.end(), {1e21, std::nextafter(1e21, 0.0), 999999999999999900000.0, 0.1 + 0.2,
+                                 std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                                 std::numeric_limits<double>::denorm_min()});
+    int failures = 0;
+    for (double v : values) {
+        std::string text = rt::numberToString(v);
+        bool same = significantDigits(text) == referenceDigits(v) && std::strtod(text.c_str(), nullptr) == v;
+        if (!same && ++failures <= 10) ADD_FAILURE() << std::hexfloat << v << ": " << text;
+    }
+    EXPECT_EQ(failures, 0) << "of " << values.size();
+}

@@ -141,6 +141,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<HttpTransport> makeCurlTransport() { return std::make_unique<CurlTransport>(); }
+std::unique_ptr<HttpTransport> makePlatformTransport() { return std::make_unique<CurlTransport>(); }
 
 } // namespace rt

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "runtime/backend/text/Coverage.h"
 #include "runtime/backend/text/FontLocator.h"
 #include "runtime/backend/text/LineBreaker.h"
 
@@ -17,13 +18,9 @@ namespace rt {
 namespace {
 
 constexpr const char* kDefaultFamily = "DotGothic16";
-constexpr double kGutter = 2; // stage units between the box and the text
+constexpr double kGutter = kTextGutter;
 
-int pixels(double units, double scale, int minimum) {
-    double v = units * scale;
-    if (!std::isfinite(v)) return minimum;
-    return std::max(minimum, static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6))));
-}
+int pixels(double units, double scale, int minimum) { return textPixels(units, scale, minimum); }
 
 // A text split by font: each code point with the font that draws it.
 struct Shaped {
@@ -169,8 +166,7 @@ std::shared_ptr<PixelBuffer> FontTextRasterizer::render(const std::string& utf8,
                                                         double pixelScale) {
     const int boxW = pixels(style.width, pixelScale, 1);
     const int boxH = pixels(style.height, pixelScale, 1);
-    auto out = std::make_shared<PixelBuffer>(boxW, boxH, 0);
-    if (utf8.empty()) return out;
+    if (utf8.empty()) return std::make_shared<PixelBuffer>(boxW, boxH, 0);
 
     const int px = pixels(style.size, pixelScale, 1);
     Shaped s = impl_->shape(utf8, style, px);
@@ -214,43 +210,7 @@ std::shared_ptr<PixelBuffer> FontTextRasterizer::render(const std::string& utf8,
         });
     }
 
-    // The outline: the text's coverage spread over every offset within the
-    // thickness (a disc), drawn under the text.
-    std::vector<uint8_t> edge;
-    if (style.outline > 0) {
-        const int o = pixels(style.outline, pixelScale, 1);
-        edge.assign(fill.size(), 0);
-        for (int dy = -o; dy <= o; ++dy)
-            for (int dx = -o; dx <= o; ++dx) {
-                if (dx * dx + dy * dy > o * o + o) continue;
-                for (int y = std::max(0, dy); y < std::min(boxH, boxH + dy); ++y) {
-                    const uint8_t* srow = &fill[static_cast<size_t>(y - dy) * static_cast<size_t>(boxW)];
-                    uint8_t* drow = &edge[static_cast<size_t>(y) * static_cast<size_t>(boxW)];
-                    for (int x = std::max(0, dx); x < std::min(boxW, boxW + dx); ++x)
-                        drow[x] = std::max(drow[x], srow[x - dx]);
-                }
-            }
-    }
-
-    uint32_t* p = out->mutableData();
-    const uint32_t fc = style.color & 0xFFFFFF, oc = style.outlineColor & 0xFFFFFF;
-    for (size_t i = 0; i < fill.size(); ++i) {
-        uint32_t af = fill[i];
-        uint32_t ao = edge.empty() ? 0 : edge[i];
-        if (ao == 0 || af == 255) {
-            p[i] = af ? (af << 24 | fc) : 0;
-            continue;
-        }
-        // Text over outline, straight alpha.
-        uint32_t aw = ao * (255 - af);            // outline weight, x255
-        uint32_t a255 = af * 255 + aw;            // result alpha, x255
-        auto ch = [&](int shift) {
-            uint32_t v = (((fc >> shift) & 255) * af * 255 + ((oc >> shift) & 255) * aw + a255 / 2) / a255;
-            return std::min<uint32_t>(v, 255);
-        };
-        p[i] = ((a255 + 127) / 255) << 24 | ch(16) << 16 | ch(8) << 8 | ch(0);
-    }
-    return out;
+    return composeTextCoverage(fill, boxW, boxH, style, pixelScale);
 }
 
 FontTextRasterizer& installFontTextRasterizer() {

@@ -1,0 +1,36 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+namespace rt {
+
+class WebAudioDevice;
+
+// The game in a browser page: the web counterpart of the desktop window.
+// The frame is drawn by the software renderer at the emulated device's size
+// (640 pixels wide, the viewport's aspect), put on the page's <canvas> once
+// per frame and scaled show-all with crisp pixels inside the safe area.
+// Pointer events (mouse, pen, one finger) arrive in device pixels; a hidden
+// page (visibilitychange, pagehide) deactivates the game and a visible one
+// activates it; frames run at the game's rate from requestAnimationFrame,
+// timers on the real clock (Date.now() for the wall clock). The private
+// folder lives on IndexedDB and is written back after every tick that
+// changed a file, and at once when the page is hidden.
+class WebHost {
+public:
+    struct Size {
+        int width = 640, height = 1136;
+    };
+    // The device size for this page's viewport (a phone in portrait).
+    static Size deviceSize();
+    // Installs the page's services: text through the canvas, sound through
+    // Web Audio, the opener window.open, file writes watched for syncing.
+    static void install();
+    // Starts the frame loop (never returns to the caller's caller: the
+    // browser drives it from then on).
+    static void run();
+    // Writes the private folder back to IndexedDB now (asynchronous).
+    static void syncFiles();
+};
+
+} // namespace rt

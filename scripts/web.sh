@@ -1,0 +1,165 @@
+#!/bin/sh
+# The browser build.
+#   scripts/web.sh build           installs what is missing, builds build/web/
+#   scripts/web.sh serve [PORT]    serves build/web/ on 127.0.0.1 (default 8080)
+#   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
+#   scripts/web.sh test            scenarios, then the browser test in headless chromium
+#   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
+#   scripts/web.sh bench           frame time, download size and first frame in chromium
+# The library (art, layouts, scores) is made by the native tools: a native
+# build is used where one exists (URNO_NATIVE_BUILD, default build/test), and
+# made otherwise.
+set -eu
+cd "$(dirname "$0")/.."
+root=$(pwd)
+out="$root/build/web"
+obj="$root/build/web-obj"
+native="${URNO_NATIVE_BUILD:-$root/build/test}"
+# emscripten's optimiser needs Debian's acorn, wherever node came from.
+export NODE_PATH=/usr/share/nodejs
+# Debian's python, which has Debian's python3-websocket.
+py=/usr/bin/python3
+[ -x "$py" ] || py=python3
+
+need() {
+  missing=""
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  done
+  [ -z "$missing" ] && return 0
+  echo "installing:$missing"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update
+  # shellcheck disable=SC2086
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+}
+
+native_library() {
+  if [ ! -f "$native/assets/library.bin" ] || [ ! -x "$native/tools/scenario_check/urno-scenario-check" ] ||
+    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ]; then
+    scripts/setup.sh
+    cmake --preset test >/dev/null
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin
+  fi
+}
+
+build() {
+  need emscripten fonts-dotgothic16 python3
+  native_library
+  # What the page preloads into its file system under /assets: the library
+  # without its WAV files (the page renders the scores itself).
+  pack="$obj/pack"
+  rm -rf "$pack"
+  mkdir -p "$pack/scores"
+  cp "$native/assets/library.bin" "$native/assets/sounds.json" "$native/assets/urno-app.xml" "$pack/"
+  cp assets/sound/*.score "$pack/scores/"
+  cp assets/sound/*.inc "$pack/scores/" 2>/dev/null || true
+  emcmake cmake -S web -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DURNO_WEB_PACK="$pack" >/dev/null
+  cmake --build "$obj" -j "${JOBS:-4}"
+  rm -rf "$out"
+  mkdir -p "$out/node" "$out/icons"
+  cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$out/"
+  cp web/shell/* "$out/"
+  font=/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf
+  cp "$font" "$out/"
+  cp /usr/share/doc/fonts-dotgothic16/copyright "$out/DotGothic16-LICENSE.txt"
+  # The app icon in the sizes phones ask for, drawn from its art.
+  for s in 180 192 512; do
+    "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size "$s" \
+      --png "$out/icons/urno-$s.png"
+  done
+  # The privacy page of our own, where the tree has one, at the address the
+  # game opens (http://WEB_HOST/app_p/privacy.html; the page's own host by default).
+  mkdir -p "$out/app_p"
+  for p in packaging/privacy.html packaging/privacy/index.html packaging/privacy/privacy.html; do
+    if [ -f "$p" ]; then cp "$p" "$out/app_p/privacy.html"; break; fi
+  done
+  # A build id for the service worker: a new build replaces the old cache.
+  build_id=$(cat "$out"/urno.wasm "$out"/urno.data "$out"/urno.js "$out"/index.html | sha256sum | cut -c1-16)
+  sed -i "s/@BUILD_ID@/$build_id/" "$out/sw.js"
+  # The runner and the save tool under node, each behind a small launcher so
+  # urno-scenario-check can start them as it starts the native ones.
+  for p in urno urno-save; do
+    cp "$obj/node/$p.js" "$obj/node/$p.wasm" "$out/node/"
+    printf '#!/bin/sh\nexec node --no-experimental-fetch "$(dirname "$0")/%s.js" "$@"\n' "$p" > "$out/node/$p"
+    chmod +x "$out/node/$p"
+  done
+  echo "built $out ($(du -sh "$out" | cut -f1); compressed $(tar cf - -C "$out" --exclude=node . | gzip -9 | wc -c) bytes)"
+}
+
+scenarios() {
+  [ -x "$out/node/urno" ] || build
+  check="$native/tools/scenario_check/urno-scenario-check"
+  export URNO_ASSETS="$native/assets"
+  passed=0 failed=0
+  cd tests/scenarios
+  for s in $(find . -name '*.txt' ! -name CMakeLists.txt | sort); do
+    if "$check" "$out/node/urno" "$s" >"$obj/scenario.log" 2>&1; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAILED (node): $s"
+      cat "$obj/scenario.log"
+    fi
+  done
+  cd "$root"
+  echo "web scenarios: $passed passed, $failed failed"
+  # The save store's two copies and its recovery, against the desktop's.
+  ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/store_check.py "$native/app/urno" "$out/node/urno" || failed=$((failed + 1))
+  [ "$failed" -eq 0 ]
+}
+
+serve() {
+  [ -f "$out/index.html" ] || build
+  port="${1:-8080}"
+  standin="$native/tools/standin/urno-standin"
+  if [ -x "$standin" ]; then
+    work=$(mktemp -d)
+    "$standin" --port 0 --port-file "$work/port" --lifetime 86400 >/dev/null 2>&1 &
+    spid=$!
+    trap 'kill $spid 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+    i=0
+    while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
+    echo "serving $out with the stand-in ad server on"
+    echo "  http://127.0.0.1:$port/?setting=domain=127.0.0.1:$port&setting=push_domain=127.0.0.1:$port"
+    "$py" tests/web/serve.py "$out" "$port" --standin "127.0.0.1:$(cat "$work/port")" >/dev/null
+  else
+    echo "serving $out on http://127.0.0.1:$port/"
+    exec "$py" tests/web/serve.py "$out" "$port" >/dev/null
+  fi
+}
+
+browser_test() {
+  [ -f "$out/index.html" ] || build
+  need chromium python3-websocket || true
+  if ! command -v chromium >/dev/null 2>&1 || ! "$py" -c 'import websocket' 2>/dev/null; then
+    echo "web browser test SKIPPED: chromium or python3-websocket could not be installed"
+    return 0
+  fi
+  text=""
+  [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
+  [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
+  # shellcheck disable=SC2086
+  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
+}
+
+cmd="${1:-build}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  build) build ;;
+  serve) serve "$@" ;;
+  scenarios) scenarios ;;
+  test) scenarios && browser_test "$@" ;;
+  browser) browser_test "$@" ;;
+  screens) browser_test --screens "$root/docs/screens" ;;
+  bench)
+    [ -f "$out/index.html" ] || build
+    need chromium python3-websocket
+    # The native side from the optimised build where there is one (the test
+    # build's sanitizers would make it look slow).
+    fb="$root/build/release/tests/web/urno-frame-bench"
+    [ -x "$fb" ] || fb="$native/tests/web/urno-frame-bench"
+    URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" --bench --native-bench "$fb" ;;
+  *) echo "usage: scripts/web.sh build | serve [PORT] | scenarios | test | bench" >&2; exit 2 ;;
+esac

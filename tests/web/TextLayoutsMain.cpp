@@ -1,0 +1,21 @@
+// urno-text-layouts: every text of the library as the desktop lays it out
+// (fontconfig + SDL_ttf), for the browser test to hold the page's against.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "runtime/backend/text/FontTextRasterizer.h"
+#include "runtime/library/Library.h"
+#include "tests/web/TextLayouts.h"
+
+int main() {
+    try {
+        rt::Library::instance().load(rt::Library::defaultDir());
+        rt::installFontTextRasterizer();
+        std::cout << urno_web_test::textLayoutsJson() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "urno-text-layouts: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,472 @@
+#!/usr/bin/env python3
+"""The browser build in a real browser: Debian's chromium, headless, driven
+through the DevTools protocol (python3-websocket), at a phone's viewport
+(390 x 844, device scale 3, touch).
+
+    browser_test.py BUILD_DIR [--screens DIR] [--bench]
+
+The play test: the opening, the tutorial's pot taps until gold arrives, a
+device bought, the shop and the data screen opened, the page reloaded with
+the save kept, the page hidden and shown (the game pauses and resumes).
+Screenshots of each step go to docs/screens/web-*.png (--screens).
+--bench measures instead: first frame after load, the frame time, the
+compressed download.
+"""
+import base64
+import gzip
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+import websocket
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+class Failure(Exception):
+    pass
+
+
+class Chromium:
+    """One headless chromium with one page, spoken to over the DevTools protocol."""
+
+    def __init__(self):
+        self.profile = tempfile.mkdtemp(prefix="urno-chromium-")
+        flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
+                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")  # chromium refuses to run as root otherwise
+        self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not (os.path.exists(port_file) and len(open(port_file).read().split()) >= 2):
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise Failure("chromium did not start")
+            time.sleep(0.1)
+        port, path = open(port_file).read().split()[:2]
+        self.ws = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path), timeout=60,
+                                              suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        for domain in ("Page", "Runtime"):
+            self.page(domain + ".enable")
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        msg = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            msg["sessionId"] = session
+        self.ws.send(json.dumps(msg))
+        while True:
+            answer = json.loads(self.ws.recv())
+            if answer.get("id") == self.next_id:
+                if "error" in answer:
+                    raise Failure("%s: %s" % (method, answer["error"]))
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def page(self, method, params=None):
+        return self.call(method, params, self.session)
+
+    def eval(self, expr):
+        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
+        if "exceptionDetails" in r:
+            raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})
+                                                     .get("description", r["exceptionDetails"])))
+        return r["result"].get("value")
+
+    def wait(self, expr, timeout=20, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            v = self.eval(expr)
+            if v:
+                return v
+            time.sleep(0.05)
+        raise Failure("timed out waiting for " + (what or expr))
+
+    def close(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+class Game:
+    """The game in the page: inspection through the page's test hook, touches
+    through the protocol's touch input (the page sees pointer events)."""
+
+    def __init__(self, browser, url, screens, served=None):
+        self.served = served  # the folder served, when the test may change it
+        self.standin = "setting=domain" in url
+        self.b = browser
+        self.url = url
+        self.screens = screens
+
+    def phone(self):
+        self.b.page("Emulation.setDeviceMetricsOverride",
+                    {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        self.b.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def load(self, reload=False):
+        t0 = time.time()
+        if reload:
+            self.b.page("Page.reload", {"ignoreCache": False})
+        else:
+            self.b.page("Page.navigate", {"url": self.url})
+        self.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 30, "the first frame")
+        return time.time() - t0
+
+    def inspect(self, path):
+        return self.b.eval("(() => { const p = Module._malloc(512); stringToUTF8(%s, p, 512);"
+                           " const r = Module._urno_page_inspect(p); Module._free(p);"
+                           " const s = UTF8ToString(r); Module._free(r); return JSON.parse(s); })()"
+                           % json.dumps(path))
+
+    def main(self):
+        return self.inspect("main") or {}
+
+    def css_point(self, x, y):
+        return self.b.eval("(() => { const h = urnoHost, r = h.canvas.getBoundingClientRect();"
+                           " return [r.left + %f * r.width / h.dw, r.top + %f * r.height / h.dh]; })()" % (x, y))
+
+    def tap(self, path, frames=3):
+        obj = self.inspect(path)
+        if not obj:
+            raise Failure("no " + path + " to tap")
+        x, y = self.css_point(*obj["screen"])
+        for kind in ("touchStart", "touchEnd"):
+            pts = [{"x": x, "y": y, "id": 1}] if kind == "touchStart" else []
+            self.b.page("Input.dispatchTouchEvent", {"type": kind, "touchPoints": pts})
+        self.wait_frames(frames)
+
+    def wait_frames(self, n):
+        time.sleep(n / 24.0)
+
+    def visible(self, path):
+        o = self.inspect(path)
+        return bool(o) and o.get("visible", True)
+
+    def shot(self, name):
+        if not self.screens:
+            return
+        data = self.b.page("Page.captureScreenshot", {"format": "png"})["data"]
+        os.makedirs(self.screens, exist_ok=True)
+        with open(os.path.join(self.screens, "web-%s.png" % name), "wb") as f:
+            f.write(base64.b64decode(data))
+
+
+def sounds():
+    with open(os.path.join(os.environ.get("URNO_ASSETS", ""), "sounds.json")) as f:
+        return len(json.load(f))
+
+
+def play(game):
+    game.phone()
+    game.load()
+    game.wait_frames(20)
+    game.shot("opening")
+    # The opening story: a press at each picture until its start button.
+    for _ in range(80):
+        if game.visible("@scene.op_pop.start_btn"):
+            break
+        if not game.inspect("@scene.op_pop"):
+            break
+        game.tap("@scene.op_pop.op_mc", 12)
+    if game.inspect("@scene.op_pop.start_btn"):
+        game.tap("@scene.op_pop.start_btn", 30)
+    if game.inspect("@scene.tuto_pop.close_btn"):
+        game.shot("tutorial")
+        game.tap("@scene.tuto_pop.close_btn", 6)
+    # The pot, until gold arrives, and on to the first device's 15 G.
+    for _ in range(300):
+        if game.main().get("money", 0) > 0:
+            break
+        game.tap("@scene.chara_field.tap_mc", 6)
+    if not game.main().get("money", 0) > 0:
+        raise Failure("no gold after tapping the pot: " + json.dumps(game.main()))
+    game.shot("gold")
+    # The tutorial's first stage ends at the tap that finds 15 G.
+    for _ in range(300):
+        m = game.main()
+        if m.get("money", 0) >= 15 and m.get("tutoFlg") != 1:
+            break
+        game.tap("@scene.chara_field.tap_mc", 6)
+    # A device on the first floor.
+    game.tap("@scene.floorBtnArray0", 6)
+    game.shot("floor")
+    before = game.main().get("money", 0)
+    game.tap("@scene.floor_pop.buy_btn", 12)
+    after = game.main().get("money", 0)
+    if not after < before:
+        raise Failure("buying the device spent nothing: %s -> %s" % (before, after))
+    if game.inspect("@scene.floor_pop.close_btn"):
+        game.tap("@scene.floor_pop.close_btn", 6)
+    # The tutorial's last page comes after 72 frames of play.
+    deadline = time.time() + 20
+    while game.main().get("tutoFlg", 0) < 4 and time.time() < deadline:
+        game.wait_frames(6)
+    game.tap("@scene.tuto_pop.close_btn", 6)
+    if game.main().get("tutoFlg") != 5:
+        raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
+    game.shot("game")
+    # Sound: every score rendered in the page, and the output running since
+    # the first touch.
+    game.b.wait("FS.readdir('/assets/sound').filter(f => f.endsWith('.wav')).length >= %d" % sounds(), 60,
+                "every sound rendered")
+    if game.b.eval("urnoAudio.ctx.state") != "running":
+        raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
+    game.b.eval("urnoAudio.peak = 0")
+    game.tap("@scene.chara_field.tap_mc", 12)
+    game.b.wait("urnoAudio.peak > 0.01", 5, "the pot's sound in the output")
+    if game.standin:
+        # The footer banner: the stand-in's page in a frame over the canvas,
+        # where the game draws the view's sheet.
+        game.b.wait("Object.values(urnoWebViews.frames).some(f => f.style.display === 'block')", 20,
+                    "a web view's frame over the canvas")
+        game.shot("banner")
+        # A press on the banner's link: the game's own link area takes it
+        # (the frame takes no touches) and the game opens the address in a
+        # new browser tab with window.open.
+        game.b.eval("window.urnoOpened = []; window.open = function(u, t, f) {"
+                    " window.urnoOpened.push([u, t, f]); return null; }; 1")
+        game.tap("@stage.webViews.urno_fotter.link0", 12)
+        opened = game.b.eval("window.urnoOpened")
+        if not opened or opened[0][1:] != ["_blank", "noopener"]:
+            raise Failure("the banner's link did not open a browser tab: %s" % json.dumps(opened))
+    game.tap("@scene.menu_bar.shop_btn", 12)
+    if (game.inspect("@scene") or {}).get("class") != "ShopScene":
+        raise Failure("the shop did not open")
+    game.shot("shop")
+    game.tap("@scene.menu_bar.data_btn", 12)
+    if (game.inspect("@scene") or {}).get("class") != "DataScene":
+        raise Failure("the data screen did not open")
+    game.shot("data")
+    game.tap("@scene.menu_bar.game_btn", 12)
+    kept = game.main()
+    # The save lasts a reload: the game saves on deactivation, which pagehide
+    # brings, and the page writes the folder back to IndexedDB then.
+    game.b.eval("new Promise(r => { const h = urnoHost; const n = h.synced || 0;"
+                " window.dispatchEvent(new PageTransitionEvent('pagehide', {persisted: false}));"
+                " const t = setInterval(() => { if ((h.synced || 0) > n && !h.syncing) { clearInterval(t); r(1); } }, 20); })")
+    game.load(reload=True)
+    game.wait_frames(30)
+    back = game.main()
+    for key in ("money",):
+        if not back.get(key, 0) >= kept.get(key, 0) * 0.999 or back.get(key, 0) == 0:
+            raise Failure("the save was not kept over a reload: %s before, %s after" % (kept.get(key), back.get(key)))
+    if back.get("tutoFlg") != 5 or back.get("souchiNumArray", [0])[0] < 1:
+        raise Failure("the save was not kept over a reload: tutorial %s, devices %s"
+                      % (back.get("tutoFlg"), back.get("souchiNumArray")))
+    # Every launch opens with the story; once the tutorial is done it has a skip button.
+    game.shot("reloaded")
+    # A second launch may bring the full-screen offer (a web view) first.
+    if game.standin:
+        deadline = time.time() + 10
+        while time.time() < deadline and not game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+            game.wait_frames(6)
+        if game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+            game.shot("offer")
+            game.tap("@main.ad_zengamen.ad_waku.close_btn", 12)
+    game.tap("@scene.op_pop.skip_btn", 12)
+    for _ in range(5):
+        game.tap("@scene.op_pop.start_btn", 24)
+        if (game.inspect("@scene.op_pop") or {}).get("x") == 5000:
+            break
+    if (game.inspect("@scene.op_pop") or {}).get("x") != 5000:
+        raise Failure("the opening's skip button did not close it after the reload")
+    # Hidden and shown: the game pauses and resumes.
+    game.b.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
+                " document.dispatchEvent(new Event('visibilitychange')); 1")
+    if game.main().get("chudanFlg") != 1:
+        raise Failure("hiding the page did not pause the game: " + json.dumps(game.main()))
+    game.b.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => false});"
+                " document.dispatchEvent(new Event('visibilitychange')); 1")
+    game.wait_frames(12)
+    if game.main().get("chudanFlg") != 0:
+        raise Failure("showing the page did not resume the game: " + json.dumps(game.main()))
+    game.shot("resumed")
+    # A save carried out of the page and back in: the page's export is the
+    # running store's tree; an import is taken in by the next start.
+    exported = json.loads(game.b.eval("(() => { const p = Module._urno_save_export(); const s = UTF8ToString(p);"
+                                      " Module._free(p); return s; })()"))
+    if exported.get("tutoFlg") != 5:
+        raise Failure("the exported save is not the game's: " + json.dumps(exported)[:300])
+    exported["money"] = 123456789
+    game.b.eval("new Promise(r => { const t = %s; const n = lengthBytesUTF8(t) + 1, p = Module._malloc(n);"
+                " stringToUTF8(t, p, n); const ok = Module._urno_save_import(p); Module._free(p);"
+                " FS.syncfs(false, () => r(ok)); })" % json.dumps(json.dumps(exported)))
+    game.load(reload=True)
+    game.wait_frames(12)
+    if game.standin and game.visible("@main.ad_zengamen.ad_waku.close_btn"):
+        game.tap("@main.ad_zengamen.ad_waku.close_btn", 12)
+    if not 123456789 <= game.main().get("money", 0) < 123456789 * 1.01:
+        raise Failure("the imported save was not taken in: money %s" % game.main().get("money"))
+    # Offline: the service worker serves the whole build from its cache.
+    game.b.wait("navigator.serviceWorker.controller !== null", 20, "the service worker")
+    game.b.page("Network.enable")
+    game.b.page("Network.emulateNetworkConditions",
+                {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    game.load(reload=True)
+    game.wait_frames(12)
+    if not game.main().get("money", 0) >= 123456789:
+        raise Failure("the game did not start offline with its save")
+    game.shot("offline")
+    game.b.page("Network.emulateNetworkConditions",
+                {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    # A new build on the server: its service worker replaces the old one and
+    # its cache replaces the old cache.
+    if game.served:
+        sw = os.path.join(game.served, "sw.js")
+        old = game.b.eval("caches.keys()")
+        with open(sw) as f:
+            text = f.read()
+        with open(sw, "w") as f:
+            f.write(text.replace("const BUILD = 'urno-", "const BUILD = 'urno-next-"))
+        game.load(reload=True)
+        game.b.wait("caches.keys().then(k => k.length === 1 && k[0].startsWith('urno-next-'))", 30,
+                    "the new build's cache in place of %s" % old)
+    errors = [e for e in game.b.events if e.get("method") == "Runtime.exceptionThrown"]
+    if errors:
+        raise Failure("the page threw: " + json.dumps(errors[0])[:500])
+
+
+def compare_text(game, native_tool):
+    """Every text of the library, laid out natively (SDL_ttf) and in the page
+    (canvas): the same line breaks, widths, left edges and line tops within a pixel."""
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+    native = json.loads(subprocess.run([native_tool], check=True, capture_output=True, env=env).stdout)
+    page = json.loads(game.b.eval("(() => { const r = Module._urno_page_text_layouts(); const s = UTF8ToString(r);"
+                                  " Module._free(r); return s; })()"))
+    key = lambda t: (t["clip"], t["text"], t["size"], t["width"])
+    theirs = {key(t): t for t in page}
+    worst, broken = 0, []
+    for t in native:
+        p = theirs.get(key(t))
+        if p is None:
+            broken.append("missing in the page: " + t["text"])
+            continue
+        if [l["text"] for l in t["lines"]] != [l["text"] for l in p["lines"]]:
+            broken.append("%r breaks as %r natively, %r in the page" % (
+                t["text"], [l["text"] for l in t["lines"]], [l["text"] for l in p["lines"]]))
+            continue
+        for a, b in zip(t["lines"], p["lines"]):
+            worst = max(worst, abs(a["width"] - b["width"]), abs(a["x"] - b["x"]), abs(a["y"] - b["y"]))
+    print("web text: %d texts, %d break differently, widest difference %d px" % (len(native), len(broken), worst))
+    if broken or worst > 1:
+        raise Failure("text layout differs from the desktop: " + "; ".join(broken[:5]) +
+                      (" (a width differs by %d px)" % worst if worst > 1 else ""))
+
+
+def bench(game, build, native_bench):
+    """The first frame after a cold load, the frame time of the busiest game
+    screen (logic, drawing and the canvas) against the same frame natively,
+    and the compressed download."""
+    game.phone()
+    game.load()
+    first_frame = game.b.eval("urnoHost.firstFrame")  # ms after the navigation started
+    game.b.eval("Module._urno_bench_fill(); for (let i = 0; i < 252; ++i) Module._urno_bench_logic(); 1")
+    times = game.b.eval("""new Promise(r => {
+        const full = [], logic = [];
+        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_frame(); full.push(performance.now() - t); }
+        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_logic(); logic.push(performance.now() - t); }
+        r([full, logic]); })""")
+    size = 0
+    for dirpath, _, files in os.walk(build):
+        if os.path.relpath(dirpath, build).split(os.sep)[0] == "node":
+            continue
+        for name in files:
+            with open(os.path.join(dirpath, name), "rb") as f:
+                size += len(gzip.compress(f.read(), 9))
+    result = {"device": game.b.eval("[urnoHost.dw, urnoHost.dh]"),
+              "first_frame_ms": round(first_frame),
+              "page_frame_median_ms": round(statistics.median(times[0]), 3),
+              "page_logic_median_ms": round(statistics.median(times[1]), 3),
+              "download_gzip_bytes": size}
+    if native_bench:
+        w, h = result["device"]
+        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+        native = json.loads(subprocess.run([native_bench, str(w), str(h), "240"], check=True, capture_output=True,
+                                           env=env).stdout)
+        result["native"] = native
+        result["ratio_to_native"] = round(result["page_frame_median_ms"] / max(native["frame_median_ms"], 1e-6), 2)
+    return result
+
+
+def main():
+    args = sys.argv[1:]
+    build = os.path.abspath(args[0])
+    screens = None
+    if "--screens" in args:
+        screens = os.path.abspath(args[args.index("--screens") + 1])
+    # The ad and push endpoints: the stand-in server, behind the page's own
+    # server so the web views are same-origin.
+    standin, standin_dir, serve_args = None, None, []
+    if "--standin" in args:
+        standin_dir = tempfile.mkdtemp(prefix="urno-standin-")
+        port_file = os.path.join(standin_dir, "port")
+        standin = subprocess.Popen([args[args.index("--standin") + 1], "--port", "0", "--port-file", port_file,
+                                    "--lifetime", "600"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while not (os.path.exists(port_file) and open(port_file).read().strip()) and time.time() < deadline:
+            time.sleep(0.05)
+        serve_args = ["--standin", "127.0.0.1:" + open(port_file).read().strip()]
+    # The play test serves a copy of the build, as it plays a new build's arrival.
+    served = None
+    if "--bench" not in args:
+        served = tempfile.mkdtemp(prefix="urno-web-served-")
+        shutil.rmtree(served)
+        shutil.copytree(build, served, ignore=shutil.ignore_patterns("node"))
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), served or build, "0"] +
+                              serve_args, stdout=subprocess.PIPE)
+    port = int(server.stdout.readline())
+    url = "http://127.0.0.1:%d/" % port
+    if standin:
+        url += "?setting=domain=127.0.0.1:%d&setting=push_domain=127.0.0.1:%d" % (port, port)
+    browser = None
+    try:
+        browser = Chromium()
+        game = Game(browser, url, screens, served)
+        if "--bench" in args:
+            native = args[args.index("--native-bench") + 1] if "--native-bench" in args else None
+            print(json.dumps(bench(game, build, native)))
+        else:
+            play(game)
+            if "--native-text" in args:
+                compare_text(game, args[args.index("--native-text") + 1])
+            print("web browser test: 1 passed, 0 failed")
+    except Failure as e:
+        print("web browser test FAILED: %s" % e)
+        print("web browser test: 0 passed, 1 failed")
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.terminate()
+        server.wait()
+        if served:
+            shutil.rmtree(served, ignore_errors=True)
+        if standin:
+            standin.terminate()
+            standin.wait()
+            shutil.rmtree(standin_dir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
