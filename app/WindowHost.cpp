@@ -1,5 +1,7 @@
 #include "app/WindowHost.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -70,6 +72,10 @@ WindowHost::WindowHost(const Options& o) {
 }
 
 WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
+
+void WindowHost::tellPlayer(const std::string& message) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "urno", message.c_str(), nullptr);
+}
 
 // What drawing every quad through SDL's renderer would cost for this list,
 // as the window did before: a clear and a fill, one copy or fill per visible

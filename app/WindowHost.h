@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "app/Options.h"
@@ -25,6 +26,8 @@ public:
     // For the scenario runner in a window: draw the frame just run and wait
     // until real time has caught up with the frame period.
     void presentPaced();
+    // A message box for what stops the game before its window opens.
+    static void tellPlayer(const std::string& message);
 
 private:
     void handleEvents();

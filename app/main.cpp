@@ -1,5 +1,4 @@
 // urno: the game in a window, the scenario runner and the asset viewer.
-#include <SDL.h>
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -141,7 +140,7 @@ bool saveFolderIsFree(bool window) {
     std::string msg = "urno is already running on this save folder (" + rt::PrivateFiles::folder().string() +
                       "). Close it, then start again.";
     std::cerr << "urno: " << msg << "\n";
-    if (window) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "urno", msg.c_str(), nullptr);
+    if (window) urno::WindowHost::tellPlayer(msg);
     return false;
 }
 

@@ -37,10 +37,11 @@ need() {
 
 native_library() {
   if [ ! -f "$native/assets/library.bin" ] || [ ! -x "$native/tools/scenario_check/urno-scenario-check" ] ||
-    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ]; then
+    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ] ||
+    [ ! -x "$native/tools/fontmetrics/urno-font-metrics" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
-    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin urno-font-metrics
   fi
 }
 
@@ -55,8 +56,13 @@ build() {
   cp "$native/assets/library.bin" "$native/assets/sounds.json" "$native/assets/urno-app.xml" "$pack/"
   cp assets/sound/*.score "$pack/scores/"
   cp assets/sound/*.inc "$pack/scores/" 2>/dev/null || true
-  emcmake cmake -S web -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DURNO_WEB_PACK="$pack" >/dev/null
-  cmake --build "$obj" -j "${JOBS:-4}"
+  # The font's metrics as the desktop's font library gives them.
+  "$native/tools/fontmetrics/urno-font-metrics" /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf \
+    >"$pack/font-metrics.txt" || { echo "web.sh: cannot read the font's metrics" >&2; exit 1; }
+  # Called from `a || b` lists, where set -e is off: every step says when it fails.
+  emcmake cmake -S web -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DURNO_WEB_PACK="$pack" >/dev/null ||
+    { echo "web.sh: configuring the browser build failed" >&2; exit 1; }
+  cmake --build "$obj" -j "${JOBS:-4}" || { echo "web.sh: the browser build failed" >&2; exit 1; }
   rm -rf "$out"
   mkdir -p "$out/node" "$out/icons"
   cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$out/"
@@ -150,7 +156,9 @@ case "$cmd" in
   build) build ;;
   serve) serve "$@" ;;
   scenarios) scenarios ;;
-  test) scenarios && browser_test "$@" ;;
+  # Always built first (ninja redoes only what changed), so a test never
+  # runs an older build than the sources.
+  test) build && scenarios && browser_test "$@" ;;
   browser) browser_test "$@" ;;
   screens) browser_test --screens "$root/docs/screens" ;;
   bench)

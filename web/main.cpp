@@ -199,7 +199,8 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
     if (!tree.isObject()) return 1;
     rt::FileStream out;
     bool ok = out.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
-              out.writeObject(tree) == rt::FileStream::Status::Ok;
+              out.writeObject(tree) == rt::FileStream::Status::Ok &&
+              out.commit() == rt::FileStream::Status::Ok; // a reserve is whole or not there
     ok = out.close() && ok;
     rt::WebHost::syncFiles();
     return ok ? 0 : 2;

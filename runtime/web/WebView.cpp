@@ -333,6 +333,7 @@ void WebView::layIncoming() {
 void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, int h, double scale) {
     endStep();
     std::function<std::string()> work;
+    std::shared_ptr<InProcess> stepKept;
     if (step == Step::Read) {
         work = [source] {
             HtmlPage page(source->body, source->url);
@@ -343,8 +344,11 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
             return out.out;
         };
     } else {
-        work = [source, w, h, scale] {
-            HtmlPage page(source->body, source->url);
+        auto kept = std::make_shared<InProcess>();
+        stepKept = kept;
+        work = [source, w, h, scale, kept] {
+            auto shared = std::make_shared<HtmlPage>(source->body, source->url);
+            HtmlPage& page = *shared;
             for (auto& [url, bytes] : source->images)
                 page.setImage(url, bytes.empty() ? nullptr : decodeImage(bytes, kMaxImagePixels));
             page.layout(w, h);
@@ -363,6 +367,8 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
             out.u32(uint32_t(px->width()));
             out.u32(uint32_t(px->height()));
             out.out.append(reinterpret_cast<const char*>(px->data()), size_t(px->width()) * px->height() * 4);
+            kept->page = shared;
+            kept->sheet = px;
             return out.out;
         };
     }
@@ -370,6 +376,7 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     stepW_ = w;
     stepH_ = h;
     stepScale_ = scale;
+    stepKept_ = stepKept;
     job_ = std::make_unique<ChildJob>(work, budget());
     std::weak_ptr<bool> alive = alive_;
     hold_ = Http::instance().hold([this, alive] {
@@ -382,6 +389,7 @@ void WebView::endStep() {
     if (hold_) Http::instance().release(hold_);
     hold_ = 0;
     job_.reset(); // ends a helper still at work
+    stepKept_.reset();
     step_ = Step::None;
 }
 
@@ -391,12 +399,13 @@ void WebView::pollStep() {
     if (st == ChildJob::State::Running) return;
     Step step = step_;
     std::string answer = job_->result(), why = job_->why();
+    std::shared_ptr<InProcess> kept = std::move(stepKept_);
     endStep();
-    if (st == ChildJob::State::Done) stepDone(step, answer);
+    if (st == ChildJob::State::Done) stepDone(step, answer, kept.get());
     else stepFailed(step, why);
 }
 
-void WebView::stepDone(Step step, const std::string& answer) {
+void WebView::stepDone(Step step, const std::string& answer, const InProcess* kept) {
     Reader in{answer};
     if (step == Step::Read) {
         if (!incoming_) return;
@@ -442,9 +451,14 @@ void WebView::stepDone(Step step, const std::string& answer) {
     size_t bytes = size_t(pw) * ph * 4;
     if (!in.ok || pw == 0 || ph == 0 || size_t(pw) * ph > kMaxDrawnPixels || answer.size() - in.at != bytes)
         return stepFailed(step, "a garbled answer");
-    std::vector<uint32_t> px(size_t(pw) * ph);
-    std::memcpy(px.data(), answer.data() + in.at, bytes);
-    d.pixels = std::make_shared<PixelBuffer>(int(pw), int(ph), std::move(px));
+    if (kept && kept->sheet && kept->page) {
+        d.pixels = kept->sheet;
+        d.page = kept->page;
+    } else {
+        std::vector<uint32_t> px(size_t(pw) * ph);
+        std::memcpy(px.data(), answer.data() + in.at, bytes);
+        d.pixels = std::make_shared<PixelBuffer>(int(pw), int(ph), std::move(px));
+    }
     d.width = stepW_;
     d.height = stepH_;
     d.scale = stepScale_;

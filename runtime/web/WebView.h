@@ -13,6 +13,7 @@ namespace rt {
 class Stage;
 class DisplayObject;
 class ChildJob;
+class HtmlPage;
 class PixelBuffer;
 
 struct WebViewEvent : Event {
@@ -117,9 +118,18 @@ private:
         std::vector<std::pair<std::string, std::string>> images; // address, bytes (empty: none)
     };
     // A page as laid out and drawn.
+    // A job that ran in this process (where a platform has no helper
+    // processes) hands its page and picture back as they are: a platform
+    // whose pages are shown by someone else knows its picture by identity.
+    // A helper process's writes to it never come back, so it stays empty.
+    struct InProcess {
+        std::shared_ptr<HtmlPage> page;
+        std::shared_ptr<PixelBuffer> sheet;
+    };
     struct Drawn {
         std::vector<Link> links; // CSS pixels from the view's top-left
         std::shared_ptr<PixelBuffer> pixels;
+        std::shared_ptr<HtmlPage> page; // what drew `pixels`, kept with it (in-process jobs only)
         int width = 0, height = 0;
         double scale = 0;
     };
@@ -134,7 +144,7 @@ private:
     void startStep(Step step, std::shared_ptr<const Source> source, int w, int h, double scale);
     void pollStep();
     void endStep();
-    void stepDone(Step step, const std::string& answer);
+    void stepDone(Step step, const std::string& answer, const InProcess* kept);
     void stepFailed(Step step, const std::string& why);
     void finish(Drawn drawn);
     void fail(const std::string& message);
@@ -154,6 +164,7 @@ private:
     uint64_t pageRequest_ = 0;
     std::vector<std::pair<uint64_t, std::string>> imageRequests_;
     std::unique_ptr<ChildJob> job_;
+    std::shared_ptr<InProcess> stepKept_;
     Step step_ = Step::None;
     int stepW_ = 0, stepH_ = 0;
     double stepScale_ = 0;

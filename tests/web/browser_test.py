@@ -366,7 +366,10 @@ def compare_text(game, native_tool):
                 t["text"], [l["text"] for l in t["lines"]], [l["text"] for l in p["lines"]]))
             continue
         for a, b in zip(t["lines"], p["lines"]):
-            worst = max(worst, abs(a["width"] - b["width"]), abs(a["x"] - b["x"]), abs(a["y"] - b["y"]))
+            d = max(abs(a["width"] - b["width"]), abs(a["x"] - b["x"]), abs(a["y"] - b["y"]))
+            if d > 1:
+                broken.append("%r: native line %r, page line %r" % (t["text"], a, b))
+            worst = max(worst, d)
     print("web text: %d texts, %d break differently, widest difference %d px" % (len(native), len(broken), worst))
     if broken or worst > 1:
         raise Failure("text layout differs from the desktop: " + "; ".join(broken[:5]) +

@@ -76,10 +76,13 @@ def main():
         d = dump(web, data)
         if d["secondary"]["readable"] or d["next"] != "primary":
             failures.append((2, "a damaged second copy was not passed over: " + json.dumps(d)[:400]))
-        if not os.path.exists(seco + ".corrupt"):
-            failures.append((2, "the damaged second copy was not kept aside"))
+        # The dump only reads; the game's next start puts the damage aside.
+        if os.path.exists(seco + ".corrupt"):
+            failures.append((2, "the dump, which only reads, moved the damaged copy"))
         run(web, ["--script", restart, "--headless", "--setting", "domain=127.0.0.1:9",
                   "--setting", "push_domain=127.0.0.1:9"], data)
+        if not os.path.exists(seco + ".corrupt"):
+            failures.append((2, "the damaged second copy was not kept aside"))
         again = dump(web, data)
         if not again["secondary"]["readable"]:
             failures.append((2, "the next start did not write the second copy again: " + json.dumps(again)[:400]))

@@ -16,5 +16,6 @@ WindowHost::WindowHost(const Options&) {
 WindowHost::~WindowHost() = default;
 int WindowHost::run() { return 1; }
 void WindowHost::presentPaced() {}
+void WindowHost::tellPlayer(const std::string&) {}
 
 } // namespace urno

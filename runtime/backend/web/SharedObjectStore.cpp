@@ -81,14 +81,25 @@ uint64_t folderBytes(const fs::path& dir, const fs::path& except) {
     return total;
 }
 
+bool& readOnlyFlag() {
+    static bool readOnly = false;
+    return readOnly;
+}
+
 } // namespace
 
 SharedObjectStore& SharedObjectStore::instance() {
     auto& s = current();
     fs::path want = PrivateFiles::folder() / kFileName;
-    if (!s || s->path_ != want) s.reset(new SharedObjectStore(want));
+    if (!s || s->path_ != want || s->readOnly_ != readOnlyFlag()) {
+        s.reset(new SharedObjectStore(want));
+        s->readOnly_ = readOnlyFlag();
+    }
     return *s;
 }
+
+// For the save tool's dump and export: read what is there, create nothing.
+void SharedObjectStore::setReadOnly(bool readOnly) { readOnlyFlag() = readOnly; }
 
 void SharedObjectStore::reset() { current().reset(); }
 
@@ -96,20 +107,22 @@ SharedObjectStore::SharedObjectStore(fs::path path) : path_(std::move(path)) {}
 SharedObjectStore::~SharedObjectStore() = default;
 
 // Here path_ is a folder with one file per object.
-bool SharedObjectStore::openDatabase(std::string& why) {
+SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
     std::error_code ec;
+    // Read-only: a store that is not there simply holds nothing.
+    if (readOnly_) return Open::Ok;
     PrivateFiles::ensureFolder();
     if (fs::exists(path_, ec) && !fs::is_directory(path_, ec)) quarantine();
     fs::create_directories(path_, ec);
     if (ec) why = ec.message();
-    return !ec;
+    return ec ? Open::Failed : Open::Ok;
 }
 
 void SharedObjectStore::closeDatabase() {}
 
 bool SharedObjectStore::ensureOpen() {
     std::string why;
-    return openDatabase(why);
+    return openDatabase(why) == Open::Ok;
 }
 
 void SharedObjectStore::quarantine() {
@@ -143,7 +156,7 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& nam
             }
         }
         // Damage: the object reads as empty; the file is kept aside.
-        if (!whole) {
+        if (!whole && !readOnly_) {
             fs::path aside = file;
             aside += ".corrupt";
             fs::rename(file, aside, ec);
@@ -158,12 +171,14 @@ void SharedObjectStore::setBusyTimeoutMs(int ms) { busyTimeoutMs_ = ms; }
 void SharedObjectStore::setSynchronousFull(bool full) { synchronousFull_ = full; }
 
 SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
+    if (readOnly_) return SharedObject::FlushStatus::Error;
     buf_.assign(kMagic, kMagic + 4);
     double now = nowMs();
     buf_.resize(12);
     std::memcpy(buf_.data() + 4, &now, sizeof now);
     try {
-        amf3::encodeTo(so.data_, buf_);
+        // A copy that getLocal would refuse to decode is never written.
+        amf3::encodeWithinLimits(so.data_, buf_, amf3::Limits{});
     } catch (const amf3::EncodeError&) {
         return SharedObject::FlushStatus::Error;
     }
@@ -188,6 +203,7 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
 }
 
 void SharedObjectStore::erase(SharedObject& so) {
+    if (readOnly_) return;
     so.storedAt_.reset();
     std::error_code ec;
     fs::remove(path_ / fileNameOf(so.name_), ec);

@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -39,7 +40,10 @@ EM_JS(double, urno_text_width, (int px, const char* text), {
     return t.ctx.measureText(UTF8ToString(text)).width;
 });
 
-// Ascent and descent of the font at px, whole pixels (out: two ints).
+// Ascent and height of the font at px, whole pixels (out: two ints). Each
+// is rounded up on its own, as the desktop's font library does: a height
+// made of a rounded ascent plus a rounded descent would be a pixel taller
+// now and then, and lines would drift apart down a long text.
 EM_JS(void, urno_text_metrics, (int px, int* out), {
     var t = globalThis.urnoText;
     t.ctx.font = px + 'px ' + t.family;
@@ -47,7 +51,7 @@ EM_JS(void, urno_text_metrics, (int px, int* out), {
     var a = m.fontBoundingBoxAscent, d = m.fontBoundingBoxDescent;
     if (!(a > 0)) { a = px * 0.88; d = px * 0.12; }
     HEAP32[out >> 2] = Math.ceil(a - 1e-6);
-    HEAP32[(out >> 2) + 1] = Math.ceil(d - 1e-6);
+    HEAP32[(out >> 2) + 1] = Math.ceil(a + d - 1e-6);
 });
 
 EM_JS(void, urno_text_begin, (int w, int h), {
@@ -84,6 +88,17 @@ struct FontTextRasterizer::Impl {
     std::string fontFile = kFontFile;
     std::unordered_map<std::string, double> widths; // (px, run) -> width: measureText is a call into JS
     std::unordered_map<int, std::pair<int, int>> metrics;
+    bool desktopMetricsRead = false;
+
+    void readDesktopMetrics() {
+        desktopMetricsRead = true;
+        std::FILE* f = std::fopen(URNO_ASSET_DIR "/font-metrics.txt", "r");
+        if (!f) return;
+        int px, ascent, height;
+        while (std::fscanf(f, "%d %d %d", &px, &ascent, &height) == 3)
+            if (px > 0 && ascent > 0 && height >= ascent) metrics[px] = {ascent, height};
+        std::fclose(f);
+    }
 
     int width(const std::u32string& text, size_t b, size_t e, int px) {
         if (b >= e) return 0;
@@ -102,15 +117,18 @@ struct FontTextRasterizer::Impl {
         return static_cast<int>(std::lround(it->second));
     }
 
-    // Ascent and line height at px.
+    // Ascent and line height at px: the desktop's own figures where the
+    // build brought them (font-metrics.txt beside the library), so lines
+    // stand where they stand on the desktop; else the browser's.
     std::pair<int, int> fontMetrics(int px) {
+        if (!desktopMetricsRead) readDesktopMetrics();
         auto it = metrics.find(px);
         if (it != metrics.end()) return it->second;
         std::pair<int, int> m{static_cast<int>(std::ceil(px * 0.88)), px};
         if (canvas) {
             int ad[2] = {0, 0};
             urno_text_metrics(px, ad);
-            m = {ad[0], ad[0] + ad[1]};
+            m = {ad[0], ad[1]};
         }
         return metrics.emplace(px, m).first->second;
     }
