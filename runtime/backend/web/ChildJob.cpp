@@ -27,8 +27,9 @@ void ChildJob::end(const std::string& why) {
     state_ = State::Failed;
     why_ = why;
 }
-void ChildJob::kill() {}
-void ChildJob::letGo() {}
+// There is never a process or a pipe to end here.
+void ChildJob::kill() { pid_ = -1; }
+void ChildJob::letGo() { fd_ = -1; }
 void ChildJob::reap() {}
 
 } // namespace rt
