@@ -236,6 +236,16 @@ int main(int argc, char** argv) {
         }
         rt::PrivateFiles::setFolder(scratchData);
     }
+    // A script on a folder it cannot make would play with every save
+    // refused and still end "successfully": a test would pass on nothing.
+    if (o.script && !o.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.dataDir, ec);
+        if (!std::filesystem::is_directory(o.dataDir, ec)) {
+            std::cerr << "urno: cannot keep saves in " << o.dataDir << ": it is not a folder and cannot be made\n";
+            return 1;
+        }
+    }
     for (auto& [k, v] : o.settings) {
         if (!rt::Settings::known(k)) {
             std::cerr << "urno: unknown setting " << k << "\n";

@@ -41,7 +41,6 @@ public:
     void openCrossPromotion(int32_t) override {}
     void interLoadPlay() override {}
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coin; }
-    int32_t getStdX() const override { return 0; }
     int32_t getStdY() const override { return -88; }
     std::shared_ptr<rt::BitmapData> coin;
 };

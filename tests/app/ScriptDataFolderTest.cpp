@@ -132,3 +132,16 @@ TEST(ScriptDataFolder, CommandLineMistakesAreRefusedWithAMessage) {
         EXPECT_EQ(box.entriesIn("home") + box.entriesIn("xdg") + box.entriesIn("tmp"), 0u) << row.args;
     }
 }
+
+TEST(ScriptDataFolder, AFolderThatCannotBeMadeEndsTheRunBeforeItPlays) {
+    // columns: what stands in the way of the folder
+    for (const char* where : {"taken", "taken/saves"}) {
+        Sandbox box;
+        std::ofstream(box.root / "taken") << "a plain file";
+        auto r = box.run(std::string("--script script.txt --headless --data ") + where, kSavingScript);
+        EXPECT_EQ(r.status, 1) << where << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot keep saves in"), std::string::npos) << where << ": " << r.err;
+        EXPECT_EQ(r.out, "") << where << ": nothing is played without a place to save";
+        EXPECT_EQ(box.entriesIn("home") + box.entriesIn("xdg") + box.entriesIn("tmp"), 0u) << where;
+    }
+}
