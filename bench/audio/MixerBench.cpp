@@ -1,7 +1,7 @@
 // Mixing cost of the real-time device's mixer at 44.1 kHz stereo, in blocks
 // of 512 frames as the SDL device asks for them. The counter "core%" is the
 // share of one core that mixing takes while the sound plays in real time;
-// the budget for eight effects and a track is 2% (issue 4). The idle case is
+// the budget for eight effects and a track is 2%. The idle case is
 // an open device with nothing to play.
 #include <benchmark/benchmark.h>
 
