@@ -13,13 +13,9 @@
 #include "app/DesktopKeys.h"
 #include "app/GameRegistry.h"
 #include "runtime/app/Application.h"
-#include "runtime/audio/Audio.h"
-#include "runtime/audio/VirtualAudioDevice.h"
-#include "runtime/backend/sdl/SdlAudioDevice.h"
-#include "runtime/backend/sdl/SdlWindow.h"
+#include "runtime/backend/sdl/SdlHost.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
-#include "runtime/net/Http.h"
 
 namespace urno {
 
@@ -59,19 +55,21 @@ WindowHost::WindowHost(const Options& o) {
         if (std::string(way) == "gpu") wo.present = rt::SdlRenderer::Present::Gpu;
         if (std::string(way) == "surface") wo.present = rt::SdlRenderer::Present::Surface;
     }
-    window_ = std::make_unique<rt::SdlWindow>(wo);
-    if (auto icon = iconPicture()) window_->setIcon(*icon, 2);
-    if (auto dev = rt::SdlAudioDevice::open())
-        rt::Audio::instance().setDevice(dev);
-    else
-        rt::Audio::instance().setDevice(std::make_shared<rt::VirtualAudioDevice>());
+    host_ = std::make_unique<rt::SdlHost>(wo);
+    host_->install();
+    if (auto icon = iconPicture()) host_->window().setIcon(*icon, 2);
+    host_->setOnPresented([this](const rt::RenderList& list) { counted(list); });
+    app().setHost(host_.get());
     app().setExitHandler([this](int code) {
         quit_ = true;
         exitCode_ = code;
     });
 }
 
-WindowHost::~WindowHost() { app().setExitHandler(nullptr); }
+WindowHost::~WindowHost() {
+    app().setExitHandler(nullptr);
+    app().setHost(nullptr);
+}
 
 void WindowHost::tellPlayer(const std::string& message) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "urno", message.c_str(), nullptr);
@@ -114,7 +112,8 @@ void WindowHost::reportCosts() const {
 
 void WindowHost::handleEvents() {
     rt::Stage& stage = app().stage();
-    for (const rt::HostEvent& e : window_->poll()) {
+    rt::SdlWindow& window = host_->window();
+    for (const rt::HostEvent& e : window.poll()) {
         rt::Point p = stage.screenToStage(e.x, e.y);
         switch (e.kind) {
         case rt::HostEvent::Kind::PointerDown:
@@ -131,8 +130,8 @@ void WindowHost::handleEvents() {
             // A key is a tap somewhere else: not while the mouse holds a press.
             if (pointerHeld_ || app().frameRate() <= 0) break;
             if (e.key == rt::HostEvent::Key::Space) tapThePot(stage, currentScene().get());
-            if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window_->fullscreen())
-                window_->toggleFullscreen();
+            if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window.fullscreen())
+                window.toggleFullscreen();
             break;
         case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
         case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;
@@ -146,12 +145,9 @@ void WindowHost::handleEvents() {
     }
 }
 
-void WindowHost::draw() {
-    rt::RenderList list;
-    app().stage().renderTo(list);
-    window_->present(list);
+void WindowHost::counted(const rt::RenderList& list) {
     if (bench_) countDrawnOneByOne(list);
-    const rt::SdlRenderer::Stats& st = window_->renderer().lastStats();
+    const rt::SdlRenderer::Stats& st = host_->window().renderer().lastStats();
     ++frames_;
     drawCalls_ += st.drawCalls;
     uploads_ += st.uploads;
@@ -165,29 +161,13 @@ void WindowHost::draw() {
 }
 
 int WindowHost::run() {
-    double nextFrame = app().clock().launchMs();
     while (!quit_) {
         handleEvents();
         if (quit_) break;
-        double now = app().clock().launchMs();
-        app().fireTimersUntil(now);
-        rt::Http::instance().pump();
-        rt::Audio::instance().pump();
-        app().runPosted();
-        double rate = app().frameRate();
-        if (rate > 0) {
-            double period = 1000.0 / rate;
-            if (now >= nextFrame) {
-                app().runFrame();
-                draw();
-                nextFrame += period;
-                // After a stall, pick up the beat instead of racing to catch up.
-                if (now - nextFrame > 250) nextFrame = now + period;
-            }
-        } else {
-            nextFrame = now; // suspended: no frames; resume on the beat
-        }
-        double wake = std::min(rate > 0 ? nextFrame : now + 20, app().nextTimerDue());
+        app().pump(app().clock().launchMs());
+        // Asleep until the next frame or timer, and never so long that the
+        // window's events wait.
+        double wake = std::min(app().nextFrameDue(), app().nextTimerDue());
         double wait = std::clamp(wake - app().clock().launchMs(), 0.0, 20.0);
         if (wait > 0.5) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(wait * 1000)));
     }
@@ -198,15 +178,15 @@ int WindowHost::run() {
 void WindowHost::presentPaced() {
     // Scripted runs keep the window alive but ignore the pointer, so the
     // script alone decides what happens.
-    for (const rt::HostEvent& e : window_->poll())
+    for (const rt::HostEvent& e : host_->window().poll())
         if (e.kind == rt::HostEvent::Kind::Close) quit_ = true;
-    draw();
+    host_->present(app().stage());
     double now = steadyMs();
     if (nextPresent_ == 0) nextPresent_ = now;
     nextPresent_ += 1000.0 / 24.0;
     if (nextPresent_ > now)
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>((nextPresent_ - now) * 1000)));
-    else if (now - nextPresent_ > 250)
+    else if (now - nextPresent_ > rt::Application::kCatchUpMs)
         nextPresent_ = now;
 }
 

@@ -8,7 +8,7 @@
 #include "app/Options.h"
 
 namespace rt {
-class SdlWindow;
+class SdlHost;
 struct RenderList;
 } // namespace rt
 
@@ -31,9 +31,9 @@ public:
 
 private:
     void handleEvents();
-    void draw();
+    void counted(const rt::RenderList& list);
     void reportCosts() const;
-    std::unique_ptr<rt::SdlWindow> window_;
+    std::unique_ptr<rt::SdlHost> host_;
     bool quit_ = false;
     int exitCode_ = 0;
     double nextPresent_ = 0;

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Boot.h"
 #include "app/GameRegistry.h"
 #include "app/Options.h"
 #include "app/Viewer.h"
@@ -25,6 +26,7 @@
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
+#include "runtime/backend/headless/HeadlessHost.h"
 #include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/library/Library.h"
 #include "runtime/net/Http.h"
@@ -36,28 +38,21 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+urno::DeviceFacts deviceFacts(const urno::Options& o) {
+    urno::DeviceFacts f;
+    utsname u{};
+    if (uname(&u) == 0) f.os = f.manufacturer = std::string(u.sysname);
+    if (o.os) f.os = *o.os;
+    if (o.manufacturer) f.manufacturer = *o.manufacturer;
+    f.language = o.language.value_or("ja");
+    f.screenWidth = o.screenW;
+    f.screenHeight = o.screenH;
+    return f;
 }
 
-void setDeviceFacts(const urno::Options& o) {
-    rt::DeviceInfo& d = rt::Application::instance().device();
-    utsname u{};
-    if (uname(&u) == 0) {
-        d.os = u.sysname;
-        d.manufacturer = u.sysname;
-    }
-    if (o.os) d.os = *o.os;
-    if (o.manufacturer) d.manufacturer = *o.manufacturer;
-    d.language = o.language.value_or("ja");
-    d.screenWidth = o.screenW;
-    d.screenHeight = o.screenH;
-    d.runtimeVersion = "4.0";
-    d.descriptor = readFile(rt::Library::defaultDir() + "/urno-app.xml");
-    rt::Application::instance().stage().setScreen(o.screenW, o.screenH);
+rt::HeadlessHost& headlessHost() {
+    static rt::HeadlessHost host;
+    return host;
 }
 
 // A script given no --data plays on a folder of its own, made fresh for the
@@ -246,24 +241,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (auto& [k, v] : o.settings) {
-        if (!rt::Settings::known(k)) {
-            std::cerr << "urno: unknown setting " << k << "\n";
-            quit(2);
-        }
-        rt::Settings::instance().set(k, v);
+    if (auto unknown = urno::applySettings(o.settings); !unknown.empty()) {
+        std::cerr << "urno: unknown setting " << unknown.front() << "\n";
+        quit(2);
     }
-    try {
-        rt::Library::instance().load(rt::Library::defaultDir());
-    } catch (const std::exception& e) {
-        std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
-        quit(1);
-    }
+    if (!urno::loadLibrary(rt::Library::defaultDir())) quit(1);
     try {
         if (o.script && !o.headless)
             rt::installTextRasterizer(); // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
-            rt::HeadlessBackend::install();
+            headlessHost().install();
         else
             rt::installTextRasterizer();
     } catch (const std::exception& e) {
@@ -272,8 +259,8 @@ int main(int argc, char** argv) {
     }
     rt::installSdlImageDecoder(); // pictures in web pages, with or without a window
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
-    setDeviceFacts(o);
-    urno::registerGame();
+    urno::setDeviceFacts(deviceFacts(o), rt::Library::defaultDir());
+    urno::startGame();
 
     if (o.view) {
         try {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Boot.h"
 #include "app/GameRegistry.h"
 #include "app/runner/Inspect.h"
 #include "core/Main.h"
@@ -37,13 +38,6 @@ namespace fs = std::filesystem;
 
 const char* kAssets = "/assets";
 const char* kData = "/data/urno"; // /data is the IndexedDB mount
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // clang-format off
 EM_JS(char*, urno_page_language, (), {
@@ -85,7 +79,7 @@ std::vector<PendingSound> pendingSounds;
 void renderSound(const PendingSound& s) {
     std::string score = std::string(kAssets) + "/scores/" + s.cls + ".score";
     try {
-        synth::Score sc = synth::parseScore(readFile(score), score, std::string(kAssets) + "/scores");
+        synth::Score sc = synth::parseScore(urno::readFile(score), score, std::string(kAssets) + "/scores");
         fs::create_directories(fs::path(s.file).parent_path());
         rt::WavCodec::writeFile(s.file, synth::render(sc));
     } catch (const std::exception& e) {
@@ -110,17 +104,15 @@ void queueSounds() {
     rt::Application::instance().addEnterFrame(renderNextSound);
 }
 
-void setDeviceFacts() {
-    rt::DeviceInfo& d = rt::Application::instance().device();
+urno::DeviceFacts deviceFacts() {
+    urno::DeviceFacts f;
     char* lang = urno_page_language();
-    d.language = lang ? lang : "ja";
+    f.language = lang ? lang : "ja";
     std::free(lang);
     rt::WebHost::Size size = rt::WebHost::deviceSize();
-    d.screenWidth = size.width;
-    d.screenHeight = size.height;
-    d.runtimeVersion = "4.0";
-    d.descriptor = readFile(std::string(kAssets) + "/urno-app.xml");
-    rt::Application::instance().stage().setScreen(size.width, size.height);
+    f.screenWidth = size.width;
+    f.screenHeight = size.height;
+    return f;
 }
 
 } // namespace
@@ -149,19 +141,9 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
         urno::Main* m = urno::Main::getInstance();
         json = m ? m->fields().dump() : "null";
     } else {
-        std::shared_ptr<rt::DisplayObject> base;
-        size_t n = 0;
-        if (p.rfind("@main", 0) == 0) {
-            if (urno::Main* m = urno::Main::getInstance()) base = m->shared_from_this();
-            n = 5;
-        } else if (p.rfind("@scene", 0) == 0) {
-            base = urno::currentScene();
-            n = 6;
-        } else if (p.rfind("@stage", 0) == 0) {
-            base = rt::Application::instance().stagePtr();
-            n = 6;
-        }
-        if (auto obj = base ? urno::followPath(base, p.substr(n)) : nullptr) {
+        std::shared_ptr<rt::DisplayObject> main;
+        if (urno::Main* m = urno::Main::getInstance()) main = m->shared_from_this();
+        if (auto obj = urno::findObject(p, main, urno::currentScene())) {
             auto j = urno::describe(*obj, p);
             rt::Rect b = obj->getBounds(nullptr);
             rt::Stage& stage = rt::Application::instance().stage();
@@ -212,15 +194,10 @@ void applySettings() {
     char* text = urno_page_settings();
     std::istringstream lines(text ? text : "");
     std::free(text);
-    for (std::string line; std::getline(lines, line);) {
-        size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string name = line.substr(0, eq);
-        if (rt::Settings::known(name))
-            rt::Settings::instance().set(name, line.substr(eq + 1));
-        else
-            std::cerr << "urno: unknown setting " << name << "\n";
-    }
+    std::vector<std::pair<std::string, std::string>> given;
+    for (std::string line; std::getline(lines, line);)
+        if (size_t eq = line.find('='); eq != std::string::npos) given.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+    for (const std::string& name : urno::applySettings(given)) std::cerr << "urno: unknown setting " << name << "\n";
     // The privacy page ships with the build: by default the page's own host
     // serves it (app_p/privacy.html beside index.html).
     if (rt::Settings::instance().get("web_host", "").empty()) {
@@ -232,16 +209,11 @@ void applySettings() {
 
 int main() {
     applySettings();
-    try {
-        rt::Library::instance().load(kAssets);
-    } catch (const std::exception& e) {
-        std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
-        return 1;
-    }
+    if (!urno::loadLibrary(kAssets)) return 1;
     rt::WebHost::install();
     rt::PrivateFiles::setFolder(kData);
-    setDeviceFacts();
-    urno::registerGame();
+    urno::setDeviceFacts(deviceFacts(), kAssets);
+    urno::startGame();
     rt::Application::instance().setExitHandler([](int code) {
         emscripten_cancel_main_loop();
         urno_page_ended(code);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "runtime/app/Application.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TextField.h"
@@ -102,6 +103,30 @@ std::shared_ptr<rt::DisplayObject> followPath(std::shared_ptr<rt::DisplayObject>
         i = j == std::string::npos ? rest.size() : j;
     }
     return cur;
+}
+
+std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shared_ptr<rt::DisplayObject> main,
+                                              std::shared_ptr<rt::DisplayObject> scene) {
+    auto startsWith = [&](const char* head) {
+        size_t n = std::char_traits<char>::length(head);
+        return path.compare(0, n, head) == 0 && (path.size() == n || path[n] == '.');
+    };
+    std::shared_ptr<rt::DisplayObject> base;
+    size_t n = 0;
+    if (startsWith("@main")) {
+        base = std::move(main);
+        n = 5;
+    } else if (startsWith("@scene")) {
+        base = std::move(scene);
+        n = 6;
+    } else if (startsWith("@stage")) {
+        base = rt::Application::instance().stagePtr();
+        n = 6;
+    } else {
+        return nullptr;
+    }
+    if (!base) return nullptr;
+    return followPath(base, path.substr(n));
 }
 
 } // namespace urno

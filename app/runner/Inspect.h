@@ -23,4 +23,10 @@ nlohmann::ordered_json ordered(const nlohmann::json& j);
 // Follows ".NAME" steps from `root`; nullptr when a step is missing.
 std::shared_ptr<rt::DisplayObject> followPath(std::shared_ptr<rt::DisplayObject> root, const std::string& rest);
 
+// The object a path names: "@main", "@scene" or "@stage", then ".NAME"
+// steps; `main` and `scene` are the game's root and current screen (either
+// may be null). nullptr when there is no such object.
+std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shared_ptr<rt::DisplayObject> main,
+                                              std::shared_ptr<rt::DisplayObject> scene);
+
 } // namespace urno

@@ -81,27 +81,7 @@ void ScenarioRunner::requireNotStarted(const Command& c) {
 }
 
 std::shared_ptr<rt::DisplayObject> ScenarioRunner::resolve(const std::string& path) {
-    rt::Application& app = rt::Application::instance();
-    auto startsWith = [&](const char* head) {
-        size_t n = std::char_traits<char>::length(head);
-        return path.compare(0, n, head) == 0 && (path.size() == n || path[n] == '.');
-    };
-    std::shared_ptr<rt::DisplayObject> base;
-    size_t n = 0;
-    if (startsWith("@main")) {
-        base = root_;
-        n = 5;
-    } else if (startsWith("@scene")) {
-        base = hooks_.scene ? hooks_.scene() : nullptr;
-        n = 6;
-    } else if (startsWith("@stage")) {
-        base = app.stagePtr();
-        n = 6;
-    } else {
-        return nullptr;
-    }
-    if (!base) return nullptr;
-    return followPath(base, path.substr(n));
+    return findObject(path, root_, hooks_.scene ? hooks_.scene() : nullptr);
 }
 
 bool ScenarioRunner::pointAt(const std::vector<std::string>& args, double& x, double& y) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "runtime/app/Host.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/MovieClip.h"
 
@@ -136,6 +137,35 @@ void Application::runFrame() {
         auto* mc = static_cast<MovieClip*>(o.get());
         if (mc->currentFrame() == frame) mc->runFrameActions(frame);
     }
+}
+
+bool Application::pump(double now) {
+    fireTimersUntil(now);
+    for (auto& service : services_) service();
+    runPosted();
+    double rate = frameRate_;
+    if (!(rate > 0) || framesHeld_) {
+        // No frames meanwhile; the first one comes on resuming.
+        nextFrame_ = now;
+        beatStarted_ = true;
+        return false;
+    }
+    if (!beatStarted_) {
+        nextFrame_ = now;
+        beatStarted_ = true;
+    }
+    if (now + 1 < nextFrame_) return false;
+    double period = 1000.0 / rate;
+    runFrame();
+    if (host_) host_->present(*stage_);
+    nextFrame_ += period;
+    if (now - nextFrame_ > kCatchUpMs) nextFrame_ = now + period;
+    return true;
+}
+
+double Application::nextFrameDue() const {
+    if (!(frameRate_ > 0) || framesHeld_) return std::numeric_limits<double>::infinity();
+    return nextFrame_;
 }
 
 } // namespace rt

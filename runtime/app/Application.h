@@ -10,6 +10,7 @@
 
 namespace rt {
 
+class Host;
 class Timer;
 
 struct DeviceInfo {
@@ -79,6 +80,29 @@ public:
     void runFrame();
     long long frameCount() const { return frames_; }
 
+    // The platform the game runs on (not owned): pump shows each frame
+    // through it.
+    void setHost(Host* host) { host_ = host; }
+    Host* host() const { return host_; }
+    // A service's own work between frames (network completions, finished
+    // sounds); pump runs them in the order added.
+    void addService(std::function<void()> fn) { services_.push_back(std::move(fn)); }
+    // While held (a hidden page) no frames run; timers still fire.
+    void holdFrames(bool held) { framesHeld_ = held; }
+
+    // One round of the game thread at `now` (ms on the launch clock), the
+    // same for every host on a real clock: timers due by then, the
+    // services, posted work, then a frame if its beat has come (within a
+    // millisecond: a display's refresh rarely falls on the game's beat),
+    // shown by the host. True when a frame ran.
+    bool pump(double now);
+    // When pump next runs a frame (infinity while none run), for a host
+    // that sleeps between rounds.
+    double nextFrameDue() const;
+    // A loop that fell further behind its beat than this (a stall, a slow
+    // frame) picks the beat up from now instead of racing to catch up.
+    static constexpr double kCatchUpMs = 250;
+
 private:
     Application();
     std::shared_ptr<Stage> stage_;
@@ -98,6 +122,11 @@ private:
     std::vector<Pending> timers_;
     long long timerSeq_ = 0;
     long long frames_ = 0;
+    Host* host_ = nullptr;
+    std::vector<std::function<void()>> services_;
+    bool framesHeld_ = false;
+    double nextFrame_ = 0;
+    bool beatStarted_ = false;
     std::vector<std::weak_ptr<DisplayObject>> tickList_; // reused every frame
     std::vector<std::pair<std::weak_ptr<DisplayObject>, int>> entered_;
 };

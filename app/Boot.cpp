@@ -1,0 +1,64 @@
+#include "app/Boot.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/GameRegistry.h"
+#include "runtime/app/Application.h"
+#include "runtime/app/Settings.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/library/Library.h"
+#include "runtime/net/Http.h"
+
+namespace urno {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
+    rt::Application& app = rt::Application::instance();
+    rt::DeviceInfo& d = app.device();
+    if (facts.os) d.os = *facts.os;
+    if (facts.manufacturer) d.manufacturer = *facts.manufacturer;
+    d.language = facts.language;
+    d.screenWidth = facts.screenWidth;
+    d.screenHeight = facts.screenHeight;
+    d.runtimeVersion = "4.0";
+    d.descriptor = readFile(libraryDir + "/urno-app.xml");
+    app.stage().setScreen(facts.screenWidth, facts.screenHeight);
+}
+
+std::vector<std::string> applySettings(const std::vector<std::pair<std::string, std::string>>& settings) {
+    std::vector<std::string> unknown;
+    for (const auto& [name, value] : settings) {
+        if (rt::Settings::known(name))
+            rt::Settings::instance().set(name, value);
+        else
+            unknown.push_back(name);
+    }
+    return unknown;
+}
+
+bool loadLibrary(const std::string& dir) {
+    try {
+        rt::Library::instance().load(dir);
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
+        return false;
+    }
+}
+
+void startGame() {
+    registerGame();
+    rt::Application& app = rt::Application::instance();
+    app.addService([] { rt::Http::instance().pump(); });
+    app.addService([] { rt::Audio::instance().pump(); });
+}
+
+} // namespace urno

@@ -1,0 +1,32 @@
+#include "runtime/backend/sdl/SdlHost.h"
+
+#include "runtime/app/Browser.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/audio/VirtualAudioDevice.h"
+#include "runtime/backend/headless/HeadlessBackend.h"
+#include "runtime/backend/sdl/SdlAudioDevice.h"
+#include "runtime/display/Stage.h"
+
+namespace rt {
+
+SdlHost::SdlHost(const SdlWindow::Options& options) : window_(std::make_unique<SdlWindow>(options)) {}
+
+void SdlHost::install() {
+    installTextRasterizer();
+    if (auto dev = SdlAudioDevice::open())
+        Audio::instance().setDevice(dev);
+    else
+        Audio::instance().setDevice(std::make_shared<VirtualAudioDevice>());
+    setBrowserOpener(openInDesktopBrowser);
+}
+
+void SdlHost::present(Stage& stage) {
+    RenderList list;
+    stage.renderTo(list);
+    window_->present(list);
+    if (onPresented_) onPresented_(list);
+}
+
+void SdlHost::openUrl(const std::string& url) { openInDesktopBrowser(url); }
+
+} // namespace rt
