@@ -132,7 +132,7 @@ std::vector<PixelRect> widened(const std::vector<PixelRect>& rs, int w, int h) {
 SdlRenderer::Shown SdlRenderer::shrink(const Viewport& vp, const std::vector<PixelRect>& regions) {
     Shown out;
     if (vp.scale >= 1) {
-        out.picture = &composer_.target();
+        out.picture = &composer_.frame();
         out.regions = regions;
         return out;
     }
@@ -145,7 +145,7 @@ SdlRenderer::Shown SdlRenderer::shrink(const Viewport& vp, const std::vector<Pix
     }
     for (const PixelRect& r : widened(rs, deviceWidth_, deviceHeight_)) {
         PixelRect t = scaler_.targetOf(r);
-        scaler_.scale(composer_.target(), small_.mutableData(), tw, t);
+        scaler_.scale(composer_.frame(), small_.mutableData(), tw, t);
         out.regions.push_back(t);
     }
     out.picture = &small_;
@@ -181,7 +181,7 @@ void SdlRenderer::blitToSurface(std::vector<PixelRect> regions, bool whole) {
     if (!out) return;
     const Viewport vp = fit(deviceWidth_, deviceHeight_, out->w, out->h);
     if (vp.scale <= 0) return;
-    const PixelBuffer& frame = composer_.target();
+    const PixelBuffer& frame = composer_.frame();
     const double s = vp.scale;
     const int vx0 = static_cast<int>(vp.x), vy0 = static_cast<int>(vp.y);
     const int vx1 = std::min(out->w, vx0 + roundedSize(vp.w)), vy1 = std::min(out->h, vy0 + roundedSize(vp.h));
@@ -259,11 +259,7 @@ void SdlRenderer::draw(const RenderList& list) {
     outW_ = ow;
     outH_ = oh;
     const PixelRect all{0, 0, deviceWidth_, deviceHeight_};
-    std::vector<PixelRect> regions = diff_.update(list, deviceWidth_, deviceHeight_);
-    if (regions.size() == 1 && regions[0] == all)
-        composer_.draw(list);
-    else
-        for (const PixelRect& r : regions) composer_.drawRegion(list, r.x0, r.y0, r.x1, r.y1);
+    std::vector<PixelRect> regions = composer_.compose(list);
     stats_.regions = static_cast<int>(regions.size());
     const bool whole = resized || !composed_;
     composed_ = true;

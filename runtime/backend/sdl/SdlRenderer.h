@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runtime/render/AreaScaler.h"
-#include "runtime/render/FrameDiff.h"
+#include "runtime/render/FrameComposer.h"
 #include "runtime/render/PixelBuffer.h"
 #include "runtime/render/RenderList.h"
 #include "runtime/render/SoftwareRenderer.h"
@@ -80,7 +80,7 @@ public:
     // at scale 1, and what a screenshot writes.
     std::shared_ptr<PixelBuffer> capture(const RenderList& list);
     // The composed device screen of the last frame.
-    const PixelBuffer& frame() const { return composer_.target(); }
+    const PixelBuffer& frame() const { return composer_.frame(); }
 
     // What the window shows now (its output pixels, bars included).
     std::shared_ptr<PixelBuffer> readWindow() const;
@@ -113,8 +113,7 @@ private:
     std::vector<int> surfaceRects_;    // changed window rectangles (x, y, w, h) to send
     int deviceWidth_, deviceHeight_;
     bool accelerated_ = false;
-    SoftwareRenderer composer_;
-    FrameDiff diff_;
+    FrameComposer composer_;
     AreaScaler scaler_;
     PixelBuffer small_{0, 0}; // the frame shrunk, for the renderer below scale 1
     SDL_Texture* texture_ = nullptr;

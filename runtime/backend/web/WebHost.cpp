@@ -8,14 +8,14 @@
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
+#include "runtime/app/Host.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/backend/web/WebAudioDevice.h"
 #include "runtime/backend/web/WebPages.h"
 #include "runtime/display/Stage.h"
-#include "runtime/net/Http.h"
+#include "runtime/render/CanvasFrame.h"
 #include "runtime/render/RenderList.h"
-#include "runtime/render/SoftwareRenderer.h"
 #include "runtime/storage/FileIo.h"
 #include "runtime/storage/PrivateFiles.h"
 
@@ -52,7 +52,7 @@ EM_JS(void, urno_host_start, (int dw, int dh), {
         canvas.style.top = ((h - dh * s) / 2) + 'px';
     }
     fit();
-    window.addEventListener('resize', fit);
+    window.addEventListener('resize', function() { fit(); host.refitted = true; });
     function at(e, kind) {
         var r = canvas.getBoundingClientRect();
         host.events.push(kind, (e.clientX - r.left) * dw / r.width, (e.clientY - r.top) * dh / r.height);
@@ -96,15 +96,24 @@ EM_JS(int, urno_host_event, (double* out), {
     return k;
 });
 
-EM_JS(void, urno_host_present, (const unsigned char* rgba, int w, int h), {
+// A rectangle of the frame put on the canvas, straight from the module's
+// memory, no copy (a view made anew each time: the memory may have grown
+// and moved); the rest of the canvas keeps what it showed.
+EM_JS(void, urno_host_put, (const unsigned char* rgba, int w, int h, int x, int y, int rw, int rh), {
     var host = globalThis.urnoHost;
-    // Straight from the module's memory, no copy (a view made anew each
-    // frame: the memory may have grown and moved).
-    host.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), 0, 0);
+    host.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), 0, 0, x, y, rw, rh);
     if (!host.firstFrame) {
         host.firstFrame = performance.now();
         document.dispatchEvent(new Event('urno-first-frame'));
     }
+});
+
+// True once after the canvas was fitted anew (the web views' frames follow it).
+EM_JS(int, urno_host_refitted, (), {
+    var host = globalThis.urnoHost;
+    var r = host.refitted;
+    host.refitted = false;
+    return r ? 1 : 0;
 });
 
 // The web views' frames: shown where their sheets are drawn this frame, the
@@ -150,10 +159,18 @@ WatchedIo& watchedIo() {
     return io;
 }
 
+// A web view's frame as last placed over the canvas.
+struct ShownFrame {
+    uint64_t id;
+    double x, y, w, h;
+    int pageW, pageH;
+    bool operator==(const ShownFrame&) const = default;
+};
+
 struct Loop {
-    std::unique_ptr<SoftwareRenderer> renderer;
-    std::vector<uint32_t> rgba;
-    double nextFrame = 0;
+    std::unique_ptr<CanvasFrame> canvas;
+    std::vector<ShownFrame> frames, lastFrames;
+    bool framesPlaced = false;
     bool active = true;
 };
 
@@ -164,28 +181,33 @@ Loop& loop() {
 
 Application& app() { return Application::instance(); }
 
+// The window's frame path: only the regions that changed are composed,
+// converted and put; the web views' frames are moved only when one of
+// them moved (or the canvas did).
 void present() {
     Loop& l = loop();
-    Stage& stage = app().stage();
     RenderList list;
-    stage.renderTo(list);
-    l.renderer->draw(list);
-    const uint32_t* src = l.renderer->pixels();
-    size_t n = static_cast<size_t>(l.renderer->width()) * static_cast<size_t>(l.renderer->height());
-    l.rgba.resize(n);
-    // ARGB words to the canvas's RGBA bytes (little-endian: ABGR words), opaque.
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p = src[i];
-        l.rgba[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-    }
-    urno_host_present(reinterpret_cast<const unsigned char*>(l.rgba.data()), l.renderer->width(),
-                      l.renderer->height());
-    urno_frames_begin();
+    app().stage().renderTo(list);
+    CanvasFrame& c = *l.canvas;
+    for (const PixelRect& r : c.update(list))
+        urno_host_put(c.rgba(), c.width(), c.height(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    l.frames.clear();
+    std::vector<const WebPageInfo*> pages;
     for (const DrawQuad& q : list.quads)
-        if (const WebPageInfo* page = q.page ? webPageOf(q.page) : nullptr; page && page->width > 0 && page->height > 0)
-            urno_frame_show(static_cast<double>(page->id), q.dx, q.dy, q.dw, q.dh, page->width, page->height,
-                            page->html->c_str(), page->baseUrl->c_str());
+        if (const WebPageInfo* page = q.page ? webPageOf(q.page) : nullptr; page && page->width > 0 && page->height > 0) {
+            l.frames.push_back({page->id, q.dx, q.dy, q.dw, q.dh, page->width, page->height});
+            pages.push_back(page);
+        }
+    if (urno_host_refitted() == 0 && l.framesPlaced && l.frames == l.lastFrames) return;
+    urno_frames_begin();
+    for (size_t i = 0; i < l.frames.size(); ++i) {
+        const ShownFrame& f = l.frames[i];
+        urno_frame_show(static_cast<double>(f.id), f.x, f.y, f.w, f.h, f.pageW, f.pageH, pages[i]->html->c_str(),
+                        pages[i]->baseUrl->c_str());
+    }
     urno_frames_end();
+    std::swap(l.frames, l.lastFrames);
+    l.framesPlaced = true;
 }
 
 void handleEvents() {
@@ -207,29 +229,30 @@ void handleEvents() {
 }
 
 void tick() {
-    Loop& l = loop();
     handleEvents();
     double now = app().clock().launchMs();
-    app().fireTimersUntil(now);
-    Http::instance().pump();
+    // While the page's output does not run, sound still keeps real time.
     if (auto* a = WebAudioDevice::current()) a->keepTime(now);
-    Audio::instance().pump();
-    app().runPosted();
-    double rate = app().frameRate();
-    if (rate > 0 && l.active) {
-        double period = 1000.0 / rate;
-        // requestAnimationFrame comes at the display's rate: a game frame on
-        // each beat of the game's own, within a millisecond of it.
-        if (now + 1 >= l.nextFrame) {
-            app().runFrame();
-            present();
-            l.nextFrame += period;
-            if (now - l.nextFrame > 250) l.nextFrame = now + period;
-        }
-    } else {
-        l.nextFrame = now;
-    }
+    app().pump(now);
     if (watchedIo().dirty) WebHost::syncFiles();
+}
+
+// The page as the game's host: frames on the canvas, addresses in a new tab.
+class PageHost final : public Host {
+public:
+    void install() override {
+        installTextRasterizer();
+        Audio::instance().setDevice(WebAudioDevice::open());
+        setBrowserOpener([this](const std::string& url) { openUrl(url); });
+        PrivateFiles::setIo(&watchedIo());
+    }
+    void present(Stage&) override { rt::present(); }
+    void openUrl(const std::string& url) override { urno_host_open(url.c_str()); }
+};
+
+PageHost& pageHost() {
+    static PageHost h;
+    return h;
 }
 
 } // namespace
@@ -241,10 +264,8 @@ WebHost::Size WebHost::deviceSize() {
 }
 
 void WebHost::install() {
-    installTextRasterizer();
-    Audio::instance().setDevice(WebAudioDevice::open());
-    setBrowserOpener([](const std::string& url) { urno_host_open(url.c_str()); });
-    PrivateFiles::setIo(&watchedIo());
+    pageHost().install();
+    app().setHost(&pageHost());
 }
 
 void WebHost::syncFiles() {
@@ -255,9 +276,8 @@ void WebHost::syncFiles() {
 void WebHost::run() {
     Loop& l = loop();
     Stage& stage = app().stage();
-    l.renderer = std::make_unique<SoftwareRenderer>(stage.screenWidth(), stage.screenHeight());
+    l.canvas = std::make_unique<CanvasFrame>(stage.screenWidth(), stage.screenHeight());
     urno_host_start(stage.screenWidth(), stage.screenHeight());
-    l.nextFrame = app().clock().launchMs();
     emscripten_set_main_loop(tick, 0, 0);
 }
 
@@ -270,6 +290,7 @@ EMSCRIPTEN_KEEPALIVE void urno_host_visibility(int visible) {
     Loop& l = loop();
     if (static_cast<bool>(visible) == l.active) return;
     l.active = visible != 0;
+    app().holdFrames(!l.active);
     if (auto* a = WebAudioDevice::current()) a->setSuspended(!l.active);
     app().notify(visible ? Event::ACTIVATE : Event::DEACTIVATE);
     app().runPosted();

@@ -8,8 +8,10 @@ class WebAudioDevice;
 
 // The game in a browser page: the web counterpart of the desktop window.
 // The frame is drawn by the software renderer at the emulated device's size
-// (640 pixels wide, the viewport's aspect), put on the page's <canvas> once
-// per frame and scaled show-all with crisp pixels inside the safe area.
+// (640 pixels wide, the viewport's aspect) on the window's frame path: only
+// the regions that changed are composed and put on the page's <canvas>,
+// nothing when nothing changed; the canvas is scaled show-all with crisp
+// pixels inside the safe area.
 // Pointer events (mouse, pen, one finger) arrive in device pixels; a hidden
 // page (visibilitychange, pagehide) deactivates the game and a visible one
 // activates it; frames run at the game's rate from requestAnimationFrame,

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "runtime/library/Library.h"
+#include "runtime/render/CanvasFrame.h"
 #include "runtime/render/SoftwareRenderer.h"
 
 namespace {
@@ -290,7 +291,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ShowTest, ::testing::ValuesIn(kShow));
 
 // Frames that change a little are composed and sent only where they
 // changed, and still come out as whole frames would; a frame that changed
-// nothing is not shown at all.
+// nothing is not shown at all. The page's canvas takes the same path: only
+// the rectangles that come back are put on it, and it shows what the
+// window shows.
 TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
     for (Present way : {Present::Surface, Present::Gpu}) {
         SdlWindow::Options o;
@@ -303,11 +306,25 @@ TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
         SdlWindow w(o);
         rt::PixelBuffer page = samplePage();
         rt::RenderList list = sampleList(page);
+        rt::CanvasFrame canvasFrame(64, 96);
+        std::vector<uint8_t> canvas(size_t{64} * 96 * 4, 0); // what the page's canvas holds
+        auto put = [&] {
+            long long bytes = 0;
+            for (const rt::PixelRect& r : canvasFrame.update(list))
+                for (int y = r.y0; y < r.y1; ++y) {
+                    size_t at = (static_cast<size_t>(y) * 64 + static_cast<size_t>(r.x0)) * 4;
+                    std::copy_n(canvasFrame.rgba() + at, static_cast<size_t>(r.x1 - r.x0) * 4, canvas.data() + at);
+                    bytes += (r.x1 - r.x0) * 4;
+                }
+            return bytes;
+        };
         w.present(list);
         EXPECT_TRUE(w.renderer().lastStats().presented);
+        EXPECT_EQ(put(), 64 * 96 * 4) << "the first frame is put whole";
         w.present(list);
         EXPECT_FALSE(w.renderer().lastStats().presented) << "nothing changed";
         EXPECT_EQ(w.renderer().lastStats().uploads, 0);
+        EXPECT_EQ(put(), 0) << "nothing changed, nothing put";
         std::mt19937 rng(11);
         for (int frame = 0; frame < 40; ++frame) {
             // Move one quad, fade another, now and then change the picture or add a quad.
@@ -324,15 +341,21 @@ TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
             if (frame % 11 == 0 && list.quads.size() > 3) list.quads.erase(list.quads.begin() + 2);
             w.present(list);
             EXPECT_LT(w.renderer().lastStats().uploadBytes, size_t{64} * 96 * 4) << "not the whole frame";
+            EXPECT_LT(put(), 64 * 96 * 4) << "not the whole frame put";
             rt::SoftwareRenderer whole(64, 96);
             whole.draw(list);
             auto shown = w.renderer().readWindow();
             ASSERT_TRUE(shown);
             int differ = 0;
             for (int y = 0; y < 96; ++y)
-                for (int x = 0; x < 64; ++x)
-                    differ += (w.renderer().frame().pixel(x, y) != whole.target().pixel(x, y)) +
-                              ((shown->pixel(x, y) & 0xFFFFFF) != (whole.target().pixel(x, y) & 0xFFFFFF));
+                for (int x = 0; x < 64; ++x) {
+                    uint32_t want = whole.target().pixel(x, y);
+                    const uint8_t* px = canvas.data() + (static_cast<size_t>(y) * 64 + static_cast<size_t>(x)) * 4;
+                    uint32_t onCanvas = 0xFF000000u | uint32_t{px[0]} << 16 | uint32_t{px[1]} << 8 | px[2];
+                    differ += (w.renderer().frame().pixel(x, y) != want) +
+                              ((shown->pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF)) +
+                              (onCanvas != (0xFF000000u | want)) + (px[3] != 255);
+                }
             ASSERT_EQ(differ, 0) << "frame " << frame << (way == Present::Surface ? " (surface)" : " (renderer)");
         }
     }
