@@ -1,7 +1,7 @@
 #pragma once
-#include <sys/types.h>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace rt {
@@ -32,14 +32,11 @@ public:
 
 private:
     void end(const std::string& why);
-    void kill();
-    void letGo();
-    void reap();
 
-    pid_t pid_ = -1;
-    int fd_ = -1;
-    std::string got_, result_, why_;
-    std::chrono::steady_clock::time_point deadline_;
+    // The platform's side (a child process and its pipe, on the desktop).
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string result_, why_;
     State state_ = State::Running;
 };
 

@@ -10,6 +10,7 @@
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
+#include "runtime/backend/posix/DesktopBrowser.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "app/WindowHost.h"
 
 namespace rt {
-class SdlWindow {};
+class SdlHost {};
 } // namespace rt
 
 namespace urno {

@@ -1,6 +1,7 @@
 #include "runtime/backend/sdl/SdlHost.h"
 
 #include "runtime/app/Browser.h"
+#include "runtime/backend/posix/DesktopBrowser.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 #include "runtime/backend/headless/HeadlessBackend.h"

@@ -8,8 +8,10 @@
 
 namespace rt {
 
-ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget)
-    : deadline_(std::chrono::steady_clock::now() + budget) {
+// Nothing of the platform to keep: the work is done when the job is made.
+struct ChildJob::Impl {};
+
+ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds) {
     try {
         result_ = work();
         state_ = State::Done;
@@ -27,9 +29,5 @@ void ChildJob::end(const std::string& why) {
     state_ = State::Failed;
     why_ = why;
 }
-// There is never a process or a pipe to end here.
-void ChildJob::kill() { pid_ = -1; }
-void ChildJob::letGo() { fd_ = -1; }
-void ChildJob::reap() {}
 
 } // namespace rt

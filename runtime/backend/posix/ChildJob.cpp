@@ -85,8 +85,41 @@ void reapDying() {
 
 } // namespace
 
+struct ChildJob::Impl {
+    pid_t pid = -1;
+    int fd = -1;
+    std::string got;
+    std::chrono::steady_clock::time_point deadline;
+
+    void kill() {
+        // Only a child not reaped yet is signalled: a pid that was reaped
+        // (here or by someone's SIGCHLD handler) may belong to another
+        // process now.
+        reap();
+        if (pid > 0) ::kill(pid, SIGKILL);
+        letGo();
+    }
+
+    void letGo() {
+        reap();
+        if (pid > 0) dying().push_back(pid);
+        pid = -1;
+    }
+
+    void reap() {
+        if (pid <= 0) return;
+        int status = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(pid, &status, WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r != 0) pid = -1; // reaped, or gone to another reaper (ECHILD)
+    }
+};
+
 ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget)
-    : deadline_(std::chrono::steady_clock::now() + budget) {
+    : impl_(std::make_unique<Impl>()) {
+    impl_->deadline = std::chrono::steady_clock::now() + budget;
     reapDying();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -108,44 +141,20 @@ ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::millis
     }
     ::close(fds[1]);
     ::fcntl(fds[0], F_SETFL, ::fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    pid_ = pid;
-    fd_ = fds[0];
+    impl_->pid = pid;
+    impl_->fd = fds[0];
 }
 
 ChildJob::~ChildJob() {
-    kill();
-    if (fd_ >= 0) ::close(fd_);
-}
-
-void ChildJob::kill() {
-    // Only a child not reaped yet is signalled: a pid that was reaped (here
-    // or by someone's SIGCHLD handler) may belong to another process now.
-    reap();
-    if (pid_ > 0) ::kill(pid_, SIGKILL);
-    letGo();
-}
-
-void ChildJob::letGo() {
-    reap();
-    if (pid_ > 0) dying().push_back(pid_);
-    pid_ = -1;
-}
-
-void ChildJob::reap() {
-    if (pid_ <= 0) return;
-    int status = 0;
-    pid_t r;
-    do {
-        r = ::waitpid(pid_, &status, WNOHANG);
-    } while (r < 0 && errno == EINTR);
-    if (r != 0) pid_ = -1; // reaped, or gone to another reaper (ECHILD)
+    impl_->kill();
+    if (impl_->fd >= 0) ::close(impl_->fd);
 }
 
 void ChildJob::end(const std::string& why) {
-    kill();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    got_.clear();
+    impl_->kill();
+    if (impl_->fd >= 0) ::close(impl_->fd);
+    impl_->fd = -1;
+    impl_->got.clear();
     state_ = State::Failed;
     why_ = why;
 }
@@ -156,9 +165,9 @@ ChildJob::State ChildJob::poll() {
     bool eof = false;
     char buf[65536];
     for (;;) {
-        ssize_t n = ::read(fd_, buf, sizeof buf);
+        ssize_t n = ::read(impl_->fd, buf, sizeof buf);
         if (n > 0) {
-            got_.append(buf, size_t(n));
+            impl_->got.append(buf, size_t(n));
             continue;
         }
         if (n == 0)
@@ -170,23 +179,23 @@ ChildJob::State ChildJob::poll() {
         break;
     }
     if (!eof) {
-        if (std::chrono::steady_clock::now() >= deadline_) end("over its time budget");
+        if (std::chrono::steady_clock::now() >= impl_->deadline) end("over its time budget");
         return state_;
     }
-    ::close(fd_);
-    fd_ = -1;
+    ::close(impl_->fd);
+    impl_->fd = -1;
     // It closed its end and is on its way out; it is reaped later if need be.
-    letGo();
+    impl_->letGo();
     uint64_t len = 0;
-    if (got_.size() >= 12) {
-        for (int i = 0; i < 8; ++i) len |= uint64_t(static_cast<unsigned char>(got_[i])) << (8 * i);
+    if (impl_->got.size() >= 12) {
+        for (int i = 0; i < 8; ++i) len |= uint64_t(static_cast<unsigned char>(impl_->got[i])) << (8 * i);
     }
-    if (got_.size() < 12 || len != got_.size() - 12 || std::memcmp(got_.data() + got_.size() - 4, kMark, 4) != 0) {
+    if (impl_->got.size() < 12 || len != impl_->got.size() - 12 || std::memcmp(impl_->got.data() + impl_->got.size() - 4, kMark, 4) != 0) {
         end("ended without an answer");
         return state_;
     }
-    result_ = got_.substr(8, len);
-    got_.clear();
+    result_ = impl_->got.substr(8, len);
+    impl_->got.clear();
     state_ = State::Done;
     return state_;
 }
