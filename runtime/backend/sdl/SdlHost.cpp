@@ -1,10 +1,10 @@
 #include "runtime/backend/sdl/SdlHost.h"
 
 #include "runtime/app/Browser.h"
-#include "runtime/backend/posix/DesktopBrowser.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
+#include "runtime/backend/posix/DesktopBrowser.h"
 #include "runtime/backend/sdl/SdlAudioDevice.h"
 #include "runtime/display/Stage.h"
 
