@@ -19,6 +19,7 @@
 #include "app/WindowHost.h"
 #include "app/runner/Inspect.h"
 #include "app/runner/ScenarioRunner.h"
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
@@ -246,6 +247,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    urno::BuildSettings::declare();
     for (auto& [k, v] : o.settings) {
         if (!rt::Settings::known(k)) {
             std::cerr << "urno: unknown setting " << k << "\n";

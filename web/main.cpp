@@ -16,6 +16,7 @@
 
 #include "app/GameRegistry.h"
 #include "app/runner/Inspect.h"
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
@@ -209,6 +210,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
 }
 
 void applySettings() {
+    urno::BuildSettings::declare();
     char* text = urno_page_settings();
     std::istringstream lines(text ? text : "");
     std::free(text);
