@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -20,6 +22,59 @@ namespace {
 
 constexpr const char* kDefaultFamily = "DotGothic16";
 
+// A font file read by the font at every size through one descriptor: each
+// size is its own TTF_Font, which keeps its glyphs (resizing one font would
+// empty its glyph cache at every change of size, and a late game draws
+// some twenty sizes a frame), but a save far into the game would otherwise
+// hold the file open once per size. Each reader keeps its own position.
+class FontFile {
+public:
+    explicit FontFile(const std::string& path)
+        : file_(SDL_RWFromFile(path.c_str(), "rb"), [](SDL_RWops* rw) {
+              if (rw) SDL_RWclose(rw);
+          }) {}
+    bool open() const { return file_ != nullptr; }
+
+    // A new reader at the start of the file; closing it (as TTF_CloseFont
+    // does) frees it, and the file stays open for the others.
+    SDL_RWops* reader() const {
+        SDL_RWops* rw = SDL_AllocRW();
+        if (!rw) return nullptr;
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = new Reader{file_, 0};
+        rw->size = [](SDL_RWops* ctx) { return SDL_RWsize(of(ctx).file.get()); };
+        rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+            Reader& r = of(ctx);
+            Sint64 base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? r.pos : SDL_RWsize(r.file.get());
+            if (base < 0 || base + offset < 0) return SDL_SetError("cannot seek in the font file");
+            return r.pos = base + offset;
+        };
+        rw->read = [](SDL_RWops* ctx, void* ptr, size_t size, size_t maxnum) -> size_t {
+            Reader& r = of(ctx);
+            if (SDL_RWseek(r.file.get(), r.pos, RW_SEEK_SET) < 0) return 0;
+            size_t n = SDL_RWread(r.file.get(), ptr, size, maxnum);
+            r.pos += static_cast<Sint64>(n * size);
+            return n;
+        };
+        rw->write = [](SDL_RWops*, const void*, size_t, size_t) -> size_t { return 0; };
+        rw->close = [](SDL_RWops* ctx) {
+            delete &of(ctx);
+            SDL_FreeRW(ctx);
+            return 0;
+        };
+        return rw;
+    }
+
+private:
+    struct Reader {
+        std::shared_ptr<SDL_RWops> file;
+        Sint64 pos;
+    };
+    static Reader& of(SDL_RWops* ctx) { return *static_cast<Reader*>(ctx->hidden.unknown.data1); }
+
+    std::shared_ptr<SDL_RWops> file_;
+};
+
 class TtfTextFonts : public TextFonts {
 public:
     TtfTextFonts();
@@ -30,23 +85,17 @@ public:
     std::unique_ptr<TextRuns> set(const std::u32string& text, const TextStyle& style, int px) override;
     const std::string& defaultFontFile() const override { return defaultFace_.file; }
 
-    // The face's one open font, sized to px; null when it cannot be opened.
-    TTF_Font* sized(const FontLocator::Face& face, int px);
+    // The face at px; null when it cannot be opened.
+    TTF_Font* open(const FontLocator::Face& face, int px);
 
 private:
     const FontLocator::Face& faceFor(const std::string& family);
 
-    struct Open {
-        TTF_Font* font = nullptr;
-        int px = 0;
-    };
     FontLocator locator_;
     FontLocator::Face defaultFace_;
     std::unordered_map<std::string, FontLocator::Face> families_;
-    // One handle per font file, sized per use: a save far into the game
-    // shows some twenty sizes, and a handle each would hold the file open
-    // as many times.
-    std::map<std::pair<std::string, int>, Open> fonts_; // (file, face index)
+    std::map<std::string, FontFile> files_;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_; // (file, face index, pixel size)
 };
 
 // A text split by font: each code point with the font that draws it.
@@ -142,7 +191,7 @@ TtfTextFonts::TtfTextFonts() {
                                  "(or any font for Japanese)");
     }
     defaultFace_ = f;
-    if (!sized(f, 16)) {
+    if (!open(f, 16)) {
         std::string why = TTF_GetError();
         TTF_Quit();
         throw std::runtime_error("cannot open font " + f.file + ": " + why);
@@ -150,26 +199,22 @@ TtfTextFonts::TtfTextFonts() {
 }
 
 TtfTextFonts::~TtfTextFonts() {
-    for (auto& [key, open] : fonts_)
-        if (open.font) TTF_CloseFont(open.font);
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
     TTF_Quit();
 }
 
-TTF_Font* TtfTextFonts::sized(const FontLocator::Face& face, int px) {
-    auto key = std::make_pair(face.file, face.index);
+TTF_Font* TtfTextFonts::open(const FontLocator::Face& face, int px) {
+    auto key = std::make_tuple(face.file, face.index, px);
     auto it = fonts_.find(key);
-    if (it == fonts_.end()) {
-        TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), px, face.index);
-        if (f) TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
-        fonts_.emplace(key, Open{f, px}); // a failure is remembered too
-        return f;
-    }
-    Open& open = it->second;
-    if (open.font && open.px != px) {
-        if (TTF_SetFontSize(open.font, px) != 0) return nullptr;
-        open.px = px;
-    }
-    return open.font;
+    if (it != fonts_.end()) return it->second;
+    const FontFile& file = files_.try_emplace(face.file, face.file).first->second;
+    TTF_Font* f = nullptr;
+    if (file.open())
+        if (SDL_RWops* rw = file.reader()) f = TTF_OpenFontIndexRW(rw, 1, px, face.index);
+    if (f) TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
+    fonts_.emplace(key, f); // a failure is remembered too
+    return f;
 }
 
 const FontLocator::Face& TtfTextFonts::faceFor(const std::string& family) {
@@ -181,8 +226,8 @@ const FontLocator::Face& TtfTextFonts::faceFor(const std::string& family) {
 }
 
 std::unique_ptr<TextRuns> TtfTextFonts::set(const std::u32string& text, const TextStyle& style, int px) {
-    TTF_Font* primary = sized(faceFor(style.font), px);
-    if (!primary) primary = sized(defaultFace_, px);
+    TTF_Font* primary = open(faceFor(style.font), px);
+    if (!primary) primary = open(defaultFace_, px);
     if (!primary) throw std::runtime_error("cannot open font " + defaultFace_.file);
     auto runs = std::make_unique<TtfRuns>(text, primary);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -190,7 +235,7 @@ std::unique_ptr<TextRuns> TtfTextFonts::set(const std::u32string& text, const Te
         if (c < 0x20 || TTF_GlyphIsProvided32(primary, c)) continue;
         FontLocator::Face other = locator_.covering(c);
         if (!other.found()) continue;
-        if (TTF_Font* f = sized(other, px)) runs->use(i, f);
+        if (TTF_Font* f = open(other, px)) runs->use(i, f);
     }
     return runs;
 }
