@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "app/GameRegistry.h"
+#include "core/BuildSettings.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
@@ -34,6 +35,7 @@ void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
 }
 
 std::vector<std::string> applySettings(const std::vector<std::pair<std::string, std::string>>& settings) {
+    BuildSettings::declare(); // the game names the settings it knows
     std::vector<std::string> unknown;
     for (const auto& [name, value] : settings) {
         if (rt::Settings::known(name))

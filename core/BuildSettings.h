@@ -4,9 +4,14 @@
 namespace urno {
 
 // The hosts and pages the game talks to: fixed when the game is built
-// (CMake cache variables), overridable before start by the runner's
-// `setting` and the program's --setting.
+// (the table core/BuildSettings.table, one CMake cache variable a row),
+// overridable before start by the runner's `setting` and the program's
+// --setting.
 struct BuildSettings {
+    // Tells the runtime's settings every name of the table, so that they
+    // are taken; before any setting is read from outside.
+    static void declare();
+
     static std::string domain();
     static std::string pushDomain();
     static std::string webHost();

@@ -10,6 +10,7 @@
 #include "game/FeverTimeHost.h"
 #include "game/FieldArt.h"
 #include "game/ResultPop.h"
+#include "game/SceneSteps.h"
 #include "runtime/base/Num.h"
 #include "runtime/value/Value.h"
 
@@ -75,12 +76,7 @@ void FeverTime::play_loop() {
         case 0:
             if (m->tutoFlg < kTutoDone) break;
             dispFeverYokokuTime();
-            if (m->checkFeverTime()) {
-                if (m->feverInfoFlg == 0) {
-                    m->feverInfoFlg = 1;
-                    m->saveFeverInfoFlg();
-                    m->playSE("infoSound");
-                }
+            if (SceneSteps::feverCheck(*m)) {
                 setFeverTime();
                 feverStat = 1;
             }

@@ -18,7 +18,7 @@
 #include "game/InfoBar.h"
 #include "game/Layout.h"
 #include "game/OpPop.h"
-#include "game/TextFit.h"
+#include "game/SceneSteps.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
@@ -303,7 +303,7 @@ void GameScene::updateVisibility() {
 
 void GameScene::play_loop() {
     if (gameFlg == 0) return;
-    if (settleOfflineEarnings()) return;
+    if (SceneSteps::culcStep(*parentMC, culc_mc)) return;
     // The opening is up.
     if (parentMC->opPlayFlg == 0) return;
     advanceTutorial();
@@ -315,25 +315,6 @@ void GameScene::play_loop() {
     yScroll->play_loop();
     updateVisibility();
     advanceBossModeSwitch();
-}
-
-// Offline earnings: one frame under the cover, then the payment. True while
-// they hold the frame.
-bool GameScene::settleOfflineEarnings() {
-    if (parentMC->culcFlg == 1) {
-        culc_mc->visible = true;
-        parentMC->culcFlg = 2;
-        parentMC->ad_chudan_all();
-        return true;
-    }
-    if (parentMC->culcFlg == 2) {
-        parentMC->culcTimeMoney();
-        parentMC->culcFlg = 3;
-        culc_mc->visible = false;
-        parentMC->ad_active_all();
-        return true;
-    }
-    return false;
 }
 
 void GameScene::advanceTutorial() {
@@ -381,11 +362,11 @@ void GameScene::newsCheck() {
 }
 
 void GameScene::reloadMoney() {
-    fitText(info_bar->money_text, MyUtil::moneyText(parentMC->money));
+    SceneSteps::reloadMoney(info_bar->money_text, *parentMC);
 }
 
 void GameScene::reloadMps() {
-    fitText(info_bar->mps_text, MyUtil::mpsText(parentMC->mps));
+    SceneSteps::reloadMps(info_bar->mps_text, *parentMC);
 }
 
 // The game screen shows the footer banner only; stopping takes down all three.

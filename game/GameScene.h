@@ -176,7 +176,6 @@ private:
     void listenToControls();
     void startOpeningOrMusic();
     // The frame.
-    bool settleOfflineEarnings();
     void advanceTutorial();
     void advanceFieldAndRows();
     void advanceBossModeSwitch();

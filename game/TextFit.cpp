@@ -10,9 +10,6 @@ namespace urno {
 
 namespace {
 
-// Text starts this far inside its box on either side.
-constexpr double kGutter = 2;
-
 // The size each field was laid out at, found the first time a number is
 // written into it. Keyed by the field; an entry whose field is gone is
 // dropped (or taken over by a new field at the same address).
@@ -42,7 +39,7 @@ double sizeToFit(const std::string& text, const rt::TextStyle& style) {
     // Room for the gutters and the outline on both sides; drawn at another
     // scale a glyph may come out up to half a pixel wider per em, so leave
     // that too.
-    const double room = style.width - 2 * kGutter - 2 * std::max(0, style.outline);
+    const double room = style.width - 2 * rt::kTextGutter - 2 * std::max(0, style.outline);
     rt::TextStyle s = style;
     auto fits = [&](double size) {
         s.size = size;

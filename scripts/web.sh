@@ -48,7 +48,8 @@ build() {
   "$native/tools/fontmetrics/urno-font-metrics" /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf \
     >"$pack/font-metrics.txt" || { echo "web.sh: cannot read the font's metrics" >&2; exit 1; }
   # Called from `a || b` lists, where set -e is off: every step says when it fails.
-  emcmake cmake -S web -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DURNO_WEB_PACK="$pack" >/dev/null ||
+  # Further arguments are the build's settings, as on the desktop: -DURNO_DOMAIN=app.example.com ...
+  emcmake cmake -S web -B "$obj" -G Ninja -DCMAKE_BUILD_TYPE=Release -DURNO_WEB_PACK="$pack" "$@" >/dev/null ||
     { echo "web.sh: configuring the browser build failed" >&2; exit 1; }
   cmake --build "$obj" -j "${JOBS:-4}" || { echo "web.sh: the browser build failed" >&2; exit 1; }
   rm -rf "$out"
@@ -141,7 +142,7 @@ browser_test() {
 cmd="${1:-build}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
-  build) build ;;
+  build) build "$@" ;;
   serve) serve "$@" ;;
   scenarios) scenarios ;;
   # Always built first (ninja redoes only what changed), so a test never

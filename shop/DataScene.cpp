@@ -5,6 +5,7 @@
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
+#include "game/SceneSteps.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopPro.h"
 
@@ -98,7 +99,7 @@ void DataScene::_remove() {
 
 void DataScene::play_loop() {
     if (gameFlg == 0) return;
-    if (SceneBars::culcStep(main(), culc_mc)) return;
+    if (SceneSteps::culcStep(main(), culc_mc)) return;
     reloadData();
     shopInfoCheck();
     bars_.feverCheck(main(), feverStat);
@@ -122,11 +123,11 @@ void DataScene::shopInfoCheck() {
 }
 
 void DataScene::reloadMoney() {
-    bars_.reloadMoney(main());
+    SceneSteps::reloadMoney(bars_.money_text, main());
 }
 
 void DataScene::reloadMps() {
-    bars_.reloadMps(main());
+    SceneSteps::reloadMps(bars_.mps_text, main());
 }
 
 // The footer banner, and the rectangle banner in dummy_ad's place (its

@@ -6,7 +6,7 @@
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "core/MyUtil.h"
-#include "game/TextFit.h"
+#include "game/SceneSteps.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
 
@@ -40,41 +40,9 @@ void SceneBars::showInfoMark(const rt::DisplayObjectPtr& menuBtn) const {
     setVisible(childOf(menuBtn, "info_mark"), true);
 }
 
-void SceneBars::reloadMoney(const Main& m) const {
-    fitText(money_text, MyUtil::moneyText(m.money));
-}
-
-void SceneBars::reloadMps(const Main& m) const {
-    fitText(mps_text, MyUtil::mpsText(m.mps));
-}
-
-bool SceneBars::culcStep(Main& m, const rt::DisplayObjectPtr& culc_mc) {
-    if (m.culcFlg == 1) {
-        setVisible(culc_mc, true);
-        m.culcFlg = 2;
-        m.ad_chudan_all();
-        return true;
-    }
-    if (m.culcFlg == 2) {
-        m.culcTimeMoney();
-        m.culcFlg = 3;
-        setVisible(culc_mc, false);
-        m.ad_active_all();
-        return true;
-    }
-    return false;
-}
-
 void SceneBars::feverCheck(Main& m, int32_t& feverStat) const {
     if (feverStat == 0) {
-        if (m.checkFeverTime()) {
-            if (m.feverInfoFlg == 0) {
-                m.feverInfoFlg = 1;
-                m.saveFeverInfoFlg();
-                m.playSE("infoSound");
-            }
-            feverStat = 1;
-        }
+        if (SceneSteps::feverCheck(m)) feverStat = 1;
     } else if (feverStat == 1) {
         showInfoMark(game_btn);
     }

@@ -13,9 +13,8 @@ namespace urno {
 class Main;
 
 // The info bar and the menu bar as the shop and the data screen both carry
-// them, with what the two screens do alike around them: the offline
-// earnings on arrival, the fever notice on the game button, and the
-// buttons that leave for the game screen, the promotion page or the
+// them, with what the two screens do alike around them: the fever notice
+// on the game button, and the buttons that leave for the game screen, the promotion page or the
 // privacy page. Each part may be missing from the layout.
 class SceneBars {
 public:
@@ -26,14 +25,8 @@ public:
     void showSelected(bool game, bool shop, bool data) const;
     void showInfoMark(const rt::DisplayObjectPtr& menuBtn) const;
 
-    void reloadMoney(const Main& m) const;
-    void reloadMps(const Main& m) const;
-
-    // Offline earnings: one frame with the cover up, then the payment.
-    // True while the frame belongs to them.
-    static bool culcStep(Main& m, const rt::DisplayObjectPtr& culc_mc);
-    // A fever that can be started chimes once for good and then marks the
-    // game button while the screen is shown.
+    // A fever that can be started chimes once for good (SceneSteps) and
+    // then marks the game button while the screen is shown.
     void feverCheck(Main& m, int32_t& feverStat) const;
 
     static void toGame(Main& m);

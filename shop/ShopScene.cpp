@@ -11,6 +11,7 @@
 #include "shop/ItemPop.h"
 #include "shop/LinePop.h"
 #include "shop/MainItemPop.h"
+#include "game/SceneSteps.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopFloor.h"
 #include "shop/ShopMain.h"
@@ -218,7 +219,7 @@ void ShopScene::_remove() {
 
 void ShopScene::play_loop() {
     if (gameFlg == 0) return;
-    if (SceneBars::culcStep(main(), culc_mc)) return;
+    if (SceneSteps::culcStep(main(), culc_mc)) return;
     if (item_pop) item_pop->play_loop();
     if (mainItem_pop) mainItem_pop->play_loop();
     bars_.feverCheck(main(), feverStat);
@@ -236,11 +237,11 @@ void ShopScene::culcVisible() {
 }
 
 void ShopScene::reloadMoney() {
-    bars_.reloadMoney(main());
+    SceneSteps::reloadMoney(bars_.money_text, main());
 }
 
 void ShopScene::reloadMps() {
-    bars_.reloadMps(main());
+    SceneSteps::reloadMps(bars_.mps_text, main());
 }
 
 // The shop shows the footer banner.

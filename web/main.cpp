@@ -17,6 +17,7 @@
 #include "app/Boot.h"
 #include "app/GameRegistry.h"
 #include "app/runner/Inspect.h"
+#include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"

@@ -1,11 +1,14 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 
 namespace rt {
 
-// Build-time settings (hosts, addresses), overridable before start by the
-// scenario runner's `setting` and the program's --setting NAME=VALUE.
+// Settings fixed when the program is built (hosts, addresses), overridable
+// before start by the scenario runner's `setting` and the program's
+// --setting NAME=VALUE. The program declares the names it takes; the
+// runtime stores what it is given.
 class Settings {
 public:
     static Settings& instance();
@@ -13,10 +16,16 @@ public:
     std::string get(const std::string& name, const std::string& fallback) const;
     void set(const std::string& name, const std::string& value) { values_[name] = value; }
     void clear() { values_.clear(); }
+
+    // Takes `name` from now on.
+    void declare(const std::string& name) { names_.insert(name); }
+    // Whether the program takes `name`: declared, or one of the runtime's
+    // own (push_token, the push layer's subscriber token).
     static bool known(const std::string& name);
 
 private:
     std::map<std::string, std::string> values_;
+    std::set<std::string> names_;
 };
 
 } // namespace rt

@@ -4,6 +4,10 @@
 
 namespace rt {
 
+// Stage units between a field's box and its text, on every side: text
+// starts this far inside the box, as in the runtime the game was written for.
+constexpr double kTextGutter = 2;
+
 enum class TextAlign { Left, Center, Right };
 
 struct TextStyle {

@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "ads/Ad.h"
+
 using namespace urno;
 using namespace gamescreen;
 
@@ -44,6 +46,26 @@ TEST_F(GameSceneTest, BuildsElevenRowsBottomUpUnderTheLoadingCover) {
     EXPECT_GT(s.getChildIndex(s.tuto_pop.get()), s.getChildIndex(s.help_pop.get()));
     EXPECT_EQ(s.gameFlg, 0);
     EXPECT_TRUE(s.loading->visible);
+}
+
+TEST_F(GameSceneTest, OfflineEarningsCoverOneFrameThenPay) {
+    launch();
+    main->gameStartFlg = 1;  // a return: the first start pays nothing
+    main->tutoFlg = 5;
+    main->mps = 10;
+    main->lastTime = main->nowTime;
+    main->ad_fotter->timerFlg = 1;  // a banner whose timer runs shows in chudanFlg that it was paused
+    auto& s = scene();
+    for (int i = 0; i < 40 && main->culcFlg == 1; ++i) frames(1);
+    ASSERT_EQ(main->culcFlg, 2);
+    EXPECT_TRUE(s.culc_mc->visible);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 1) << "the banners pause under the cover";
+    double moneyBefore = main->money;
+    frames(1);
+    EXPECT_EQ(main->culcFlg, 3);
+    EXPECT_FALSE(s.culc_mc->visible);
+    EXPECT_GT(main->money, moneyBefore);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 0) << "and come back once the earnings are paid";
 }
 
 TEST_F(GameSceneTest, FirstRunFromTheOpeningThroughTheTutorial) {

@@ -35,9 +35,9 @@
 #include "game/InfoBar.h"
 #include "game/ResultPop.h"
 #include "game/TextFit.h"
-#include "runtime/backend/text/FontTextRasterizer.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
+#include "runtime/text/TextLayout.h"
 #include "shop/DataScene.h"
 #include "shop/ItemPop.h"
 #include "shop/MainItemPop.h"
@@ -49,7 +49,7 @@ namespace {
 using rt::TextAlign;
 using rt::TextStyle;
 
-rt::FontTextRasterizer& fonts() { return rt::installFontTextRasterizer(); }
+rt::TextLayout& fonts() { return rt::installTextRasterizer(); }
 
 constexpr double kScales[] = {1.0, 1.5};
 

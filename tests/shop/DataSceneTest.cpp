@@ -2,6 +2,7 @@
 // statistics following the state frame by frame, the news marks, buttons.
 #include "ShopFixture.h"
 
+#include "ads/Ad.h"
 #include "core/BuildSettings.h"
 #include "core/MyUtil.h"
 
@@ -33,6 +34,27 @@ TEST_F(DataSceneTest, LevelAndTitleFollowTheHighestOpenFloor) {
     main->floorOpenFlgArray[10] = 1;
     frames(2);
     EXPECT_EQ(textOf(main->dataScene, "chLv_text"), "Lv7");
+}
+
+TEST_F(DataSceneTest, OfflineEarningsCoverOneFrameThenPay) {
+    launch();
+    main->mps = 10;
+    main->lastTime = main->nowTime;
+    main->ad_fotter->timerFlg = 1;  // a banner whose timer runs shows in chudanFlg that it was paused
+    main->toData();
+    for (int i = 0; i < 40 && (!dataPtr() || data().gameFlg == 0); ++i) frames(1);
+    ASSERT_EQ(data().gameFlg, 1);
+    EXPECT_TRUE(data().culc_mc->visible);
+    double moneyBefore = main->money;
+    frames(1);
+    EXPECT_EQ(main->culcFlg, 2);
+    EXPECT_TRUE(data().culc_mc->visible);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 1) << "the banners pause under the cover";
+    frames(1);
+    EXPECT_EQ(main->culcFlg, 3);
+    EXPECT_FALSE(data().culc_mc->visible);
+    EXPECT_GT(main->money, moneyBefore);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 0) << "and come back once the earnings are paid";
 }
 
 TEST_F(DataSceneTest, StatisticsFollowTheGoldFrameByFrame) {

@@ -3,6 +3,7 @@
 // invite popup.
 #include "ShopFixture.h"
 
+#include "ads/Ad.h"
 #include "core/BuildSettings.h"
 
 #include "game/YScroll.h"
@@ -299,16 +300,20 @@ TEST_F(ShopSceneTest, OfflineEarningsCoverOneFrameThenPay) {
     for (int i = 0; i < 40 && shop().gameFlg == 0; ++i) frames(1);
     ASSERT_EQ(shop().gameFlg, 1);
     EXPECT_TRUE(shop().culc_mc->visible);  // culcFlg is still 1 at the start
+    // A banner whose timer runs shows in chudanFlg that it was paused.
+    main->ad_fotter->timerFlg = 1;
     // The launch was a while ago on the virtual clock; offline pay is half
     // the rate for the time since lastTime.
     double moneyBefore = main->money;
     frames(1);
     EXPECT_EQ(main->culcFlg, 2);
     EXPECT_TRUE(shop().culc_mc->visible);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 1) << "the banners pause under the cover";
     frames(1);
     EXPECT_EQ(main->culcFlg, 3);
     EXPECT_FALSE(shop().culc_mc->visible);
     EXPECT_GT(main->money, moneyBefore);
+    EXPECT_EQ(main->ad_fotter->chudanFlg, 0) << "and come back once the earnings are paid";
 }
 
 TEST_F(ShopSceneTest, RowsOutsideTheBandAreHidden) {

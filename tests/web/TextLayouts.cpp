@@ -5,14 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/backend/text/FontTextRasterizer.h"
 #include "runtime/library/Library.h"
-#include "runtime/text/TextRasterizer.h"
+#include "runtime/text/TextLayout.h"
 
 namespace urno_web_test {
 
 std::string textLayoutsJson() {
-    auto* fonts = dynamic_cast<rt::FontTextRasterizer*>(rt::textRasterizer());
+    auto* fonts = dynamic_cast<rt::TextLayout*>(rt::textRasterizer());
     nlohmann::json out = nlohmann::json::array();
     if (!fonts) return out.dump();
     std::set<std::tuple<std::string, double, double, bool, double>> seen;

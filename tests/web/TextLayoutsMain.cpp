@@ -4,14 +4,14 @@
 #include <exception>
 #include <iostream>
 
-#include "runtime/backend/text/FontTextRasterizer.h"
 #include "runtime/library/Library.h"
+#include "runtime/text/TextLayout.h"
 #include "tests/web/TextLayouts.h"
 
 int main() {
     try {
         rt::Library::instance().load(rt::Library::defaultDir());
-        rt::installFontTextRasterizer();
+        rt::installTextRasterizer();
         std::cout << urno_web_test::textLayoutsJson() << "\n";
     } catch (const std::exception& e) {
         std::cerr << "urno-text-layouts: " << e.what() << "\n";

@@ -2,7 +2,6 @@
 
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
-#include "runtime/backend/text/FontTextRasterizer.h"
 
 namespace rt {
 
@@ -12,12 +11,6 @@ std::shared_ptr<VirtualAudioDevice>& virtualAudio() {
     return d;
 }
 } // namespace
-
-void installTextRasterizer() {
-    static std::unique_ptr<FontTextRasterizer> fonts;
-    if (!fonts) fonts = std::make_unique<FontTextRasterizer>();
-    setTextRasterizer(fonts.get());
-}
 
 void HeadlessBackend::install() {
     installTextRasterizer();

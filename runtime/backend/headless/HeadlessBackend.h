@@ -1,9 +1,10 @@
 #pragma once
 #include <memory>
 
+#include "runtime/text/TextLayout.h"
+
 namespace rt {
 
-class TextRasterizer;
 class VirtualAudioDevice;
 
 // Everything a run without a window needs: text drawn in software and a
@@ -14,8 +15,5 @@ struct HeadlessBackend {
     static void install();
     static VirtualAudioDevice* audio();
 };
-
-// The font rasterizer alone (shared by both backends); installed once.
-void installTextRasterizer();
 
 } // namespace rt

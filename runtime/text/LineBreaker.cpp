@@ -1,4 +1,4 @@
-#include "runtime/backend/text/LineBreaker.h"
+#include "runtime/text/LineBreaker.h"
 
 #include <algorithm>
 

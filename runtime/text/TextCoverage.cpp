@@ -1,4 +1,4 @@
-#include "runtime/backend/text/Coverage.h"
+#include "runtime/text/TextCoverage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "runtime/backend/text/FontTextRasterizer.h"
+#include "runtime/text/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,17 @@
 #include <fstream>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
-using rt::FontTextRasterizer;
 using rt::PixelBuffer;
 using rt::TextAlign;
 using rt::TextStyle;
 
-// One rasterizer for the whole program, as the game has.
-FontTextRasterizer& fonts() {
-    static FontTextRasterizer r;
-    return r;
-}
+// The game's own rasterizer, made as the game's start-up makes it.
+rt::TextLayout& fonts() { return rt::installTextRasterizer(); }
 
 struct Ink {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -51,13 +49,13 @@ TextStyle style(double width = 300, double height = 40) {
     return s;
 }
 
-TEST(FontTextRasterizer, FindsDotGothicOrAJapaneseFont) {
+TEST(TextLayout, FindsDotGothicOrAJapaneseFont) {
     EXPECT_FALSE(fonts().defaultFontFile().empty());
     // The game's own font comes from the Debian package on every machine we set up.
     EXPECT_NE(fonts().defaultFontFile().find("DotGothic16"), std::string::npos) << fonts().defaultFontFile();
 }
 
-TEST(FontTextRasterizer, DrawsTheCounterTextInsideTheBox) {
+TEST(TextLayout, DrawsTheCounterTextInsideTheBox) {
     TextStyle s = style();
     auto b = fonts().render("あやしい洞窟:1,234個", s, 1.0);
     ASSERT_EQ(b->width(), 300);
@@ -79,7 +77,7 @@ TEST(FontTextRasterizer, DrawsTheCounterTextInsideTheBox) {
     EXPECT_NEAR(lines[0].width, k.maxX - k.minX + 1, 6);
 }
 
-TEST(FontTextRasterizer, ScaleMultipliesTheBoxAndTheText) {
+TEST(TextLayout, ScaleMultipliesTheBoxAndTheText) {
     TextStyle s = style();
     auto one = fonts().render("洞窟", s, 1.0);
     auto two = fonts().render("洞窟", s, 2.0);
@@ -90,7 +88,7 @@ TEST(FontTextRasterizer, ScaleMultipliesTheBoxAndTheText) {
     EXPECT_NEAR(b.maxX - b.minX, 2 * (a.maxX - a.minX), 6);
 }
 
-TEST(FontTextRasterizer, AlignmentMovesTheInk) {
+TEST(TextLayout, AlignmentMovesTheInk) {
     TextStyle s = style();
     s.align = TextAlign::Left;
     Ink left = inkOf(*fonts().render("ゴールド", s, 1.0));
@@ -108,7 +106,7 @@ TEST(FontTextRasterizer, AlignmentMovesTheInk) {
     EXPECT_NEAR(left.maxX - left.minX, right.maxX - right.minX, 1);
 }
 
-TEST(FontTextRasterizer, WrapsALongJapaneseLine) {
+TEST(TextLayout, WrapsALongJapaneseLine) {
     TextStyle s = style(200, 120);
     s.multiline = true;
     s.wordWrap = true;
@@ -128,7 +126,7 @@ TEST(FontTextRasterizer, WrapsALongJapaneseLine) {
     EXPECT_EQ(fonts().layout(text, s, 1.0).size(), 1u);
 }
 
-TEST(FontTextRasterizer, LatinWrapsAtSpaces) {
+TEST(TextLayout, LatinWrapsAtSpaces) {
     TextStyle s = style(120, 120);
     s.wordWrap = true;
     s.multiline = true;
@@ -142,7 +140,7 @@ TEST(FontTextRasterizer, LatinWrapsAtSpaces) {
     EXPECT_EQ(lines[0].text.substr(0, 3), "tap");
 }
 
-TEST(FontTextRasterizer, NewlinesBreakAndLeadingSpacesTheLines) {
+TEST(TextLayout, NewlinesBreakAndLeadingSpacesTheLines) {
     TextStyle s = style(300, 120);
     auto tight = fonts().layout("一\n二", s, 1.0);
     ASSERT_EQ(tight.size(), 2u);
@@ -152,7 +150,7 @@ TEST(FontTextRasterizer, NewlinesBreakAndLeadingSpacesTheLines) {
     EXPECT_EQ(loose[1].y - loose[0].y, tight[1].y - tight[0].y + 10);
 }
 
-TEST(FontTextRasterizer, EmptyTextIsAClearBox) {
+TEST(TextLayout, EmptyTextIsAClearBox) {
     auto b = fonts().render("", style(), 1.0);
     ASSERT_EQ(b->width(), 300);
     ASSERT_EQ(b->height(), 40);
@@ -160,7 +158,7 @@ TEST(FontTextRasterizer, EmptyTextIsAClearBox) {
         for (int x = 0; x < b->width(); ++x) ASSERT_EQ(b->pixel(x, y), 0u);
 }
 
-TEST(FontTextRasterizer, TextColourAndOutline) {
+TEST(TextLayout, TextColourAndOutline) {
     TextStyle s = style();
     s.color = 0xFFCC00;
     auto plain = fonts().render("金", s, 1.0);
@@ -180,7 +178,7 @@ TEST(FontTextRasterizer, TextColourAndOutline) {
     EXPECT_GT(all.count, fill.count);
 }
 
-TEST(FontTextRasterizer, MeasureIsTheFirstLineInStageUnits) {
+TEST(TextLayout, MeasureIsTheFirstLineInStageUnits) {
     TextStyle s = style();
     double one = fonts().measure("あ", s);
     double two = fonts().measure("ああ", s);
@@ -192,22 +190,58 @@ TEST(FontTextRasterizer, MeasureIsTheFirstLineInStageUnits) {
     EXPECT_NEAR(fonts().measure("ああ", s), 2 * two, 2);
 }
 
-TEST(FontTextRasterizer, UnknownFamilyFallsBackToTheDefault) {
+TEST(TextLayout, UnknownFamilyFallsBackToTheDefault) {
     TextStyle s = style();
     s.font = "No Such Font Family";
     EXPECT_TRUE(inkOf(*fonts().render("洞窟", s, 1.0)).any());
 }
 
-TEST(FontTextRasterizer, InstallsItselfAsTheProcessRasterizer) {
-    rt::FontTextRasterizer& r = rt::installFontTextRasterizer();
+TEST(TextLayout, InstallsItselfAsTheProcessRasterizer) {
+    rt::TextLayout& r = rt::installTextRasterizer();
     EXPECT_EQ(rt::textRasterizer(), &r);
-    EXPECT_EQ(&rt::installFontTextRasterizer(), &r) << "made once";
-    rt::setTextRasterizer(nullptr);
+    EXPECT_EQ(&rt::installTextRasterizer(), &r) << "made once";
+}
+
+// Open descriptors of this process that name `file`.
+int handlesTo(const std::string& file) {
+    const auto real = std::filesystem::canonical(file);
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && target == real) ++n;
+    }
+    return n;
+}
+
+// A late game shows texts in some twenty sizes, taking turns: one handle
+// on the font file serves them all, and a size comes out the same whatever
+// was drawn before it.
+TEST(TextLayout, OneHandleOnTheFontForEverySize) {
+    const std::string file = fonts().defaultFontFile();
+    ASSERT_EQ(handlesTo(file), 1) << file;
+    const std::string text = "あやしい洞窟:1,234個";
+    TextStyle s = style(400, 80);
+    s.size = 24;
+    auto first = fonts().render(text, s, 1.0);
+    std::vector<double> widths;
+    for (int size = 8; size <= 40; size += 2) {
+        s.size = size;
+        fonts().render(text, s, 1.0);
+        widths.push_back(fonts().measure(text, s));
+    }
+    EXPECT_EQ(handlesTo(file), 1);
+    EXPECT_LT(widths.front(), widths.back()) << "each size is drawn at its own size";
+    s.size = 24;
+    auto again = fonts().render(text, s, 1.0);
+    ASSERT_EQ(again->width(), first->width());
+    for (int y = 0; y < first->height(); ++y)
+        for (int x = 0; x < first->width(); ++x) ASSERT_EQ(again->pixel(x, y), first->pixel(x, y)) << x << "," << y;
 }
 
 // A machine without fonts: fontconfig is pointed at a configuration with no
 // font folders, in a fresh process (fontconfig reads it once).
-TEST(FontTextRasterizerDeathTest, NoFontAtAllIsAClearError) {
+TEST(TextLayoutDeathTest, NoFontAtAllIsAClearError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string dir = ::testing::TempDir();
     const std::string conf = dir + "/urno-no-fonts.conf";
@@ -216,7 +250,7 @@ TEST(FontTextRasterizerDeathTest, NoFontAtAllIsAClearError) {
         {
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
             try {
-                FontTextRasterizer r;
+                rt::installTextRasterizer();
             } catch (const std::runtime_error& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 std::exit(3);

@@ -8,15 +8,11 @@
 
 namespace rt {
 
-// What every text backend shares once its glyphs are down: the pixel
-// rounding of stage lengths, and the step from the text's coverage to the
-// field's pixels (outline under the text, straight alpha).
+// The pixel rounding of stage lengths, and the step from a text's coverage
+// to the field's pixels (outline under the text, straight alpha).
 
 // Stage units at `scale`, rounded, at least `minimum`.
 int textPixels(double units, double scale, int minimum);
-
-// Stage units between the field's box and its text.
-constexpr double kTextGutter = 2;
 
 // `fill` is the text's coverage, 0..255, boxW x boxH.
 std::shared_ptr<PixelBuffer> composeTextCoverage(const std::vector<uint8_t>& fill, int boxW, int boxH,
