@@ -285,8 +285,13 @@ bool MyFileObject::readSecondary(Value& out) {
     std::shared_ptr<rt::SharedObject> so;
     try {
         so = rt::SharedObjectStore::instance().getLocal(secoName());
-    } catch (const rt::SharedObjectError&) {
-        LESS_MEMORY_FLG = true;
+    } catch (const rt::SharedObjectError& e) {
+        // Only a shortage of memory stops all saving; a database that cannot
+        // be reached is an unreadable copy, and the other copy may still load.
+        if (e.outOfMemory)
+            LESS_MEMORY_FLG = true;
+        else
+            secoErrorFlg = ERROR_TYPE_READ_IO;
         return false;
     }
     if (so->size() < 1) {
