@@ -130,6 +130,9 @@ bool MyFileObject::flush() {
     }
     bool ok = choice.target == MfoRules::TARGET_SECONDARY && writeSecondary();
     if (ok) bothCopiesDue_ = false;
+    // On the way to the background a few milliseconds do not show: the
+    // shared-object store folds its log in then, so it never grows.
+    if (ok && activationFlg != 0) rt::SharedObjectStore::instance().compact();
     // The first failure pins every later flush to the last target chosen by
     // activation state (none yet: nothing is pinned).
     if (!ok && IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;

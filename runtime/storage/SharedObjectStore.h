@@ -72,6 +72,10 @@ public:
     // benchmark that weighs the two.
     void setSynchronousFull(bool full);
     const std::filesystem::path& path() const { return path_; }
+    // Folds what the last flushes wrote into the store's own file and
+    // empties its log, so that the folder keeps only the data. Costs a few
+    // milliseconds: for the flush made as the game goes to the background.
+    void compact();
 
     ~SharedObjectStore();
     SharedObjectStore(const SharedObjectStore&) = delete;

@@ -437,4 +437,26 @@ TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
     fs::remove_all(outside);
 }
 
+// The database's log stays small: bounded while every autosave goes to the
+// secondary, and emptied by the flush on the way to the background.
+TEST_F(StoreSafetyTest, DatabaseLogStaysSmall) {
+    layOutGame(1);
+    auto so = MyFileObject::getLocal("urno");
+    so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;  // as when the primary cannot be written
+    const auto wal = file(std::string(rt::SharedObjectStore::kFileName) + "-wal");
+    uintmax_t largest = 0;
+    for (int i = 0; i < 1500; ++i) {
+        so->data.set("gen", i);
+        ASSERT_TRUE(so->flush());
+        largest = std::max(largest, std::filesystem::file_size(wal));
+    }
+    EXPECT_LE(largest, 256u << 10);
+    so->IGNORE_FLG = 0;
+    so->_onDeactivateFirst();
+    ASSERT_TRUE(so->flush());
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    restart();
+    EXPECT_EQ(MyFileObject::getLocal("urno")->data.get("gen"), Value(1499));
+}
+
 }  // namespace

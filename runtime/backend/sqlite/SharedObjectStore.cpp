@@ -127,7 +127,12 @@ SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     if (!readOnly_) {
-        const std::string setup = std::string("PRAGMA journal_mode=WAL;") + "CREATE TABLE IF NOT EXISTS" +
+        // The log is checkpointed every 32 pages and cut back to 64 KB when
+        // it is reset, instead of keeping the largest size it ever reached
+        // (4 MB at the default interval, for a save of under 1 KB).
+        const std::string setup =
+            std::string("PRAGMA journal_mode=WAL;PRAGMA journal_size_limit=65536;PRAGMA wal_autocheckpoint=32;") +
+                                  "CREATE TABLE IF NOT EXISTS" +
                                   (kTableSql + std::string_view("CREATE TABLE").size()) + ";";
         rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failed(rc);
@@ -280,6 +285,12 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
         }
         return SharedObject::FlushStatus::Error;
     }
+}
+
+void SharedObjectStore::compact() {
+    // A reader that holds the log (the save tool) makes the checkpoint give
+    // up after the busy timeout; the next one catches up.
+    if (db_ && !readOnly_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SharedObjectStore::erase(SharedObject& so) {
