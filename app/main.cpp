@@ -129,13 +129,22 @@ bool makeScratchData() {
 }
 
 // One game at a time on a save folder: a second one would overwrite the
-// first one's saves with its own. The lock is held until the process ends.
+// first one's saves with its own. The lock is held until the process ends;
+// where none can be had, nothing is played, so nothing is written.
 bool saveFolderIsFree(bool window) {
-    if (rt::PrivateFiles::lockFolder() != rt::PrivateFiles::Lock::Busy) return true;
-    std::string msg = "urno is already running on this save folder (" + rt::PrivateFiles::folder().string() +
-                      "). Close it, then start again.";
-    std::cerr << "urno: " << msg << "\n";
-    if (window) urno::WindowHost::tellPlayer(msg);
+    std::string why;
+    rt::PrivateFiles::Lock lock = rt::PrivateFiles::lockFolder(&why);
+    if (lock == rt::PrivateFiles::Lock::Held) return true;
+    std::string folder = rt::PrivateFiles::folder().string();
+    bool busy = lock == rt::PrivateFiles::Lock::Busy;
+    std::cerr << "urno: "
+              << (busy ? "urno is already running on this save folder (" + folder + "). Close it, then start again."
+                       : "cannot lock the save folder (" + why + "); nothing was played or saved.")
+              << "\n";
+    if (window)
+        urno::WindowHost::tellPlayer(
+            busy ? "urno はこのセーブフォルダ（" + folder + "）ですでに動いています。そちらを閉じてから、もう一度起動してください。"
+                 : "セーブフォルダ（" + folder + "）を使えないため、起動を中止しました。何も保存していません。\n(" + why + ")");
     return false;
 }
 

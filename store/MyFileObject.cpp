@@ -130,6 +130,9 @@ bool MyFileObject::flush() {
     }
     bool ok = choice.target == MfoRules::TARGET_SECONDARY && writeSecondary();
     if (ok) bothCopiesDue_ = false;
+    // On the way to the background a few milliseconds do not show: the
+    // shared-object store folds its log in then, so it never grows.
+    if (ok && activationFlg != 0) rt::SharedObjectStore::instance().compact();
     // The first failure pins every later flush to the last target chosen by
     // activation state (none yet: nothing is pinned).
     if (!ok && IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
@@ -285,8 +288,13 @@ bool MyFileObject::readSecondary(Value& out) {
     std::shared_ptr<rt::SharedObject> so;
     try {
         so = rt::SharedObjectStore::instance().getLocal(secoName());
-    } catch (const rt::SharedObjectError&) {
-        LESS_MEMORY_FLG = true;
+    } catch (const rt::SharedObjectError& e) {
+        // Only a shortage of memory stops all saving; a database that cannot
+        // be reached is an unreadable copy, and the other copy may still load.
+        if (e.outOfMemory)
+            LESS_MEMORY_FLG = true;
+        else
+            secoErrorFlg = ERROR_TYPE_READ_IO;
         return false;
     }
     if (so->size() < 1) {
@@ -398,19 +406,27 @@ void MyFileObject::takeInOldSharedObject() {
     FILE_STATUS = READ_OLD_RESERVE;
 }
 
+// A reserve is deleted only once the flush that carries its merged tree has
+// answered true: a start cut short before that finds it again and merges it
+// again, which is harmless, since the merge takes the reserve's values.
 void MyFileObject::mergeReserves() {
     if (DENY_FLG || LESS_MEMORY_FLG) return;
-    Value reserve = loadReserveData();
-    if (!reserve.isObject()) return;
-    MfoRules::copyAllKeys(data, reserve);
-    // The merged tree is only in the primary otherwise, and the secondary
-    // still holds the game from before the merge.
-    bothCopiesDue_ = true;
-    flush();
-    FILE_STATUS = READ_OLD_RESERVE;
+    std::vector<std::string> read;
+    Value reserve = loadReserveData(read);
+    if (LESS_MEMORY_FLG) return;
+    if (reserve.isObject()) {
+        MfoRules::copyAllKeys(data, reserve);
+        // The merged tree is only in the primary otherwise, and the secondary
+        // still holds the game from before the merge.
+        bothCopiesDue_ = true;
+        bool flushed = flush();
+        FILE_STATUS = READ_OLD_RESERVE;
+        if (!flushed) return;  // kept for the next start
+    }
+    for (const std::string& name : read) PrivateFiles::remove(name);  // decoded or not
 }
 
-Value MyFileObject::loadReserveData() {
+Value MyFileObject::loadReserveData(std::vector<std::string>& read) {
     bool ok[2] = {false, false};
     double time[2] = {0, 0};
     Value tree[2];
@@ -420,7 +436,7 @@ Value MyFileObject::loadReserveData() {
         time[i] = PrivateFiles::modificationTime(name).value_or(0);
         int err = 0;
         ok[i] = readFileValue(name, tree[i], err);
-        if (!LESS_MEMORY_FLG) PrivateFiles::remove(name);  // decoded or not
+        read.push_back(name);
     }
     if (LESS_MEMORY_FLG) return {};
     int pick = MfoRules::pickReserve(ok[0], time[0], ok[1], time[1]);

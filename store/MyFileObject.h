@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -146,7 +147,8 @@ private:
     void mergeReserves();
     bool readFileValue(const std::string& name, rt::Value& out, int& errorFlg);
     bool readSecondary(rt::Value& out);
-    rt::Value loadReserveData();
+    // The reserve to merge, if any; `read` names the reserve files that were there.
+    rt::Value loadReserveData(std::vector<std::string>& read);
 
     // Writing.
     enum class WriteResult { Ok, Failed, Refused };  // Refused: a tree no copy may hold

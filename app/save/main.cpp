@@ -250,9 +250,15 @@ int importTree(const std::string& name, const std::string& file) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
         return 1;
     }
-    if (PrivateFiles::lockFolder() == PrivateFiles::Lock::Busy) {
+    std::string why;
+    PrivateFiles::Lock lock = PrivateFiles::lockFolder(&why);
+    if (lock == PrivateFiles::Lock::Busy) {
         std::fprintf(stderr, "urno-save: urno is already running on %s; close it, then import again\n",
                      PrivateFiles::folder().c_str());
+        return 1;
+    }
+    if (lock != PrivateFiles::Lock::Held) {
+        std::fprintf(stderr, "urno-save: cannot lock the save folder (%s); nothing was written\n", why.c_str());
         return 1;
     }
     // Written whole or not at all: a reserve that an earlier import left and

@@ -4,9 +4,11 @@
 //     (BM_FlushPrimary); BM_FlushPrimary_NoSync is the same without the two
 //     fsyncs and BM_RawWrite a raw open/write/close of the same bytes, so the
 //     three show what durability costs;
-//   flush to the secondary: median at most 300 us (BM_FlushSecondary, with
-//     the store's synchronous=FULL; the _NormalSync variant shows what the
-//     fsync at every commit costs);
+//   flush to the secondary while playing: median at most 300 us
+//     (BM_FlushSecondary, with the store's synchronous=FULL; the _NormalSync
+//     variant shows what the fsync at every commit costs);
+//   the flush on the way to the background, which also folds the
+//     database's log in (BM_FlushToTheBackground): a few milliseconds;
 //   opening the store at start: at most 2 ms (BM_OpenStore).
 // The files go to a folder under the build tree (a real disk, as a phone's
 // private folder is), URNO_BENCH_DIR to put them elsewhere.
@@ -82,10 +84,12 @@ void BM_FlushPrimary_NoSync(benchmark::State& state) {
 BENCHMARK(BM_FlushPrimary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FlushPrimary_NoSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A store pinned to the secondary (its primary cannot be written) saves
+// there at every autosave, while the game plays.
 void flushSecondary(benchmark::State& state, bool fullSync) {
     auto so = storeWithGameTree(fullSync ? "secondary" : "secondary-normal");
     rt::SharedObjectStore::instance().setSynchronousFull(fullSync);
-    so->_onDeactivateFirst();
+    so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;
     double money = 1;
     for (auto _ : state) {
         so->data.set("money", money += 1.5);
@@ -98,6 +102,18 @@ void BM_FlushSecondary(benchmark::State& state) {
 void BM_FlushSecondary_NormalSync(benchmark::State& state) {
     flushSecondary(state, false);
 }
+// The flush made as the game goes to the background, with the folding of
+// the database's log that follows it.
+void BM_FlushToTheBackground(benchmark::State& state) {
+    auto so = storeWithGameTree("background");
+    so->_onDeactivateFirst();
+    double money = 1;
+    for (auto _ : state) {
+        so->data.set("money", money += 1.5);
+        if (!so->flush()) state.SkipWithError("flush failed");
+    }
+}
+BENCHMARK(BM_FlushToTheBackground)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FlushSecondary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FlushSecondary_NormalSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

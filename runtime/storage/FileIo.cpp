@@ -51,6 +51,11 @@ int64_t FileIo::size(int fd) {
     return static_cast<int64_t>(st.st_size);
 }
 
+bool FileIo::regular(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int FileIo::rename(const char* from, const char* to) {
     return ::rename(from, to) < 0 ? -errno : 0;
 }

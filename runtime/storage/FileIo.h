@@ -19,6 +19,8 @@ public:
     virtual int fsync(int fd);
     // The file's size in bytes, or -errno.
     virtual int64_t size(int fd);
+    // Whether the descriptor is a regular file (not a FIFO, a folder, a device).
+    virtual bool regular(int fd);
     virtual int rename(const char* from, const char* to);
     virtual int unlink(const char* path);
     // Makes the folder's entries (creations, renames, deletions) durable.

@@ -49,8 +49,14 @@ FileStream::Status FileStream::open(std::string_view name, Mode mode, uint64_t m
         open_ = true;
         return Status::Ok;
     }
-    int fd = io.open(path_.c_str(), O_RDONLY | O_NOFOLLOW, 0);
+    // Non-blocking, so that a FIFO standing at the name cannot hold the
+    // start up waiting for a writer; only a regular file is a copy.
+    int fd = io.open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0) return fd == -ENOENT ? Status::NotFound : Status::Io;
+    if (!io.regular(fd)) {
+        io.close(fd);
+        return Status::Io;
+    }
     // A copy larger than any value the decoder accepts is refused before a
     // byte of it is read, so a huge file cannot take the memory.
     int64_t size = io.size(fd);

@@ -19,7 +19,8 @@ namespace rt {
 // closed without commit() leaves the file as it was.
 //
 // Links are not followed: a name that is a symbolic link cannot be read,
-// and a commit replaces the link, never what it points to.
+// and a commit replaces the link, never what it points to. Only a regular
+// file is read: a FIFO, a folder or a device at the name reads as Io.
 //
 // The object is meant to be kept and reused (its buffers stay allocated),
 // one file at a time.

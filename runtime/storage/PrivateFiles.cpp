@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "runtime/storage/FileIo.h"
@@ -111,24 +112,46 @@ bool PrivateFiles::remove(std::string_view name) {
     return !ec;
 }
 
-PrivateFiles::Lock PrivateFiles::lockFolder() {
+PrivateFiles::Lock PrivateFiles::lockFolder(std::string* why) {
     std::filesystem::path dir = folder();
     std::lock_guard lock(state().m);
     State& s = state();
     if (s.lockFd >= 0 && s.lockedFolder == dir) return Lock::Held;
     releaseLock(s);
+    auto fail = [&](const std::string& what, int err) {
+        if (why) *why = what + ": " + std::strerror(err);
+        return Lock::Failed;
+    };
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    int fd = ::open((dir / kLockName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return Lock::Failed;
+    if (ec) return fail("cannot make " + dir.string(), ec.value());
+    std::filesystem::path path = dir / kLockName;
+    // Something other than a regular file at the name cannot carry the lock
+    // (a folder, a dangling link): it is put aside like any damaged file of
+    // the store, so that a second game can never run beside the first.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        std::filesystem::path aside = path;
+        aside += ".corrupt";
+        std::filesystem::remove_all(aside, ec);
+        if (::rename(path.c_str(), aside.c_str()) != 0) return fail("cannot move " + path.string() + " aside", errno);
+    }
+    // Non-blocking: a FIFO put there after the look above cannot hold the start.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot open " + path.string(), errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(path.string() + " is not a regular file", EINVAL);
+    }
     int r;
     do {
         r = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (r < 0 && errno == EINTR);
     if (r < 0) {
-        bool busy = errno == EWOULDBLOCK;
+        int err = errno;
         ::close(fd);
-        return busy ? Lock::Busy : Lock::Failed;
+        if (err == EWOULDBLOCK) return Lock::Busy;
+        return fail("cannot lock " + path.string(), err);
     }
     s.lockFd = fd;
     s.lockedFolder = dir;

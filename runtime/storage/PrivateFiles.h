@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace rt {
@@ -36,10 +37,14 @@ public:
     // lock on kLockName in the folder, held until the process ends (the
     // kernel releases it then, so a crash leaves no stale lock). Held: this
     // process has it (also when it already had it); Busy: another process
-    // holds it; Failed: no lock can be taken (the folder cannot be made).
+    // holds it; Failed: no lock can be taken (the folder cannot be made,
+    // the lock file cannot be made or locked), and `why` (when given) says
+    // why. Anything but a regular file at kLockName (a folder, a link, a
+    // FIFO) is damage: it is moved aside as kLockName + ".corrupt" and the
+    // lock taken on a fresh file.
     enum class Lock { Held, Busy, Failed };
     static constexpr const char* kLockName = "urno.lock";
-    static Lock lockFolder();
+    static Lock lockFolder(std::string* why = nullptr);
     // Gives the lock up (tests; a change of folder gives it up too).
     static void unlockFolder();
 

@@ -15,9 +15,12 @@ struct sqlite3_stmt;
 namespace rt {
 
 // Raised when a shared object cannot be read (the database cannot be opened
-// or read for a reason other than damage, which is repaired).
+// or read for a reason other than damage, which is repaired). outOfMemory
+// tells a shortage of memory from a fault of the files.
 struct SharedObjectError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit SharedObjectError(const std::string& what, bool outOfMemory = false)
+        : std::runtime_error(what), outOfMemory(outOfMemory) {}
+    bool outOfMemory;
 };
 
 // The runtime's local shared-object store: named objects in one SQLite
@@ -32,9 +35,11 @@ struct SharedObjectError : std::runtime_error {
 //
 // A database that turns out to be damaged (not a database, corrupt pages, or
 // one that cannot be read as ours: another schema, a missing table or column,
-// rows that cannot be read) is moved aside as kFileName + ".corrupt" and a
-// fresh one is started, so a spoiled file costs the copies it held and never
-// the ability to save.
+// rows that cannot be read; or anything but a regular file at its name or at
+// a side file's, -wal, -shm, -journal: a link, a folder, a FIFO) is moved
+// aside with its side files, each as its name + ".corrupt", and a fresh one
+// is started, so a spoiled file costs the copies it held and never the
+// ability to save.
 //
 // Read-only (setReadOnly, for tools that look at a save while the game may
 // run): the database is opened for reading only, nothing is created, damage
@@ -67,6 +72,10 @@ public:
     // benchmark that weighs the two.
     void setSynchronousFull(bool full);
     const std::filesystem::path& path() const { return path_; }
+    // Folds what the last flushes wrote into the store's own file and
+    // empties its log, so that the folder keeps only the data. Costs a few
+    // milliseconds: for the flush made as the game goes to the background.
+    void compact();
 
     ~SharedObjectStore();
     SharedObjectStore(const SharedObjectStore&) = delete;
@@ -92,6 +101,7 @@ private:
     int busyTimeoutMs_ = 50;
     bool synchronousFull_ = true;
     bool readOnly_ = false;
+    bool lastOutOfMemory_ = false;  // the last failure to open was a shortage of memory
     std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> objects_;
     std::vector<uint8_t> buf_;
 };

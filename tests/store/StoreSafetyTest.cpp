@@ -3,10 +3,12 @@
 // primary that could not be written, links, huge files, the counter's end,
 // sparse keys, a second process on the folder.
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <climits>
 #include <csignal>
+#include <functional>
 #include <random>
 
 #include "runtime/storage/FileStream.h"
@@ -23,8 +25,8 @@ namespace {
 class StoreSafetyTest : public StoreFixture {
 protected:
     // A game at `gen` in both copies, counters equal.
-    void layOutGame(int gen) {
-        auto so = MyFileObject::getLocal("urno");
+    void layOutGame(int gen, const std::string& name = "urno") {
+        auto so = MyFileObject::getLocal(name);
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(gen));
         so->data.set("gen", gen);
         ASSERT_TRUE(so->flush());
@@ -202,6 +204,55 @@ TEST_F(StoreSafetyTest, LinksAreNotFollowed) {
     std::filesystem::remove_all(outside);
 }
 
+// Runs fn in a child process and answers its exit status, or -1 when it
+// has not ended within the time (it is then killed).
+int inChild(const std::function<int()>& fn, int seconds = 30) {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(fn());
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+// A FIFO at a store file's name is an unreadable copy: the start neither
+// waits for a writer that never comes nor stops saving.
+TEST_F(StoreSafetyTest, FifoAtAStoreFileIsAnUnreadableCopy) {
+    struct Case {
+        const char* store;
+        const char* file;
+    };
+    for (Case c : {Case{"urno", "urno_prim"}, Case{"urno", "urno_reserve1"}, Case{"urno", "urno_reserve2"},
+                   Case{"ng_ad_string", "ng_ad_string_prim"}}) {
+        SCOPED_TRACE(c.file);
+        restart();
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        layOutGame(4, c.store);
+        std::filesystem::remove(file(c.file));
+        ASSERT_EQ(::mkfifo(file(c.file).c_str(), 0644), 0);
+        int status = inChild([&] {
+            auto so = MyFileObject::getLocal(c.store);
+            if (so->data.get("gen") != Value(4)) return 1;
+            so->data.set("gen", 5);
+            if (!so->flush()) return 2;
+            return MyFileObject::ALERT_FLG == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0) << "-1: the start froze; 1: wrong tree; 2: flush refused; 3: dialog";
+        // The primary is rewritten from the secondary; a reserve is deleted.
+        std::error_code ec;
+        auto kind = std::filesystem::symlink_status(file(c.file), ec).type();
+        if (std::string(c.file).find("_prim") != std::string::npos)
+            EXPECT_EQ(kind, std::filesystem::file_type::regular);
+        else
+            EXPECT_EQ(kind, std::filesystem::file_type::not_found);
+    }
+}
+
 // A copy larger than any value the decoder accepts is refused unread.
 TEST_F(StoreSafetyTest, HugePrimaryIsRefusedWithoutReadingIt) {
     layOutGame(6);
@@ -288,6 +339,124 @@ TEST_F(StoreSafetyTest, FolderLockIsHeldForTheLifeOfTheProcess) {
     rt::PrivateFiles::unlockFolder();
     ::close(ready[0]);
     ::close(ready[1]);
+}
+
+// Anything but a regular file at the lock's name is damage: put aside, and
+// the lock taken on a fresh file, which a second process then finds held.
+TEST_F(StoreSafetyTest, LockNameThatIsNotAFileIsDamage) {
+    namespace fs = std::filesystem;
+    const fs::path lock = file(rt::PrivateFiles::kLockName);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    Case cases[] = {
+        {"folder", [&] { fs::create_directories(lock / "inside"); }},
+        {"dangling link", [&] { fs::create_symlink(dir / "nowhere", lock); }},
+        {"link to a file", [&] {
+             std::ofstream(dir / "elsewhere") << "x";
+             fs::create_symlink(dir / "elsewhere", lock);
+         }},
+        {"FIFO", [&] { EXPECT_EQ(::mkfifo(lock.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::PrivateFiles::unlockFolder();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.make();
+        std::string why;
+        ASSERT_EQ(rt::PrivateFiles::lockFolder(&why), rt::PrivateFiles::Lock::Held) << why;
+        EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
+        fs::path aside = lock;
+        aside += ".corrupt";
+        EXPECT_TRUE(fs::symlink_status(aside).type() != fs::file_type::not_found);
+        int status = inChild([] {
+            rt::PrivateFiles::unlockFolder();  // the child's copy of the descriptor is not its own lock
+            return rt::PrivateFiles::lockFolder() == rt::PrivateFiles::Lock::Busy ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "a second process got the lock";
+    }
+    rt::PrivateFiles::unlockFolder();
+}
+
+// Anything but a regular file at the database's name or beside it (a link,
+// a folder, a FIFO, a dangling link) is damage: the database goes aside with
+// its side files and a fresh one is started. The primary loads without the
+// load-error dialog, and both copies are saved to again.
+TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
+    namespace fs = std::filesystem;
+    ::alarm(120);  // a FIFO read by the database would wait for ever
+    auto outside = urno_test::freshDir("outside");
+    const fs::path victim = outside / "victim";
+    const std::string db = rt::SharedObjectStore::kFileName;
+    int cases = 0;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        for (const char* kind : {"link", "folder", "FIFO", "dangling link"}) {
+            const std::string name = db + suffix;
+            SCOPED_TRACE(name + " is a " + kind);
+            restart();
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            layOutGame(8);
+            {
+                std::ofstream(victim, std::ios::trunc) << "not the game's";
+            }
+            fs::remove(file(name));
+            std::string k = kind;
+            if (k == "link") fs::create_symlink(victim, file(name));
+            if (k == "folder") fs::create_directories(file(name) / "inside");
+            if (k == "FIFO") {
+                ASSERT_EQ(::mkfifo(file(name).c_str(), 0644), 0);
+            }
+            if (k == "dangling link") fs::create_symlink(outside / "nowhere", file(name));
+
+            auto so = MyFileObject::getLocal("urno");
+            EXPECT_EQ(so->data.get("gen"), Value(8));
+            EXPECT_EQ(MyFileObject::ALERT_FLG, 0);
+            EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG);
+            EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY);
+            EXPECT_EQ(fs::symlink_status(file(name + ".corrupt")).type() != fs::file_type::not_found, true);
+            so->data.set("gen", 9);
+            EXPECT_TRUE(so->flush());
+            so->_onDeactivateFirst();
+            so->data.set("gen", 10);
+            EXPECT_TRUE(so->flush());
+            EXPECT_EQ(shared("urno_seco").get("gen"), Value(10));
+            std::ifstream in(victim);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the game's");
+            restart();
+            so = MyFileObject::getLocal("urno");
+            EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
+            EXPECT_EQ(so->data.get("gen"), Value(10));
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, 16);
+    ::alarm(0);
+    fs::remove_all(outside);
+}
+
+// The database's log stays small: bounded while every autosave goes to the
+// secondary, and emptied by the flush on the way to the background.
+TEST_F(StoreSafetyTest, DatabaseLogStaysSmall) {
+    layOutGame(1);
+    auto so = MyFileObject::getLocal("urno");
+    so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;  // as when the primary cannot be written
+    const auto wal = file(std::string(rt::SharedObjectStore::kFileName) + "-wal");
+    uintmax_t largest = 0;
+    for (int i = 0; i < 1500; ++i) {
+        so->data.set("gen", i);
+        ASSERT_TRUE(so->flush());
+        largest = std::max(largest, std::filesystem::file_size(wal));
+    }
+    EXPECT_LE(largest, 256u << 10);
+    so->IGNORE_FLG = 0;
+    so->_onDeactivateFirst();
+    ASSERT_TRUE(so->flush());
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    restart();
+    EXPECT_EQ(MyFileObject::getLocal("urno")->data.get("gen"), Value(1499));
 }
 
 }  // namespace

@@ -28,6 +28,22 @@ constexpr const char* kTableSql =
     "CREATE TABLE shared_object("
     " name TEXT PRIMARY KEY NOT NULL, data BLOB NOT NULL, mtime REAL NOT NULL) WITHOUT ROWID";
 
+// The database and the files SQLite keeps beside it.
+constexpr const char* kSideSuffixes[] = {"", "-wal", "-shm", "-journal"};
+
+// Whether each of them is a regular file or absent: SQLite would follow a
+// link, wait forever on a FIFO and fail on a folder at every start.
+bool filesAreRegular(const std::filesystem::path& db) {
+    for (const char* suffix : kSideSuffixes) {
+        std::filesystem::path p = db;
+        p += suffix;
+        std::error_code ec;
+        auto t = std::filesystem::symlink_status(p, ec).type();
+        if (t != std::filesystem::file_type::not_found && t != std::filesystem::file_type::regular) return false;
+    }
+    return true;
+}
+
 bool& readOnlyFlag() {
     static bool readOnly = false;
     return readOnly;
@@ -75,25 +91,32 @@ void SharedObjectStore::closeDatabase() {
 
 void SharedObjectStore::quarantine() {
     closeDatabase();
-    std::error_code ec;
-    std::filesystem::path aside = path_;
-    aside += ".corrupt";
-    std::filesystem::rename(path_, aside, ec);
-    if (ec) std::filesystem::remove(path_, ec);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        std::filesystem::path p = path_;
+    // The side files go aside with the database: a journal is part of it,
+    // and a link or a folder there would spoil the fresh one too.
+    for (const char* suffix : kSideSuffixes) {
+        std::filesystem::path p = path_, aside = path_;
         p += suffix;
-        std::filesystem::remove(p, ec);
+        aside += std::string(suffix) + ".corrupt";
+        std::error_code ec;
+        if (std::filesystem::symlink_status(p, ec).type() == std::filesystem::file_type::not_found) continue;
+        std::filesystem::remove_all(aside, ec);
+        std::filesystem::rename(p, aside, ec);
+        if (ec) std::filesystem::remove_all(p, ec);
     }
     for (auto& [name, so] : objects_) so->storedAt_.reset();
 }
 
 SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
     if (!readOnly_) PrivateFiles::ensureFolder();
+    if (!filesAreRegular(path_)) {
+        why = "something other than a file stands at the database's name or beside it";
+        return Open::Damaged;
+    }
     int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     auto failed = [&](int code) {
         int err = db_ ? sqlite3_extended_errcode(db_) : code;
+        lastOutOfMemory_ = (err & 0xFF) == SQLITE_NOMEM;
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         return damaged(err) ? Open::Damaged : Open::Failed;
     };
@@ -104,7 +127,12 @@ SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
     }
     sqlite3_busy_timeout(db_, busyTimeoutMs_);
     if (!readOnly_) {
-        const std::string setup = std::string("PRAGMA journal_mode=WAL;") + "CREATE TABLE IF NOT EXISTS" +
+        // The log is checkpointed every 32 pages and cut back to 64 KB when
+        // it is reset, instead of keeping the largest size it ever reached
+        // (4 MB at the default interval, for a save of under 1 KB).
+        const std::string setup =
+            std::string("PRAGMA journal_mode=WAL;PRAGMA journal_size_limit=65536;PRAGMA wal_autocheckpoint=32;") +
+                                  "CREATE TABLE IF NOT EXISTS" +
                                   (kTableSql + std::string_view("CREATE TABLE").size()) + ";";
         rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failed(rc);
@@ -168,7 +196,7 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& nam
         return so;
     }
     for (int attempt = 0;; ++attempt) {
-        if (!ensureOpen()) throw SharedObjectError("cannot open " + path_.string());
+        if (!ensureOpen()) throw SharedObjectError("cannot open " + path_.string(), lastOutOfMemory_);
         if (!select_) break;  // read-only, and the database has no table
         sqlite3_bind_text(select_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         int rc = sqlite3_step(select_);
@@ -190,7 +218,7 @@ std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& nam
             quarantine();
             continue;
         }
-        throw SharedObjectError("cannot read shared object " + name + ": " + msg);
+        throw SharedObjectError("cannot read shared object " + name + ": " + msg, (err & 0xFF) == SQLITE_NOMEM);
     }
     objects_.emplace(name, so);
     return so;
@@ -257,6 +285,12 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
         }
         return SharedObject::FlushStatus::Error;
     }
+}
+
+void SharedObjectStore::compact() {
+    // A reader that holds the log (the save tool) makes the checkpoint give
+    // up after the busy timeout; the next one catches up.
+    if (db_ && !readOnly_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 void SharedObjectStore::erase(SharedObject& so) {

@@ -202,6 +202,8 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
     return SharedObject::FlushStatus::Flushed;
 }
 
+void SharedObjectStore::compact() {} // one file per object: nothing to fold in
+
 void SharedObjectStore::erase(SharedObject& so) {
     if (readOnly_) return;
     so.storedAt_.reset();
