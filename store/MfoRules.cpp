@@ -89,7 +89,13 @@ void MfoRules::copyAllKeys(rt::Value& into, const rt::Value& from) {
         // A copy of the member list: `from` and `into` may share objects.
         auto members = o->members();
         for (const auto& [k, v] : members) writeInData(k, into, v);
-    } else if (from.isArray()) {
-        for (const auto& k : from.keys()) writeInData(k, into, from.get(k));
+    } else if (const rt::ValueArray* a = from.arrayData()) {
+        // Straight over the elements and keys: looking each key up again
+        // would walk the keys before it.
+        const rt::Value keep = from;  // `into` may be `from`
+        for (size_t i = 0; i < a->items.size(); ++i)
+            if (a->items[i]) writeInData(std::to_string(i), into, *a->items[i]);
+        auto props = a->props;
+        for (const auto& [k, v] : props) writeInData(k, into, v);
     }
 }

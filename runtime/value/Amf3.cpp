@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "runtime/base/Num.h"
+#include "runtime/value/StringIndex.h"
 
 namespace rt::amf3 {
 
@@ -268,20 +269,19 @@ struct Decoder::Impl {
         // an array with holes is written); the bound keeps what we allocate in
         // proportion to the input.
         size_t bound = count + 2 * assoc.size() + 16;
+        // A key met again replaces the value at its first place; found by
+        // hash, so an array with many keys costs no more than their number.
+        std::unordered_map<std::string, size_t> propAt;
         for (auto& [k, v] : assoc) {
             auto i = ValueArray::indexKey(k);
             if (i && *i < count) continue;  // the dense part wins, as it is read last
             if (i && *i < bound) {
                 if (*i >= arr.items.size()) arr.items.resize(*i + 1);
                 arr.items[*i] = std::move(v);
+            } else if (auto [it, fresh] = propAt.try_emplace(k, arr.props.size()); !fresh) {
+                arr.props[it->second].second = std::move(v);
             } else {
-                bool replaced = false;
-                for (auto& p : arr.props)
-                    if (p.first == k) {
-                        p.second = std::move(v);
-                        replaced = true;
-                    }
-                if (!replaced) arr.props.emplace_back(std::move(k), std::move(v));
+                arr.props.emplace_back(std::move(k), std::move(v));
             }
         }
         endEntry(idx);
@@ -434,7 +434,8 @@ namespace {
 
 struct Encoder {
     std::vector<uint8_t>& out;
-    std::unordered_map<std::string_view, uint32_t> strings;
+    std::vector<std::string_view> strings;  // the string table, by reference number
+    StringIndex stringIndex;
     std::unordered_map<const void*, uint32_t> objects;
     std::unordered_map<std::string_view, uint32_t> traits;  // dynamic, no sealed members, by class name
     uint32_t nextObject = 0;
@@ -471,12 +472,14 @@ struct Encoder {
             out.push_back(0x01);
             return;
         }
-        if (auto it = strings.find(s); it != strings.end()) {
-            u29(it->second << 1);
+        size_t h = StringIndex::hash(s);
+        if (uint32_t at = stringIndex.find(s, h, [this](uint32_t i) { return strings[i]; }); at != StringIndex::npos) {
+            u29(at << 1);
             return;
         }
         length(s.size());
-        strings.emplace(s, static_cast<uint32_t>(strings.size()));
+        stringIndex.insert(h, static_cast<uint32_t>(strings.size()));
+        strings.push_back(s);
         out.insert(out.end(), s.begin(), s.end());
     }
     // Writes a reference and answers true when the container was met before.
@@ -580,7 +583,7 @@ struct Encoder {
 }  // namespace
 
 void encodeTo(const Value& v, std::vector<uint8_t>& out) {
-    Encoder e{out, {}, {}, {}, 0, 0, {}};
+    Encoder e{out, {}, {}, {}, {}, 0, 0, {}};
     e.value(v);
 }
 

@@ -161,6 +161,30 @@ TEST(Amf3Test, DecodesTheOtherMarkers) {
     }
     auto withKey = amf3::decode(hex("09 03 03 'x' 04 01 01 04 02"));
     EXPECT_EQ(withKey.value.get("x"), Value(1));
+    // A key met again in the associative part keeps its first place and takes the last value.
+    auto again = amf3::decode(hex("09 01 03 'x' 04 01 03 'y' 04 02 00 04 03 01"));
+    ASSERT_TRUE(again.ok()) << again.error.message;
+    EXPECT_EQ(again.value.keys(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(again.value.get("x"), Value(3));
+}
+
+// Past a few entries the key index and the string table take over from plain
+// walks: a big tree must read back equal and write the same bytes again.
+TEST(Amf3Test, BigTreesRoundTrip) {
+    Value tree = urno_test::gameTree(2);
+    Value list = Value::array();
+    for (int i = 0; i < 20000; ++i) {
+        tree.set("k" + std::to_string(i * 7919 % 20011), "v" + std::to_string(i % 300));
+        if (i % 10 == 0) list.set("p" + std::to_string(i), i);
+    }
+    tree.set("list", list);
+    std::vector<uint8_t> bytes = amf3::encode(tree);
+    auto r = amf3::decode(bytes);
+    ASSERT_TRUE(r.ok()) << r.error.message;
+    Value expected = tree.clone();
+    expected.set("lastAppData", static_cast<double>(tree.get("lastAppData").asInt()));
+    EXPECT_EQ(r.value, expected);
+    EXPECT_EQ(amf3::encode(r.value), bytes);
 }
 
 // hostile bytes, the error kind
