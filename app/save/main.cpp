@@ -5,7 +5,8 @@
 //   urno-save export NAME [--data DIR]       the tree that the next start would load, as JSON
 //   urno-save import NAME FILE.json [--data DIR]
 //                                            writes the tree as NAME_reserve1, which the
-//                                            next start merges into the store
+//                                            next start merges into the store; a key the
+//                                            game knows must hold what the game writes there
 //
 // dump and export only read: they never repair or rewrite a copy, never
 // create a folder or a database, and work while the game runs. import waits
@@ -15,7 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "runtime/value/Value.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
+#include "store/SaveKeyTable.h"
 
 namespace {
 
@@ -231,23 +233,57 @@ int exportTree(const std::string& name) {
     return 0;
 }
 
+// The game's own saves take a few kilobytes as JSON, and one at the limits of
+// what a copy may hold (2^18 values, 16 MB of text) some tens of megabytes.
+// Past this the input is refused after reading no more than it, so that an
+// endless one (/dev/zero) ends with a message and not with all the memory.
+constexpr size_t kMaxImportBytes = size_t(64) << 20;
+
+// The whole file, or nothing (with *tooBig set) when it is longer than the cap.
+std::optional<std::string> readCapped(const std::string& file, bool* tooBig) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxImportBytes) {
+            *tooBig = true;
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
 int importTree(const std::string& name, const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
+    bool tooBig = false;
+    std::optional<std::string> text = readCapped(file, &tooBig);
+    if (tooBig) {
+        std::fprintf(stderr, "urno-save: %s: larger than %zu MB, more than a save can hold; nothing was written\n",
+                     file.c_str(), kMaxImportBytes >> 20);
+        return 1;
+    }
+    if (!text) {
         std::fprintf(stderr, "urno-save: cannot read %s\n", file.c_str());
         return 1;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     Value tree;
     try {
-        tree = Value::fromJson(ss.str());
+        tree = Value::fromJson(*text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "urno-save: %s: %s\n", file.c_str(), e.what());
         return 1;
     }
+    text.reset();
     if (!tree.isObject()) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
+        return 1;
+    }
+    // A value the game could not have saved would load as something else (a
+    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
+    if (auto why = SaveKeyTable::check(name, tree)) {
+        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
         return 1;
     }
     if (PrivateFiles::lockFolder() == PrivateFiles::Lock::Busy) {
