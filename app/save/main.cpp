@@ -12,6 +12,8 @@
 // create a folder or a database, and work while the game runs. import waits
 // for no one: while the game runs on the folder it refuses, since the game
 // takes reserves in only when it starts.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/base/Num.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -105,12 +108,70 @@ Copy readShared(const std::string& name, bool* stored = nullptr, double* time = 
     return c;
 }
 
+// The tree as the JSON text of toJson() reads back, built straight from it:
+// reading the text back would find every key by a walk over the keys before
+// it, the square of a big save's size.
+nlohmann::ordered_json ordered(const Value& v) {
+    using nlohmann::ordered_json;
+    switch (v.type()) {
+        case Value::Type::Undefined:
+        case Value::Type::Null:
+            return nullptr;
+        case Value::Type::Boolean:
+            return v.asBool();
+        case Value::Type::Int:
+            return v.asInt();
+        case Value::Type::Number: {
+            double d = v.asNumber();
+            if (!std::isfinite(d)) return nullptr;
+            // A whole number written without a point or an exponent reads
+            // back as an integer when it fits one.
+            std::string text = rt::numberToString(d);
+            if (text.find_first_of(".eE") == std::string::npos) {
+                int64_t i = 0;
+                uint64_t u = 0;
+                const char* end = text.data() + text.size();
+                if (auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) return i;
+                if (auto r = std::from_chars(text.data(), end, u); r.ec == std::errc() && r.ptr == end) return u;
+            }
+            return d;
+        }
+        case Value::Type::String:
+            return ordered_json::parse(Value(v.asString()).toJson());  // its text as toJson mends it
+        case Value::Type::Array: {
+            ordered_json a = ordered_json::array();
+            for (const auto& e : v.arrayData()->items) a.push_back(e ? ordered(*e) : ordered_json());
+            return a;
+        }
+        case Value::Type::Object: {
+            ordered_json o = ordered_json::object();
+            std::vector<std::pair<std::string, const Value*>> members;
+            bool mended = false;  // a key whose bytes were not UTF-8 reads back as another
+            for (const auto& [k, m] : v.objectData()->members()) {
+                if (m.isUndefined()) continue;
+                members.emplace_back(ordered_json::parse(Value(k).toJson()).get<std::string>(), &m);
+                mended = mended || members.back().first != k;
+            }
+            if (mended) {
+                for (const auto& [k, m] : members) o[k] = ordered(*m);  // two may now be one
+                return o;
+            }
+            // Keys are unique: appended without a search.
+            auto& list = static_cast<ordered_json::object_t::Container&>(o.get_ref<ordered_json::object_t&>());
+            list.reserve(members.size());
+            for (const auto& [k, m] : members) list.emplace_back(k, ordered(*m));
+            return o;
+        }
+    }
+    return nullptr;
+}
+
 nlohmann::ordered_json describe(const Copy& c) {
     nlohmann::ordered_json j;
     j["readable"] = c.read;
     if (c.read) {
         j["counter"] = c.counter();
-        j["tree"] = nlohmann::ordered_json::parse(c.tree.toJson());
+        j["tree"] = ordered(c.tree);
     } else {
         j["error"] = c.error;
         j["errorFlg"] = c.errorFlg;
@@ -214,7 +275,7 @@ int dump(const std::string& name) {
     }
     if (p.tree.isObject()) {
         takeInOldData(name, p.tree);
-        out["loads"] = nlohmann::ordered_json::parse(p.tree.toJson());
+        out["loads"] = ordered(p.tree);
     }
     std::cout << out.dump(2) << "\n";
     return 0;
