@@ -336,18 +336,20 @@ struct Decoder::Impl {
         const std::vector<std::string_view> sealed = traits[traitsIdx].sealed;
         const bool dynamic = traits[traitsIdx].dynamic;
         if (obj) obj->className = traits[traitsIdx].className;
+        std::vector<std::pair<std::string, Value>> members;
         for (const auto& name : sealed) {
             Value v = value();
-            if (obj) obj->set(name, std::move(v));
+            if (obj) members.emplace_back(name, std::move(v));
         }
         if (dynamic) {
             for (;;) {
                 std::string_view key = string();
                 if (key.empty()) break;
                 Value v = value();
-                if (obj) obj->set(key, std::move(v));
+                if (obj) members.emplace_back(key, std::move(v));
             }
         }
+        if (obj) obj->setAll(std::move(members));
         endEntry(idx);
         leave();
         return o;
@@ -510,12 +512,12 @@ struct Encoder {
         std::memcpy(&bits, &d, sizeof bits);
         for (int i = 7; i >= 0; --i) out.push_back(static_cast<uint8_t>(bits >> (i * 8)));
     }
-    void string(std::string_view s) {
+    void string(std::string_view s) { string(s, StringIndex::hash(s)); }
+    void string(std::string_view s, size_t h) {
         if (s.empty()) {
             out.push_back(0x01);
             return;
         }
-        size_t h = StringIndex::hash(s);
         if (uint32_t at = stringIndex.find(s, h, [this](uint32_t i) { return strings[i]; }); at != StringIndex::npos) {
             u29(at << 1);
             return;
@@ -611,9 +613,22 @@ struct Encoder {
             out.push_back(0x0B);  // inline traits, dynamic, no sealed members
             string(o.className);
         }
-        for (const auto& [k, e] : o.members()) {
+        // The keys' hashes are worked out a few members ahead and their
+        // places in the string table fetched meanwhile.
+        const auto& members = o.members();
+        constexpr size_t kAhead = 8;
+        size_t ahead[kAhead];
+        auto look = [&](size_t i) {
+            ahead[i % kAhead] = StringIndex::hash(members[i].first);
+            stringIndex.prefetch(ahead[i % kAhead]);
+        };
+        for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+        for (size_t i = 0; i < members.size(); ++i) {
+            size_t h = ahead[i % kAhead];
+            if (i + kAhead < members.size()) look(i + kAhead);
+            const auto& [k, e] = members[i];
             if (k.empty()) continue;
-            string(k);
+            string(k, h);
             value(e);
         }
         out.push_back(0x01);

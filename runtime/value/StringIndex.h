@@ -39,6 +39,12 @@ public:
         return npos;
     }
 
+    // Starts fetching the slot where a look for this hash begins, so that a
+    // walk over many keys waits for memory once, not once a key.
+    void prefetch(size_t h) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[tag(h) & mask()]);
+    }
+
     // Records a key that is not in the index yet, at position `pos`.
     void insert(size_t h, uint32_t pos) {
         if ((count_ + 1) * 2 > slots_.size()) rebuild(count_ + 1);

@@ -300,7 +300,8 @@ public:
 private:
     struct Open {
         Value container;
-        std::string key;  // the member that the container fills, in its parent
+        std::string key;                                     // the member that the container fills, in its parent
+        std::vector<std::pair<std::string, Value>> members;  // an object's, set all at once at its end
     };
     std::vector<Open> stack_;
     std::string key_;
@@ -313,16 +314,17 @@ private:
         else if (stack_.back().container.isArray())
             stack_.back().container.push(std::move(v));
         else
-            stack_.back().container.objectData()->set(key_, std::move(v));
+            stack_.back().members.emplace_back(std::move(key_), std::move(v));
         return true;
     }
     bool open(Value c) {
-        stack_.push_back({std::move(c), std::move(key_)});
+        stack_.push_back({std::move(c), std::move(key_), {}});
         return true;
     }
     bool close() {
         Open top = std::move(stack_.back());
         stack_.pop_back();
+        if (ValueObject* o = top.container.objectData()) o->setAll(std::move(top.members));
         key_ = std::move(top.key);
         return add(std::move(top.container));
     }
@@ -400,6 +402,68 @@ void ValueObject::clear() {
 void ValueObject::reserve(size_t n) {
     members_.reserve(n);
     if (n > kIndexFrom) index_.reserve(n);
+}
+
+void ValueObject::setAll(std::vector<std::pair<std::string, Value>>&& members) {
+    if (members_.size() + members.size() <= kIndexFrom) {
+        for (auto& [k, v] : members) set(k, std::move(v));
+        return;
+    }
+    // Each key's hash is worked out a few members ahead and its slot fetched
+    // meanwhile: a big tree then waits for memory once, not once a key.
+    constexpr size_t kAhead = 8;
+    size_t ahead[kAhead];
+    auto look = [&](size_t i) {
+        ahead[i % kAhead] = StringIndex::hash(members[i].first);
+        index_.prefetch(ahead[i % kAhead]);
+    };
+    if (members_.empty()) {
+        // A new object (a copy, a decoded one) takes the list as it is and
+        // only folds a key met again into its first place.
+        index_.clear();
+        index_.reserve(members.size());
+        std::vector<bool> gone;
+        for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+        for (size_t i = 0; i < members.size(); ++i) {
+            size_t h = ahead[i % kAhead];
+            if (i + kAhead < members.size()) look(i + kAhead);
+            uint32_t at =
+                index_.find(members[i].first, h, [&members](uint32_t j) { return std::string_view(members[j].first); });
+            if (at == StringIndex::npos) {
+                index_.insert(h, static_cast<uint32_t>(i));
+                continue;
+            }
+            members[at].second = std::move(members[i].second);
+            if (gone.empty()) gone.resize(members.size());
+            gone[i] = true;
+        }
+        members_ = std::move(members);
+        if (!gone.empty()) {
+            size_t kept = 0;
+            for (size_t i = 0; i < members_.size(); ++i) {
+                if (gone[i]) continue;
+                if (kept != i) members_[kept] = std::move(members_[i]);
+                ++kept;
+            }
+            members_.resize(kept);
+            reindex();
+        }
+        return;
+    }
+    reserve(members_.size() + members.size());
+    if (index_.empty()) reindex();
+    for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+    for (size_t i = 0; i < members.size(); ++i) {
+        size_t h = ahead[i % kAhead];
+        if (i + kAhead < members.size()) look(i + kAhead);
+        auto& [k, v] = members[i];
+        if (uint32_t at = indexed(k, h); at != StringIndex::npos) {
+            members_[at].second = std::move(v);
+        } else {
+            members_.emplace_back(std::move(k), std::move(v));
+            index_.insert(h, static_cast<uint32_t>(members_.size() - 1));
+        }
+    }
 }
 
 void ValueObject::reindex() {
@@ -693,8 +757,10 @@ Value cloneAt(const Value& v, std::unordered_map<const void*, Value>& memo, int 
     memo.emplace(key, out);
     auto& dst = *out.objectData();
     dst.className = v.objectData()->className;
-    dst.reserve(v.objectData()->size());
-    for (const auto& [k, e] : v.objectData()->members()) dst.set(k, cloneAt(e, memo, depth + 1));
+    std::vector<std::pair<std::string, Value>> members;
+    members.reserve(v.objectData()->size());
+    for (const auto& [k, e] : v.objectData()->members()) members.emplace_back(k, cloneAt(e, memo, depth + 1));
+    dst.setAll(std::move(members));
     return out;
 }
 

@@ -185,6 +185,8 @@ struct ValueObject {
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     Value& set(std::string_view key, Value v);  // replaces in place, or appends
+    // set() for each member in turn; many at once look their keys up ahead.
+    void setAll(std::vector<std::pair<std::string, Value>>&& members);
     bool remove(std::string_view key);
     void clear();
     void reserve(size_t n);  // room for n members

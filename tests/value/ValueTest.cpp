@@ -109,6 +109,31 @@ TEST(ValueTest, BigObjectsMatchAPlainModel) {
     EXPECT_EQ(o.clone(), o);
 }
 
+// Setting many members at once is setting each in turn, for a new object and
+// for one that has members already, with keys that come again.
+TEST(ValueTest, SetAllIsSetInTurn) {
+    for (int before : {0, 5, 30}) {
+        for (int count : {3, 40, 500}) {
+            Value one = Value::object(), all = Value::object();
+            for (int i = 0; i < before; ++i) {
+                one.set("old" + std::to_string(i), i);
+                all.set("old" + std::to_string(i), i);
+            }
+            std::vector<std::pair<std::string, Value>> batch;
+            for (int i = 0; i < count; ++i) {
+                std::string k =
+                    i % 7 == 3 ? "old" + std::to_string(i % 11) : "new" + std::to_string(i % (count / 2 + 1));
+                batch.emplace_back(k, i);
+                one.set(k, i);
+            }
+            all.objectData()->setAll(std::move(batch));
+            ASSERT_EQ(all, one) << before << " + " << count;
+            for (const auto& k : one.keys()) ASSERT_EQ(all.get(k), one.get(k)) << k;
+            EXPECT_FALSE(all.has("missing"));
+        }
+    }
+}
+
 TEST(ValueTest, ArraysHaveHolesAndKeys) {
     Value a;
     a.set(size_t(3), "d");  // undefined becomes an array
