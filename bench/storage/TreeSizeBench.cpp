@@ -11,7 +11,8 @@
 //   BM_TreeMerge      the reserve merge into the live tree (the copy rule)
 //   BM_TreeStart      a whole first start after an import: set-up, the
 //                     reserve read, merged and flushed to both copies, with
-//                     the fsyncs off (they cost the disk's time, not ours)
+//                     the fsyncs off (they cost the disk's time, not ours);
+//                     also at the write limit (2^18 values), under 1 s
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -118,6 +119,8 @@ void BM_TreeStart(benchmark::State& state) {
         std::filesystem::path(env ? env : URNO_BINARY_DIR "/bench-storage-files") / "tree-start";
     std::vector<uint8_t> reserve = rt::amf3::encode(bigTree(state.range(0)));
     rt::FileStream::setSync(false);
+    bool refused = false;
+    MyFileObject::flushLog = [&](const std::string&, const std::string&, bool ok) { refused = refused || !ok; };
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -137,7 +140,9 @@ void BM_TreeStart(benchmark::State& state) {
         state.ResumeTiming();
         auto so = MyFileObject::getLocal("urno");
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
+        if (refused) state.SkipWithError("a flush was refused");
     }
+    MyFileObject::flushLog = nullptr;
     rt::FileStream::setSync(true);
     MyFileObject::resetAll();
     rt::SharedObjectStore::reset();
@@ -155,5 +160,8 @@ BENCHMARK(BM_TreeWriteCheck)->Apply(sizes);
 BENCHMARK(BM_TreeClone)->Apply(sizes);
 BENCHMARK(BM_TreeMerge)->Apply(sizes);
 BENCHMARK(BM_TreeStart)->Apply(sizes);
+// At the write limit: the merged tree holds all but a few hundred of the
+// 2^18 values a copy may hold (the rest are the game's and the store's).
+BENCHMARK(BM_TreeStart)->Arg((int64_t(1) << 18) - 400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
