@@ -3,6 +3,7 @@
 #include "core/SaveKeys.h"
 #include "runtime/base/Num.h"
 #include "runtime/value/Value.h"
+#include "store/SaveKeyTable.h"
 
 #include <cmath>
 
@@ -40,6 +41,9 @@ int32_t mendEntry(const rt::Value& list, size_t i, int32_t maxValue) {
     return n >= 0 && n <= maxValue ? n : 0;
 }
 
+// The highest value the game writes into an entry of that list.
+int32_t entryMax(std::string_view key) { return static_cast<int32_t>(SaveKeyTable::rule(key).max); }
+
 template <size_t N>
 void mendList(const rt::Value& stored, std::array<int32_t, N>& out, int32_t maxValue) {
     // Not a list at all: every entry is missing. Extra entries are ignored.
@@ -74,8 +78,6 @@ rt::Value toList(const GameState::FloorItemInts& a) {
     return v;
 }
 
-constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
-
 } // namespace
 
 // ---- Start-up ----
@@ -108,12 +110,14 @@ void GameState::load(const rt::Value& data) {
 
     // Stored arrays are not trusted as they are: they are mended, so that a
     // hand-edited or half-migrated save can neither crash nor skew the game.
-    mendList(data.get(SaveKey::floorOpenFlgArray), floorOpenFlgArray, 1);
-    mendList(data.get(SaveKey::souchiNumArray), souchiNumArray, kIntMax);
-    mendFloorItems(data.get(SaveKey::floorItemBuyFlgArray), floorItemBuyFlgArray, 1);
-    mendList(data.get(SaveKey::mainItemBuyFlgArray), mainItemBuyFlgArray, 1);
-    mendFloorItems(data.get(SaveKey::floorItemCheckFlgArray), floorItemCheckFlgArray, 2);
-    mendList(data.get(SaveKey::mainItemCheckFlgArray), mainItemCheckFlgArray, 2);
+    // The ranges are those of the store's key table, which urno-save import holds saves to.
+    mendList(data.get(SaveKey::floorOpenFlgArray), floorOpenFlgArray, entryMax(SaveKey::floorOpenFlgArray));
+    mendList(data.get(SaveKey::souchiNumArray), souchiNumArray, entryMax(SaveKey::souchiNumArray));
+    mendFloorItems(data.get(SaveKey::floorItemBuyFlgArray), floorItemBuyFlgArray, entryMax(SaveKey::floorItemBuyFlgArray));
+    mendList(data.get(SaveKey::mainItemBuyFlgArray), mainItemBuyFlgArray, entryMax(SaveKey::mainItemBuyFlgArray));
+    mendFloorItems(data.get(SaveKey::floorItemCheckFlgArray), floorItemCheckFlgArray,
+                   entryMax(SaveKey::floorItemCheckFlgArray));
+    mendList(data.get(SaveKey::mainItemCheckFlgArray), mainItemCheckFlgArray, entryMax(SaveKey::mainItemCheckFlgArray));
 }
 
 void GameState::initFirstRun(rt::Value& data, double now) {

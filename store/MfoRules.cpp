@@ -86,10 +86,24 @@ void MfoRules::writeInData(const std::string& name, rt::Value& target, const rt:
 
 void MfoRules::copyAllKeys(rt::Value& into, const rt::Value& from) {
     if (const rt::ValueObject* o = from.objectData()) {
-        // A copy of the member list: `from` and `into` may share objects.
-        auto members = o->members();
-        for (const auto& [k, v] : members) writeInData(k, into, v);
-    } else if (from.isArray()) {
-        for (const auto& k : from.keys()) writeInData(k, into, from.get(k));
+        // Every copy is made before the first is set: `from` and `into` may
+        // share objects, and setting them all at once looks the keys up ahead.
+        std::vector<std::pair<std::string, rt::Value>> members;
+        members.reserve(o->size());
+        for (const auto& [k, v] : o->members()) members.emplace_back(k, copied(v));
+        if (into.isNullish()) into = rt::Value::object();
+        if (rt::ValueObject* target = into.objectData()) {
+            target->setAll(std::move(members));
+        } else {
+            for (auto& [k, v] : members) into.set(k, std::move(v));
+        }
+    } else if (const rt::ValueArray* a = from.arrayData()) {
+        // Straight over the elements and keys: looking each key up again
+        // would walk the keys before it.
+        const rt::Value keep = from;  // `into` may be `from`
+        for (size_t i = 0; i < a->items.size(); ++i)
+            if (a->items[i]) writeInData(std::to_string(i), into, *a->items[i]);
+        auto props = a->props;
+        for (const auto& [k, v] : props) writeInData(k, into, v);
     }
 }

@@ -5,28 +5,33 @@
 //   urno-save export NAME [--data DIR]       the tree that the next start would load, as JSON
 //   urno-save import NAME FILE.json [--data DIR]
 //                                            writes the tree as NAME_reserve1, which the
-//                                            next start merges into the store
+//                                            next start merges into the store; a key the
+//                                            game knows must hold what the game writes there
 //
 // dump and export only read: they never repair or rewrite a copy, never
 // create a folder or a database, and work while the game runs. import waits
 // for no one: while the game runs on the folder it refuses, since the game
 // takes reserves in only when it starts.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/base/Num.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "runtime/value/Value.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
+#include "store/SaveKeyTable.h"
 
 namespace {
 
@@ -103,12 +108,70 @@ Copy readShared(const std::string& name, bool* stored = nullptr, double* time = 
     return c;
 }
 
+// The tree as the JSON text of toJson() reads back, built straight from it:
+// reading the text back would find every key by a walk over the keys before
+// it, the square of a big save's size.
+nlohmann::ordered_json ordered(const Value& v) {
+    using nlohmann::ordered_json;
+    switch (v.type()) {
+        case Value::Type::Undefined:
+        case Value::Type::Null:
+            return nullptr;
+        case Value::Type::Boolean:
+            return v.asBool();
+        case Value::Type::Int:
+            return v.asInt();
+        case Value::Type::Number: {
+            double d = v.asNumber();
+            if (!std::isfinite(d)) return nullptr;
+            // A whole number written without a point or an exponent reads
+            // back as an integer when it fits one.
+            std::string text = rt::numberToString(d);
+            if (text.find_first_of(".eE") == std::string::npos) {
+                int64_t i = 0;
+                uint64_t u = 0;
+                const char* end = text.data() + text.size();
+                if (auto r = std::from_chars(text.data(), end, i); r.ec == std::errc() && r.ptr == end) return i;
+                if (auto r = std::from_chars(text.data(), end, u); r.ec == std::errc() && r.ptr == end) return u;
+            }
+            return d;
+        }
+        case Value::Type::String:
+            return ordered_json::parse(Value(v.asString()).toJson());  // its text as toJson mends it
+        case Value::Type::Array: {
+            ordered_json a = ordered_json::array();
+            for (const auto& e : v.arrayData()->items) a.push_back(e ? ordered(*e) : ordered_json());
+            return a;
+        }
+        case Value::Type::Object: {
+            ordered_json o = ordered_json::object();
+            std::vector<std::pair<std::string, const Value*>> members;
+            bool mended = false;  // a key whose bytes were not UTF-8 reads back as another
+            for (const auto& [k, m] : v.objectData()->members()) {
+                if (m.isUndefined()) continue;
+                members.emplace_back(ordered_json::parse(Value(k).toJson()).get<std::string>(), &m);
+                mended = mended || members.back().first != k;
+            }
+            if (mended) {
+                for (const auto& [k, m] : members) o[k] = ordered(*m);  // two may now be one
+                return o;
+            }
+            // Keys are unique: appended without a search.
+            auto& list = static_cast<ordered_json::object_t::Container&>(o.get_ref<ordered_json::object_t&>());
+            list.reserve(members.size());
+            for (const auto& [k, m] : members) list.emplace_back(k, ordered(*m));
+            return o;
+        }
+    }
+    return nullptr;
+}
+
 nlohmann::ordered_json describe(const Copy& c) {
     nlohmann::ordered_json j;
     j["readable"] = c.read;
     if (c.read) {
         j["counter"] = c.counter();
-        j["tree"] = nlohmann::ordered_json::parse(c.tree.toJson());
+        j["tree"] = ordered(c.tree);
     } else {
         j["error"] = c.error;
         j["errorFlg"] = c.errorFlg;
@@ -212,7 +275,7 @@ int dump(const std::string& name) {
     }
     if (p.tree.isObject()) {
         takeInOldData(name, p.tree);
-        out["loads"] = nlohmann::ordered_json::parse(p.tree.toJson());
+        out["loads"] = ordered(p.tree);
     }
     std::cout << out.dump(2) << "\n";
     return 0;
@@ -231,23 +294,57 @@ int exportTree(const std::string& name) {
     return 0;
 }
 
+// The game's own saves take a few kilobytes as JSON, and one at the limits of
+// what a copy may hold (2^18 values, 16 MB of text) some tens of megabytes.
+// Past this the input is refused after reading no more than it, so that an
+// endless one (/dev/zero) ends with a message and not with all the memory.
+constexpr size_t kMaxImportBytes = size_t(64) << 20;
+
+// The whole file, or nothing (with *tooBig set) when it is longer than the cap.
+std::optional<std::string> readCapped(const std::string& file, bool* tooBig) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxImportBytes) {
+            *tooBig = true;
+            return std::nullopt;
+        }
+    }
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
 int importTree(const std::string& name, const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
+    bool tooBig = false;
+    std::optional<std::string> text = readCapped(file, &tooBig);
+    if (tooBig) {
+        std::fprintf(stderr, "urno-save: %s: larger than %zu MB, more than a save can hold; nothing was written\n",
+                     file.c_str(), kMaxImportBytes >> 20);
+        return 1;
+    }
+    if (!text) {
         std::fprintf(stderr, "urno-save: cannot read %s\n", file.c_str());
         return 1;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     Value tree;
     try {
-        tree = Value::fromJson(ss.str());
+        tree = Value::fromJson(*text);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "urno-save: %s: %s\n", file.c_str(), e.what());
         return 1;
     }
+    text.reset();
     if (!tree.isObject()) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
+        return 1;
+    }
+    // A value the game could not have saved would load as something else (a
+    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
+    if (auto why = SaveKeyTable::check(name, tree)) {
+        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
         return 1;
     }
     std::string why;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "runtime/base/Num.h"
+#include "runtime/value/StringIndex.h"
 
 namespace rt::amf3 {
 
@@ -52,6 +53,9 @@ struct Decoder::Impl {
     std::span<const uint8_t> in;
     size_t& pos;
     const Limits& lim;
+    // False: only walks the bytes, applying every rule and limit, and builds
+    // nothing; the answer to whether they decode costs no tree.
+    bool build = true;
 
     struct ObjEntry {
         Value v;
@@ -62,9 +66,9 @@ struct Decoder::Impl {
     struct Traits {
         std::string className;
         bool dynamic = false;
-        std::vector<std::string> sealed;
+        std::vector<std::string_view> sealed;
     };
-    std::vector<std::string> strings;
+    std::vector<std::string_view> strings;  // into the input, which outlives the decoding
     std::vector<ObjEntry> objects;
     std::vector<Traits> traits;
     size_t nodes = 0;
@@ -118,16 +122,16 @@ struct Decoder::Impl {
         if (++nodes > lim.maxNodes) invalid("too many values");
     }
 
-    std::string rawString(size_t len) {
+    std::string_view rawString(size_t len) {
         need(len);
         countBytes(len);
-        std::string s(reinterpret_cast<const char*>(in.data() + pos), len);
+        std::string_view s(reinterpret_cast<const char*>(in.data() + pos), len);
         pos += len;
         return s;
     }
 
     // UTF-8-vr: inline (registered unless empty) or a string-table reference.
-    std::string string() {
+    std::string_view string() {
         uint32_t h = u29();
         if (!(h & 1)) {
             uint32_t idx = h >> 1;
@@ -137,7 +141,7 @@ struct Decoder::Impl {
         }
         size_t len = h >> 1;
         if (len == 0) return {};
-        std::string s = rawString(len);
+        std::string_view s = rawString(len);
         strings.push_back(s);
         return s;
     }
@@ -192,15 +196,18 @@ struct Decoder::Impl {
             }
             case kDouble:
                 return float64();
-            case kString:
-                return string();
+            case kString: {
+                std::string_view s = string();
+                return build ? Value(s) : Value();
+            }
             case kXmlDoc:
             case kXml: {
                 Value out;
                 uint32_t h = u29();
                 if (objectRef(h, out)) return out;
                 size_t idx = beginEntry({});
-                objects[idx].v = rawString(h >> 1);
+                std::string_view text = rawString(h >> 1);
+                if (build) objects[idx].v = text;
                 endEntry(idx);
                 return objects[idx].v;
             }
@@ -225,11 +232,14 @@ struct Decoder::Impl {
                 need(len);
                 if (len > lim.maxNodes - nodes) invalid("too many values");
                 nodes += len;
-                Value a = Value::array();
+                Value a = build ? Value::array() : Value();
                 size_t idx = beginEntry(a);
-                auto& items = a.arrayData()->items;
-                items.reserve(len);
-                for (size_t i = 0; i < len; ++i) items.emplace_back(static_cast<int32_t>(in[pos++]));
+                if (build) {
+                    auto& items = a.arrayData()->items;
+                    items.reserve(len);
+                    for (size_t i = 0; i < len; ++i) items.emplace_back(static_cast<int32_t>(in[pos + i]));
+                }
+                pos += len;
                 endEntry(idx);
                 return a;
             }
@@ -251,12 +261,21 @@ struct Decoder::Impl {
         if (objectRef(h, out)) return out;
         size_t count = h >> 1;
         enter();
+        if (!build) {
+            size_t idx = beginEntry({});
+            while (!string().empty()) value();
+            needItems(count, 1);
+            for (size_t i = 0; i < count; ++i) value();
+            endEntry(idx);
+            leave();
+            return {};
+        }
         Value a = Value::array();
         size_t idx = beginEntry(a);
         ValueArray& arr = *a.arrayData();
         std::vector<std::pair<std::string, Value>> assoc;
         for (;;) {
-            std::string key = string();
+            std::string key(string());
             if (key.empty()) break;
             Value v = value();
             assoc.emplace_back(std::move(key), std::move(v));
@@ -268,20 +287,19 @@ struct Decoder::Impl {
         // an array with holes is written); the bound keeps what we allocate in
         // proportion to the input.
         size_t bound = count + 2 * assoc.size() + 16;
+        // A key met again replaces the value at its first place; found by
+        // hash, so an array with many keys costs no more than their number.
+        std::unordered_map<std::string, size_t> propAt;
         for (auto& [k, v] : assoc) {
             auto i = ValueArray::indexKey(k);
             if (i && *i < count) continue;  // the dense part wins, as it is read last
             if (i && *i < bound) {
                 if (*i >= arr.items.size()) arr.items.resize(*i + 1);
                 arr.items[*i] = std::move(v);
+            } else if (auto [it, fresh] = propAt.try_emplace(k, arr.props.size()); !fresh) {
+                arr.props[it->second].second = std::move(v);
             } else {
-                bool replaced = false;
-                for (auto& p : arr.props)
-                    if (p.first == k) {
-                        p.second = std::move(v);
-                        replaced = true;
-                    }
-                if (!replaced) arr.props.emplace_back(std::move(k), std::move(v));
+                arr.props.emplace_back(std::move(k), std::move(v));
             }
         }
         endEntry(idx);
@@ -303,7 +321,7 @@ struct Decoder::Impl {
             Traits t;
             t.dynamic = (h & 8) != 0;
             size_t sealed = h >> 4;
-            t.className = string();
+            t.className = std::string(string());
             needItems(sealed, 2);  // a name and a value, at least a byte each
             t.sealed.reserve(sealed);
             for (size_t i = 0; i < sealed; ++i) t.sealed.push_back(string());
@@ -311,22 +329,27 @@ struct Decoder::Impl {
             traitsIdx = traits.size() - 1;
         }
         enter();
-        Value o = Value::object();
+        Value o = build ? Value::object() : Value();
         size_t idx = beginEntry(o);
-        ValueObject& obj = *o.objectData();
+        ValueObject* obj = o.objectData();
         // Copies: the table may grow (and move) while members decode.
-        const std::string className = traits[traitsIdx].className;
-        const std::vector<std::string> sealed = traits[traitsIdx].sealed;
+        const std::vector<std::string_view> sealed = traits[traitsIdx].sealed;
         const bool dynamic = traits[traitsIdx].dynamic;
-        obj.className = className;
-        for (const auto& name : sealed) obj.set(name, value());
+        if (obj) obj->className = traits[traitsIdx].className;
+        std::vector<std::pair<std::string, Value>> members;
+        for (const auto& name : sealed) {
+            Value v = value();
+            if (obj) members.emplace_back(name, std::move(v));
+        }
         if (dynamic) {
             for (;;) {
-                std::string key = string();
+                std::string_view key = string();
                 if (key.empty()) break;
-                obj.set(key, value());
+                Value v = value();
+                if (obj) members.emplace_back(key, std::move(v));
             }
         }
+        if (obj) obj->setAll(std::move(members));
         endEntry(idx);
         leave();
         return o;
@@ -342,28 +365,31 @@ struct Decoder::Impl {
         size_t each = m == kVectorDouble ? 8 : m == kVectorObject ? 1 : 4;
         needItems(count, each);
         enter();
-        Value a = Value::array();
+        Value a = build ? Value::array() : Value();
         size_t idx = beginEntry(a);
-        auto& items = a.arrayData()->items;
-        items.reserve(count);
+        std::vector<std::optional<Value>> scratch;
+        auto& items = build ? a.arrayData()->items : scratch;
+        if (build) items.reserve(count);
         for (size_t i = 0; i < count; ++i) {
+            Value v;
             switch (m) {
                 case kVectorInt:
                     countNode();
-                    items.emplace_back(static_cast<int32_t>(uint32be()));
+                    v = static_cast<int32_t>(uint32be());
                     break;
                 case kVectorUint:
                     countNode();
-                    items.emplace_back(Value(uint32be()));
+                    v = Value(uint32be());
                     break;
                 case kVectorDouble:
                     countNode();
-                    items.emplace_back(float64());
+                    v = float64();
                     break;
                 default:
-                    items.emplace_back(value());
+                    v = value();
                     break;
             }
+            if (build) items.emplace_back(std::move(v));
         }
         endEntry(idx);
         leave();
@@ -378,9 +404,19 @@ struct Decoder::Impl {
         byte();  // weak-keys flag
         needItems(count, 2);
         enter();
-        Value o = Value::object();
+        Value o = build ? Value::object() : Value();
         size_t idx = beginEntry(o);
         for (size_t i = 0; i < count; ++i) {
+            if (!build) {
+                // The key's kind shows in its marker: the plain values, and
+                // XML (text) and Date (a Number) as they decode.
+                need(1);
+                uint8_t km = in[pos];
+                value();
+                if (km > kXml || km == kArray || km == kObject) invalid("dictionary key that is not a plain value");
+                value();
+                continue;
+            }
             Value k = value();
             std::string key;
             switch (k.type()) {
@@ -406,11 +442,20 @@ struct Decoder::Impl {
 Decoder::Decoder(std::span<const uint8_t> in, Limits limits) : in_(in), limits_(limits) {}
 
 bool Decoder::decode(Value& out) {
+    return run(&out);
+}
+
+bool Decoder::skip() {
+    return run(nullptr);
+}
+
+bool Decoder::run(Value* out) {
     if (error_.kind != ErrorKind::None) return false;
     // The tables belong to one value, as the runtime's readObject has it.
-    Impl impl{in_, pos_, limits_, {}, {}, {}};
+    Impl impl{in_, pos_, limits_, out != nullptr, {}, {}, {}};
     try {
-        out = impl.value();
+        Value v = impl.value();
+        if (out) *out = std::move(v);
         return true;
     } catch (const Failure& f) {
         error_ = Error{f.kind, f.message, f.offset};
@@ -434,7 +479,8 @@ namespace {
 
 struct Encoder {
     std::vector<uint8_t>& out;
-    std::unordered_map<std::string_view, uint32_t> strings;
+    std::vector<std::string_view> strings;  // the string table, by reference number
+    StringIndex stringIndex;
     std::unordered_map<const void*, uint32_t> objects;
     std::unordered_map<std::string_view, uint32_t> traits;  // dynamic, no sealed members, by class name
     uint32_t nextObject = 0;
@@ -466,17 +512,19 @@ struct Encoder {
         std::memcpy(&bits, &d, sizeof bits);
         for (int i = 7; i >= 0; --i) out.push_back(static_cast<uint8_t>(bits >> (i * 8)));
     }
-    void string(std::string_view s) {
+    void string(std::string_view s) { string(s, StringIndex::hash(s)); }
+    void string(std::string_view s, size_t h) {
         if (s.empty()) {
             out.push_back(0x01);
             return;
         }
-        if (auto it = strings.find(s); it != strings.end()) {
-            u29(it->second << 1);
+        if (uint32_t at = stringIndex.find(s, h, [this](uint32_t i) { return strings[i]; }); at != StringIndex::npos) {
+            u29(at << 1);
             return;
         }
         length(s.size());
-        strings.emplace(s, static_cast<uint32_t>(strings.size()));
+        stringIndex.insert(h, static_cast<uint32_t>(strings.size()));
+        strings.push_back(s);
         out.insert(out.end(), s.begin(), s.end());
     }
     // Writes a reference and answers true when the container was met before.
@@ -565,9 +613,22 @@ struct Encoder {
             out.push_back(0x0B);  // inline traits, dynamic, no sealed members
             string(o.className);
         }
-        for (const auto& [k, e] : o.members()) {
+        // The keys' hashes are worked out a few members ahead and their
+        // places in the string table fetched meanwhile.
+        const auto& members = o.members();
+        constexpr size_t kAhead = 8;
+        size_t ahead[kAhead];
+        auto look = [&](size_t i) {
+            ahead[i % kAhead] = StringIndex::hash(members[i].first);
+            stringIndex.prefetch(ahead[i % kAhead]);
+        };
+        for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+        for (size_t i = 0; i < members.size(); ++i) {
+            size_t h = ahead[i % kAhead];
+            if (i + kAhead < members.size()) look(i + kAhead);
+            const auto& [k, e] = members[i];
             if (k.empty()) continue;
-            string(k);
+            string(k, h);
             value(e);
         }
         out.push_back(0x01);
@@ -580,7 +641,7 @@ struct Encoder {
 }  // namespace
 
 void encodeTo(const Value& v, std::vector<uint8_t>& out) {
-    Encoder e{out, {}, {}, {}, 0, 0, {}};
+    Encoder e{out, {}, {}, {}, {}, 0, 0, {}};
     e.value(v);
 }
 
@@ -597,10 +658,10 @@ void encodeWithinLimits(const Value& v, std::vector<uint8_t>& out, const Limits&
     // The decoder is the judge of what it accepts: counting while encoding
     // would have to repeat its every rule (references count their subtree).
     std::span<const uint8_t> written(out.data() + start, out.size() - start);
-    DecodeResult r = decode(written, limits);
-    if (!r.ok() || r.consumed != written.size()) {
+    Decoder d(written, limits);
+    if (!d.skip() || d.position() != written.size()) {
         out.resize(start);
-        throw LimitError("the tree is past what a copy may hold: " + r.error.message);
+        throw LimitError("the tree is past what a copy may hold: " + d.error().message);
     }
 }
 

@@ -58,12 +58,16 @@ public:
     // Decodes the next value. On failure, returns false and error() tells why;
     // the decoder then stays failed.
     bool decode(Value& out);
+    // Reads past the next value as decode would, applying every rule and
+    // limit, but builds nothing: whether it decodes, for the cost of a walk.
+    bool skip();
     const Error& error() const { return error_; }
     size_t position() const { return pos_; }
     bool atEnd() const { return pos_ >= in_.size(); }
 
 private:
     struct Impl;
+    bool run(Value* out);
     std::span<const uint8_t> in_;
     Limits limits_;
     size_t pos_ = 0;

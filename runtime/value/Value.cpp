@@ -269,35 +269,66 @@ bool equalAt(const Value& a, const Value& b, int depth) {
     return false;
 }
 
-Value fromNlohmann(const nlohmann::ordered_json& j) {
-    using nlohmann::ordered_json;
-    switch (j.type()) {
-        case ordered_json::value_t::null:
-            return nullptr;
-        case ordered_json::value_t::boolean:
-            return j.get<bool>();
-        case ordered_json::value_t::number_integer:
-            return Value(j.get<int64_t>());
-        case ordered_json::value_t::number_unsigned:
-            return Value(j.get<uint64_t>());
-        case ordered_json::value_t::number_float:
-            return j.get<double>();
-        case ordered_json::value_t::string:
-            return j.get<std::string>();
-        case ordered_json::value_t::array: {
-            Value a = Value::array();
-            for (const auto& e : j) a.push(fromNlohmann(e));
-            return a;
-        }
-        case ordered_json::value_t::object: {
-            Value o = Value::object();
-            for (const auto& [k, e] : j.items()) o.set(k, fromNlohmann(e));
-            return o;
-        }
-        default:
-            throw std::runtime_error("unsupported JSON value");
+// Builds the tree straight from the parser's events. Going through a
+// document first costs the square of an object's size: an order-keeping
+// document finds each key by a walk over the keys before it.
+class TreeBuilder {
+public:
+    using json = nlohmann::json;
+
+    Value result;
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool b) { return add(b); }
+    bool number_integer(json::number_integer_t v) { return add(Value(static_cast<int64_t>(v))); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(Value(static_cast<uint64_t>(v))); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return add(static_cast<double>(v)); }
+    bool string(json::string_t& s) { return add(Value(std::move(s))); }
+    bool binary(json::binary_t&) { throw std::runtime_error("unsupported JSON value"); }
+    bool start_object(std::size_t) { return open(Value::object()); }
+    bool key(json::string_t& k) {
+        key_ = std::move(k);
+        return true;
     }
-}
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(Value::array()); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw std::runtime_error(std::string("bad JSON: ") + e.what());
+    }
+
+private:
+    struct Open {
+        Value container;
+        std::string key;                                     // the member that the container fills, in its parent
+        std::vector<std::pair<std::string, Value>> members;  // an object's, set all at once at its end
+    };
+    std::vector<Open> stack_;
+    std::string key_;
+
+    // A member keeps the place of its first appearance and the last value,
+    // as the game language's JSON.parse has it.
+    bool add(Value v) {
+        if (stack_.empty())
+            result = std::move(v);
+        else if (stack_.back().container.isArray())
+            stack_.back().container.push(std::move(v));
+        else
+            stack_.back().members.emplace_back(std::move(key_), std::move(v));
+        return true;
+    }
+    bool open(Value c) {
+        stack_.push_back({std::move(c), std::move(key_), {}});
+        return true;
+    }
+    bool close() {
+        Open top = std::move(stack_.back());
+        stack_.pop_back();
+        if (ValueObject* o = top.container.objectData()) o->setAll(std::move(top.members));
+        key_ = std::move(top.key);
+        return add(std::move(top.container));
+    }
+};
 
 }  // namespace
 
@@ -315,10 +346,14 @@ std::optional<uint32_t> ValueArray::indexKey(std::string_view key) {
     return static_cast<uint32_t>(v);
 }
 
+uint32_t ValueObject::indexed(std::string_view key, size_t hash) const {
+    return index_.find(key, hash, [this](uint32_t i) { return std::string_view(members_[i].first); });
+}
+
 const Value* ValueObject::find(std::string_view key) const {
     if (!index_.empty()) {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &members_[it->second].second;
+        uint32_t at = indexed(key, StringIndex::hash(key));
+        return at == StringIndex::npos ? nullptr : &members_[at].second;
     }
     for (const auto& m : members_)
         if (m.first == key) return &m.second;
@@ -330,15 +365,20 @@ Value* ValueObject::find(std::string_view key) {
 }
 
 Value& ValueObject::set(std::string_view key, Value v) {
+    if (!index_.empty()) {
+        // One probe finds the member or the place of the new one.
+        size_t h = StringIndex::hash(key);
+        if (uint32_t at = indexed(key, h); at != StringIndex::npos) return members_[at].second = std::move(v);
+        members_.emplace_back(std::string(key), std::move(v));
+        index_.insert(h, static_cast<uint32_t>(members_.size() - 1));
+        return members_.back().second;
+    }
     if (Value* existing = find(key)) {
         *existing = std::move(v);
         return *existing;
     }
     members_.emplace_back(std::string(key), std::move(v));
-    if (!index_.empty())
-        index_.emplace(members_.back().first, members_.size() - 1);
-    else if (members_.size() > kIndexFrom)
-        reindex();
+    if (members_.size() > kIndexFrom) reindex();
     return members_.back().second;
 }
 
@@ -359,9 +399,78 @@ void ValueObject::clear() {
     index_.clear();
 }
 
+void ValueObject::reserve(size_t n) {
+    members_.reserve(n);
+    if (n > kIndexFrom) index_.reserve(n);
+}
+
+void ValueObject::setAll(std::vector<std::pair<std::string, Value>>&& members) {
+    if (members_.size() + members.size() <= kIndexFrom) {
+        for (auto& [k, v] : members) set(k, std::move(v));
+        return;
+    }
+    // Each key's hash is worked out a few members ahead and its slot fetched
+    // meanwhile: a big tree then waits for memory once, not once a key.
+    constexpr size_t kAhead = 8;
+    size_t ahead[kAhead];
+    auto look = [&](size_t i) {
+        ahead[i % kAhead] = StringIndex::hash(members[i].first);
+        index_.prefetch(ahead[i % kAhead]);
+    };
+    if (members_.empty()) {
+        // A new object (a copy, a decoded one) takes the list as it is and
+        // only folds a key met again into its first place.
+        index_.clear();
+        index_.reserve(members.size());
+        std::vector<bool> gone;
+        for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+        for (size_t i = 0; i < members.size(); ++i) {
+            size_t h = ahead[i % kAhead];
+            if (i + kAhead < members.size()) look(i + kAhead);
+            uint32_t at =
+                index_.find(members[i].first, h, [&members](uint32_t j) { return std::string_view(members[j].first); });
+            if (at == StringIndex::npos) {
+                index_.insert(h, static_cast<uint32_t>(i));
+                continue;
+            }
+            members[at].second = std::move(members[i].second);
+            if (gone.empty()) gone.resize(members.size());
+            gone[i] = true;
+        }
+        members_ = std::move(members);
+        if (!gone.empty()) {
+            size_t kept = 0;
+            for (size_t i = 0; i < members_.size(); ++i) {
+                if (gone[i]) continue;
+                if (kept != i) members_[kept] = std::move(members_[i]);
+                ++kept;
+            }
+            members_.resize(kept);
+            reindex();
+        }
+        return;
+    }
+    reserve(members_.size() + members.size());
+    if (index_.empty()) reindex();
+    for (size_t i = 0; i < kAhead && i < members.size(); ++i) look(i);
+    for (size_t i = 0; i < members.size(); ++i) {
+        size_t h = ahead[i % kAhead];
+        if (i + kAhead < members.size()) look(i + kAhead);
+        auto& [k, v] = members[i];
+        if (uint32_t at = indexed(k, h); at != StringIndex::npos) {
+            members_[at].second = std::move(v);
+        } else {
+            members_.emplace_back(std::move(k), std::move(v));
+            index_.insert(h, static_cast<uint32_t>(members_.size() - 1));
+        }
+    }
+}
+
 void ValueObject::reindex() {
     index_.clear();
-    for (size_t i = 0; i < members_.size(); ++i) index_.emplace(members_[i].first, i);
+    index_.reserve(members_.size());
+    for (size_t i = 0; i < members_.size(); ++i)
+        index_.insert(StringIndex::hash(members_[i].first), static_cast<uint32_t>(i));
 }
 
 // --- Value --------------------------------------------------------------
@@ -648,7 +757,10 @@ Value cloneAt(const Value& v, std::unordered_map<const void*, Value>& memo, int 
     memo.emplace(key, out);
     auto& dst = *out.objectData();
     dst.className = v.objectData()->className;
-    for (const auto& [k, e] : v.objectData()->members()) dst.set(k, cloneAt(e, memo, depth + 1));
+    std::vector<std::pair<std::string, Value>> members;
+    members.reserve(v.objectData()->size());
+    for (const auto& [k, e] : v.objectData()->members()) members.emplace_back(k, cloneAt(e, memo, depth + 1));
+    dst.setAll(std::move(members));
     return out;
 }
 
@@ -707,11 +819,13 @@ bool jsonNestsTooDeeply(std::string_view text) {
 Value Value::fromJson(std::string_view text) {
     if (jsonNestsTooDeeply(text))
         throw std::runtime_error("JSON nested more than " + std::to_string(kMaxJsonDepth) + " levels deep");
+    TreeBuilder builder;
     try {
-        return fromNlohmann(nlohmann::ordered_json::parse(text));
+        nlohmann::json::sax_parse(text, &builder);
     } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error(std::string("bad JSON: ") + e.what());
     }
+    return std::move(builder.result);
 }
 
 }  // namespace rt

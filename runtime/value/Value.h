@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/value/StringIndex.h"
+
 namespace rt {
 
 struct ValueArray;
@@ -183,18 +185,18 @@ struct ValueObject {
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     Value& set(std::string_view key, Value v);  // replaces in place, or appends
+    // set() for each member in turn; many at once look their keys up ahead.
+    void setAll(std::vector<std::pair<std::string, Value>>&& members);
     bool remove(std::string_view key);
     void clear();
+    void reserve(size_t n);  // room for n members
 
 private:
     std::vector<std::pair<std::string, Value>> members_;
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;  // past kIndexFrom members
+    StringIndex index_;  // past kIndexFrom members
     static constexpr size_t kIndexFrom = 16;
     void reindex();
+    uint32_t indexed(std::string_view key, size_t hash) const;
 };
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 
 #include "core/SaveKeys.h"
 #include "runtime/value/Value.h"
+#include "store/SaveKeyTable.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,65 @@ TEST(GameStateTest, SaveAndLoadRoundTrip) {
     EXPECT_EQ(t.mainItemCheckFlgArray, s.mainItemCheckFlgArray);
     t.culcAllMps();
     EXPECT_EQ(t.mps, 40.0 * 12 * 2 * 200);
+}
+
+// The store's key table is what urno-save import holds a save to: every key
+// the game writes has its rule there, and a state at the ends of what play can
+// reach, written by every writer, fits it and loads back whole.
+TEST(GameStateTest, EverySavedKeyHasItsRuleAndFitsIt) {
+    const std::string_view keys[] = {
+        key::initFlg, key::money, key::tapCount, key::totalMakeMoney, key::moneyMax, key::tapMakeMoney,
+        key::lastTime, key::lastFeverTime, key::feverInfoFlg, key::feverTimeNum, key::feverTotalMoney,
+        key::feverMoneyMax, key::gameStartFlg, key::tutoFlg, key::bossModeFlg, key::floorOpenFlgArray,
+        key::souchiNumArray, key::floorItemBuyFlgArray, key::mainItemBuyFlgArray, key::floorItemCheckFlgArray,
+        key::mainItemCheckFlgArray, key::feverUrnoMoneyKiroku, key::feverTutoFlg, key::soundNg, key::lastAppData,
+        key::reviewFlg, key::pushFirst, key::pushYes, key::pushComp, key::install, key::interTimeNum,
+    };
+    for (auto k : keys) EXPECT_NE(SaveKeyTable::find("urno", k), nullptr) << k;
+    EXPECT_EQ(SaveKeyTable::gameKeys().size(), std::size(keys)) << "a rule for a key the game does not write";
+
+    GameState s;
+    Value data = Value::object();
+    s.loadOrInit(data, 0);  // a clock at 1970: the first fever lies before it
+    EXPECT_LT(data.get(key::lastFeverTime).asNumber(), 0);
+    s.addMoney(kMax);
+    s.addMoney(kMax);
+    s.tapCount = std::numeric_limits<int32_t>::max();
+    s.addTapCount();  // wraps, as the game's int does
+    s.souchiNumArray.fill(std::numeric_limits<int32_t>::max());
+    s.floorOpenFlgArray.fill(1);
+    for (auto& row : s.floorItemBuyFlgArray) row.fill(1);
+    for (auto& row : s.floorItemCheckFlgArray) row.fill(2);
+    s.mainItemBuyFlgArray.fill(1);
+    s.mainItemCheckFlgArray.fill(2);
+    s.tutoFlg = 5;
+    s.bossModeFlg = 1;
+    s.nowTime = kLaunch;
+    s.writeSaveData(data);
+    s.writeFloorOpenFlg(data);
+    s.writeFloorLv(data);
+    s.writeFloorItemBuyFlg(data);
+    s.writeFloorItemCheckFlg(data);
+    s.writeMainItemBuyFlg(data);
+    s.writeMainItemCheckFlg(data);
+    s.writeTutoFlg(data);
+    s.writeBossModeFlg(data);
+    s.writeGameStart(data);
+    s.addFeverTimeNum(data);
+    s.addfeverTotalMoney(data, kMax);
+    s.writeLastFeverTime(data);
+    s.feverInfoFlg = 1;
+    s.writeFeverInfoFlg(data);
+    for (const auto& [k, v] : data.objectData()->members()) EXPECT_NE(SaveKeyTable::find("urno", k), nullptr) << k;
+    auto why = SaveKeyTable::check("urno", data);
+    EXPECT_FALSE(why) << *why;
+
+    GameState t;
+    t.load(data);
+    EXPECT_EQ(t.souchiNumArray, s.souchiNumArray);
+    EXPECT_EQ(t.floorItemBuyFlgArray, s.floorItemBuyFlgArray);
+    EXPECT_EQ(t.floorItemCheckFlgArray, s.floorItemCheckFlgArray);
+    EXPECT_EQ(t.mainItemCheckFlgArray, s.mainItemCheckFlgArray);
 }
 
 // stored value, loaded value (for the Number field money and the int field tapCount)

@@ -134,6 +134,13 @@ TEST_F(UrnoSaveTest, ImportRefusesWhatTheGameCouldNotRead) {
         {"20,000 levels", R"({"a":)" + deep20000 + "}", "nested more than"},
         {"65 levels", deep65, "larger than the game can read back"},
         {"2^18 values", wide, "larger than the game can read back"},
+        // values the game cannot hold, named by their key
+        {"a balance of text", R"({"money": "lots"})", R"("money" must be a finite number of 0 or more, not "lots")"},
+        {"a balance below 0", R"({"initFlg": 1, "money": -1})", R"("money" must be)"},
+        {"a counter of text", R"({"savelastIterator": "abc"})", R"("savelastIterator" must be a whole number)"},
+        {"a counter past the int", R"({"savelastIterator": 1e300})", R"("savelastIterator" must be)"},
+        {"taps past the int", R"({"tapCount": 1.2e29})", R"("tapCount" must be)"},
+        {"a short list", R"({"souchiNumArray": [1, 2]})", R"("souchiNumArray" must be a list of 14)"},
     };
     for (const auto& c : cases) {
         std::string out = run("import urno " + json("bad.json", c.text).string(), &status, true);
@@ -142,6 +149,11 @@ TEST_F(UrnoSaveTest, ImportRefusesWhatTheGameCouldNotRead) {
         EXPECT_EQ(bytes("urno_reserve1"), earlier) << c.what;
         EXPECT_FALSE(exists("urno_reserve1.tmp")) << c.what;
     }
+    // Input with no end is refused after the cap, not read into all the memory.
+    std::string out = run("import urno /dev/zero", &status, true);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("larger than 64 MB"), std::string::npos) << out;
+    EXPECT_EQ(bytes("urno_reserve1"), earlier);
 }
 
 // While the game runs on the folder (it holds the folder lock), import

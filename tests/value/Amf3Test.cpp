@@ -31,6 +31,19 @@ std::vector<uint8_t> hex(const std::string& text) {
     return out;
 }
 
+// Walking past a value (the check before a copy is written) must judge every
+// input as decoding it does: the same answer, error kind and end.
+void expectSkipAgrees(const std::vector<uint8_t>& bytes, amf3::Limits lim = {}) {
+    auto r = amf3::decode(bytes, lim);
+    amf3::Decoder d(bytes, lim);
+    bool ok = d.skip();
+    EXPECT_EQ(ok, r.ok()) << r.error.message << " / " << d.error().message;
+    EXPECT_EQ(d.error().kind, r.error.kind);
+    if (ok) {
+        EXPECT_EQ(d.position(), r.consumed);
+    }
+}
+
 // value, its bytes (hex; 'text' for ASCII)
 struct VectorCase {
     Value value;
@@ -78,6 +91,8 @@ TEST(Amf3Test, DecodesTheVectors) {
         ASSERT_TRUE(r.ok()) << c.bytes << ": " << r.error.message;
         EXPECT_EQ(r.value, c.value) << c.bytes;
         EXPECT_EQ(r.consumed, hex(c.bytes).size());
+        SCOPED_TRACE(c.bytes);
+        expectSkipAgrees(hex(c.bytes));
     }
 }
 
@@ -89,6 +104,9 @@ TEST(Amf3Test, EveryStrictPrefixIsEndOfInput) {
         for (size_t n = 0; n < bytes.size(); ++n) {
             auto r = amf3::decode(std::span(bytes.data(), n));
             ASSERT_EQ(r.error.kind, amf3::ErrorKind::EndOfInput) << c.bytes << " cut at " << n;
+            amf3::Decoder d(std::span(bytes.data(), n));
+            ASSERT_FALSE(d.skip());
+            ASSERT_EQ(d.error().kind, amf3::ErrorKind::EndOfInput) << c.bytes << " cut at " << n;
         }
     }
 }
@@ -158,9 +176,41 @@ TEST(Amf3Test, DecodesTheOtherMarkers) {
         auto r = amf3::decode(hex(bytes));
         ASSERT_TRUE(r.ok()) << bytes << ": " << r.error.message;
         EXPECT_EQ(r.value.toJson(), json) << bytes;
+        SCOPED_TRACE(bytes);
+        expectSkipAgrees(hex(bytes));
+        // every strict prefix is cut short for both
+        for (size_t n = 0; n + 1 < hex(bytes).size(); ++n) {
+            auto b = hex(bytes);
+            b.resize(n);
+            expectSkipAgrees(b);
+        }
     }
     auto withKey = amf3::decode(hex("09 03 03 'x' 04 01 01 04 02"));
     EXPECT_EQ(withKey.value.get("x"), Value(1));
+    // A key met again in the associative part keeps its first place and takes the last value.
+    auto again = amf3::decode(hex("09 01 03 'x' 04 01 03 'y' 04 02 00 04 03 01"));
+    ASSERT_TRUE(again.ok()) << again.error.message;
+    EXPECT_EQ(again.value.keys(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(again.value.get("x"), Value(3));
+}
+
+// Past a few entries the key index and the string table take over from plain
+// walks: a big tree must read back equal and write the same bytes again.
+TEST(Amf3Test, BigTreesRoundTrip) {
+    Value tree = urno_test::gameTree(2);
+    Value list = Value::array();
+    for (int i = 0; i < 20000; ++i) {
+        tree.set("k" + std::to_string(i * 7919 % 20011), "v" + std::to_string(i % 300));
+        if (i % 10 == 0) list.set("p" + std::to_string(i), i);
+    }
+    tree.set("list", list);
+    std::vector<uint8_t> bytes = amf3::encode(tree);
+    auto r = amf3::decode(bytes);
+    ASSERT_TRUE(r.ok()) << r.error.message;
+    Value expected = tree.clone();
+    expected.set("lastAppData", static_cast<double>(tree.get("lastAppData").asInt()));
+    EXPECT_EQ(r.value, expected);
+    EXPECT_EQ(amf3::encode(r.value), bytes);
 }
 
 // hostile bytes, the error kind
@@ -188,6 +238,8 @@ TEST(Amf3Test, RefusesHostileInput) {
     for (const auto& [bytes, kind] : cases) {
         auto r = amf3::decode(hex(bytes));
         EXPECT_EQ(r.error.kind, kind) << bytes;
+        SCOPED_TRACE(bytes);
+        expectSkipAgrees(hex(bytes));
     }
 }
 
@@ -220,7 +272,9 @@ TEST(Amf3Test, ReferencesCountAsTheirWholeSubtree) {
     amf3::Limits lim;
     lim.maxNodes = 100000;
     EXPECT_EQ(amf3::decode(big, lim).error.kind, amf3::ErrorKind::Invalid);
+    expectSkipAgrees(big, lim);
     lim.maxNodes = 2000000;
+    expectSkipAgrees(big, lim);
     auto r = amf3::decode(big, lim);
     ASSERT_TRUE(r.ok()) << r.error.message;
     EXPECT_TRUE(r.value.at(1).sameRef(r.value.at(1000)));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,61 @@ TEST(ValueTest, ObjectsKeepInsertionOrderAndReplaceInPlace) {
     EXPECT_TRUE(o.get("missing").isUndefined());
     o["fresh"] = 1.5;
     EXPECT_EQ(o.keys().back(), "fresh");
+}
+
+// A big object against a plain model of it: members in order of first
+// appearance, each set replacing in place, removals closing the gap.
+TEST(ValueTest, BigObjectsMatchAPlainModel) {
+    Value o = Value::object();
+    std::vector<std::pair<std::string, int>> model;
+    auto set = [&](const std::string& k, int v) {
+        o.set(k, v);
+        auto it = std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == k; });
+        if (it == model.end())
+            model.emplace_back(k, v);
+        else
+            it->second = v;
+    };
+    for (int i = 0; i < 5000; ++i) set("key" + std::to_string(i * 7 % 3001), i);  // repeats from 3001 on
+    for (int i = 0; i < 3001; i += 97) {
+        std::string k = "key" + std::to_string(i);
+        EXPECT_TRUE(o.remove(k));
+        model.erase(std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == k; }));
+    }
+    for (int i = 0; i < 300; ++i) set("key" + std::to_string(i), -i);  // some back, at the end
+    ASSERT_EQ(o.length(), model.size());
+    const auto& members = o.objectData()->members();
+    for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(members[i].first, model[i].first) << i;
+        ASSERT_EQ(o.get(model[i].first), Value(model[i].second)) << model[i].first;
+    }
+    EXPECT_FALSE(o.has("key3001"));
+    EXPECT_EQ(o.clone(), o);
+}
+
+// Setting many members at once is setting each in turn, for a new object and
+// for one that has members already, with keys that come again.
+TEST(ValueTest, SetAllIsSetInTurn) {
+    for (int before : {0, 5, 30}) {
+        for (int count : {3, 40, 500}) {
+            Value one = Value::object(), all = Value::object();
+            for (int i = 0; i < before; ++i) {
+                one.set("old" + std::to_string(i), i);
+                all.set("old" + std::to_string(i), i);
+            }
+            std::vector<std::pair<std::string, Value>> batch;
+            for (int i = 0; i < count; ++i) {
+                std::string k =
+                    i % 7 == 3 ? "old" + std::to_string(i % 11) : "new" + std::to_string(i % (count / 2 + 1));
+                batch.emplace_back(k, i);
+                one.set(k, i);
+            }
+            all.objectData()->setAll(std::move(batch));
+            ASSERT_EQ(all, one) << before << " + " << count;
+            for (const auto& k : one.keys()) ASSERT_EQ(all.get(k), one.get(k)) << k;
+            EXPECT_FALSE(all.has("missing"));
+        }
+    }
 }
 
 TEST(ValueTest, ArraysHaveHolesAndKeys) {
@@ -161,6 +217,10 @@ TEST(ValueTest, JsonInputKeepsOrderAndKinds) {
     EXPECT_TRUE(a.at(3).isNull());
     EXPECT_EQ(Value::fromJson(v.toJson()), v);
     EXPECT_THROW(Value::fromJson("{bad"), std::runtime_error);
+    EXPECT_THROW(Value::fromJson("{} 1"), std::runtime_error);
+    // A key met again keeps its first place and takes the last value, at any depth.
+    Value dup = Value::fromJson(R"({"a": 1, "b": {"x": [1], "y": 2, "x": {"z": []}}, "a": [true]})");
+    EXPECT_EQ(dup.toJson(), R"({"a":[true],"b":{"x":{"z":[]},"y":2}})");
 }
 
 }  // namespace
