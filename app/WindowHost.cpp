@@ -20,11 +20,14 @@
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
 #include "runtime/net/Http.h"
+#include "runtime/storage/PrivateFiles.h"
 
 namespace urno {
 
 namespace {
 rt::Application& app() { return rt::Application::instance(); }
+
+constexpr const char* kWindowSettings = "settings.txt";
 
 long long epochMs() {
     using namespace std::chrono;
@@ -59,6 +62,9 @@ WindowHost::WindowHost(const Options& o) {
         if (std::string(way) == "gpu") wo.present = rt::SdlRenderer::Present::Gpu;
         if (std::string(way) == "surface") wo.present = rt::SdlRenderer::Present::Surface;
     }
+    // The player's window keeps its size and place beside the save (a
+    // scripted window always opens the same).
+    if (!o.script) wo.settingsFile = (rt::PrivateFiles::folder() / kWindowSettings).string();
     window_ = std::make_unique<rt::SdlWindow>(wo);
     if (auto icon = iconPicture()) window_->setIcon(*icon, 2);
     if (auto dev = rt::SdlAudioDevice::open())
