@@ -12,6 +12,7 @@
 #include "game/Layout.h"
 #include "game/TextFit.h"
 #include "game/TutoPop.h"
+#include "game/WazaItem.h"
 #include "runtime/app/Application.h"
 
 namespace urno {
@@ -32,6 +33,9 @@ AwayBanner::AwayBanner() {
     time_text = layout::child<rt::TextField>(*in, "time_text");
     money_text = layout::child<rt::TextField>(*in, "money_text");
     note_text = layout::child<rt::TextField>(*in, "note_text");
+    const rt::Rect art = in->getBounds(in.get());
+    artWidth_ = art.width;
+    artHeight_ = art.height;
     addFrameScript(1, [this] { hideBanner(); });
     visible = false;
     stop();
@@ -94,7 +98,16 @@ bool AwayBanner::readyOn(Main& m, double& fieldY) const {
     // The list at rest: the field, its controls and the rows where the
     // banner's place was chosen.
     fieldY = scene->chara_field->y;
-    return fieldY == scene->MAX_Y;
+    if (fieldY != scene->MAX_Y) return false;
+    // A special-move item may come to rest beside the hero: never under the banner.
+    const auto& item = scene->chara_field->wazaItem;
+    if (item && item->_isActive() && item->visible) {
+        const rt::Rect r = item->getBounds(), mine{FIELD_X, fieldY + FIELD_Y, artWidth_ * SCALE, artHeight_ * SCALE};
+        if (r.x < mine.x + mine.width && mine.x < r.x + r.width && r.y < mine.y + mine.height &&
+            mine.y < r.y + r.height)
+            return false;
+    }
+    return true;
 }
 
 void AwayBanner::step() {

@@ -17,7 +17,7 @@ class Main;
 // player to be on the game screen with nothing else open (no opening, no
 // popup, no fever running, the list at rest), then stands in the pot
 // field's free corner beside the hero, where it hides no button and no tap
-// area. A tap on it closes it; scrolling the list or leaving the screen
+// area (it gives way to a special-move item that lands there). A tap on it closes it; scrolling the list or leaving the screen
 // closes it too. It stands on Main, just above the current screen.
 class AwayBanner : public rt::MovieClip {
 public:
@@ -55,6 +55,7 @@ private:
     void hideBanner();
 
     bool capped_ = false;
+    double artWidth_ = 0, artHeight_ = 0;  // the banner at rest, unscaled
     double shownFieldY_ = 0;
     const void* shownScene_ = nullptr;
     rt::ListenerHandle frameHandle_, tapHandle_;

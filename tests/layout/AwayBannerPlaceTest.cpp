@@ -11,6 +11,7 @@
 #include "game/FloorPop.h"
 #include "game/GameScene.h"
 #include "game/Haikei.h"
+#include "game/WazaItem.h"
 #include "runtime/backend/text/FontTextRasterizer.h"
 #include "runtime/display/Event.h"
 #include "runtime/library/Library.h"
@@ -119,6 +120,27 @@ TEST_F(AwayBannerPlaceTest, CoversNoControlAndClosesOnATap) {
         cleanUp();
         dir = urnotest::freshDir("awayplace");
     }
+}
+
+TEST_F(AwayBannerPlaceTest, GivesWayToASpecialMoveItemBesideTheHero) {
+    auto& g = playing(640, 1136, false);
+    urno::AwayBanner::notify(*main, 600000, 5000);
+    frames(2);
+    ASSERT_EQ(banner()->stat, 1);
+    // An item comes to rest on the floor line where the banner stands.
+    auto& item = *g.chara_field->wazaItem;
+    item._set(0);
+    item.stat = 2;
+    item.x = 120;
+    item.y = 350;
+    frames(1);
+    EXPECT_EQ(banner()->stat, 0);  // closed: the item is the player's to take
+    urno::AwayBanner::notify(*main, 600000, 5000);
+    frames(2);
+    EXPECT_EQ(banner()->stat, 2);  // the next one waits while the item lies there
+    item._del();
+    frames(1);
+    EXPECT_EQ(banner()->stat, 1);
 }
 
 }  // namespace
