@@ -29,7 +29,10 @@ std::string labelOf(const std::string& url) {
     std::string base = path.substr(path.rfind('/') + 1);
     base = base.substr(0, base.find('.'));
     size_t w = url.find("&width=");
-    if (w != std::string::npos) base += "_" + url.substr(w + 7, url.find('&', w + 1) - (w + 7));
+    if (w != std::string::npos) {
+        base += '_';
+        base.append(url, w + 7, url.find('&', w + 1) - (w + 7));
+    }
     return base.empty() ? "banner" : base;
 }
 } // namespace

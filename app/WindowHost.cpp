@@ -16,11 +16,14 @@
 #include "runtime/backend/sdl/SdlHost.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
+#include "runtime/storage/PrivateFiles.h"
 
 namespace urno {
 
 namespace {
 rt::Application& app() { return rt::Application::instance(); }
+
+constexpr const char* kWindowSettings = "settings.txt";
 
 long long epochMs() {
     using namespace std::chrono;
@@ -55,6 +58,9 @@ WindowHost::WindowHost(const Options& o) {
         if (std::string(way) == "gpu") wo.present = rt::SdlRenderer::Present::Gpu;
         if (std::string(way) == "surface") wo.present = rt::SdlRenderer::Present::Surface;
     }
+    // The player's window keeps its size and place beside the save (a
+    // scripted window always opens the same).
+    if (!o.script) wo.settingsFile = (rt::PrivateFiles::folder() / kWindowSettings).string();
     host_ = std::make_unique<rt::SdlHost>(wo);
     host_->install();
     if (auto icon = iconPicture()) host_->window().setIcon(*icon, 2);

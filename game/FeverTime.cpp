@@ -24,7 +24,9 @@ constexpr int32_t kLogoY = 80 + 250;   // the cut-ins' height below stdY
 constexpr int32_t kTickFrom = 3;       // the last seconds tick and warn
 
 std::string twoDigits(double v) {
-    return (v < 10 ? "0" : "") + rt::numberToString(v);
+    std::string text = v < 10 ? "0" : "";
+    text += rt::numberToString(v);
+    return text;
 }
 
 }  // namespace

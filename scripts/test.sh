@@ -6,7 +6,8 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-jobs="$(nproc 2>/dev/null || echo 2)"
+# JOBS sets how many compile and test jobs run at once (default: every core).
+jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"

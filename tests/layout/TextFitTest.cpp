@@ -385,10 +385,16 @@ TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
     }
 
     // The "while you were away" banner after the longest absence and the
-    // largest payments.
+    // largest payments, as it shows on the game screen.
+    main->toGame();
+    waitFor<urno::GameScene>(main->gameScene);
     for (double v : {kLongestFixed, kLargest}) {
         urno::AwayBanner::notify(*main, 9.9e14, v);
-        expectInside(main->getChildByName("awayBanner"), "awayBanner");
+        frames(1);
+        auto banner = std::dynamic_pointer_cast<urno::AwayBanner>(main->getChildByName("awayBanner"));
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->stat, 1);
+        expectInside(banner, "awayBanner");
     }
 }
 

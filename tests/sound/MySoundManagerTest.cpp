@@ -55,7 +55,11 @@ TEST_F(MySoundManagerTest, TheSixthDistinctSEEvictsTheOldest) {
         sm.reset();
         log.clear();
         auto& m = engine();
-        for (int i = 1; i <= 6; ++i) m.addSE("s" + std::to_string(i), "Sec1", 0, 1, 1.0);
+        for (int i = 1; i <= 6; ++i) {
+            std::string name = "s";
+            name += std::to_string(i);
+            m.addSE(name, "Sec1", 0, 1, 1.0);
+        }
         for (const auto& name : c.order) {
             m.playSE(name);
             frame(c.gap);

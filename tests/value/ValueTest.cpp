@@ -65,7 +65,11 @@ TEST(ValueTest, StrictAccessorsUseDefaults) {
 
 TEST(ValueTest, ObjectsKeepInsertionOrderAndReplaceInPlace) {
     Value o = Value::object();
-    for (int i = 0; i < 40; ++i) o.set("k" + std::to_string(39 - i), i);  // past the index threshold
+    for (int i = 0; i < 40; ++i) {  // past the index threshold
+        std::string key = "k";
+        key += std::to_string(39 - i);
+        o.set(key, i);
+    }
     o.set("k20", "again");
     ASSERT_EQ(o.length(), 40u);
     EXPECT_EQ(o.keys().front(), "k39");

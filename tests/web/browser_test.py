@@ -37,13 +37,17 @@ class Chromium:
 
     def __init__(self):
         self.profile = tempfile.mkdtemp(prefix="urno-chromium-")
+        # Chromium leaves a folder of its own in the temp folder at every run:
+        # give it a temp folder of ours, removed with the profile.
+        self.tmp = tempfile.mkdtemp(prefix="urno-chromium-tmp-")
+        env = dict(os.environ, TMPDIR=self.tmp)
         flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
                  "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
                  "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # chromium refuses to run as root otherwise
-        self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"],
+        self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         deadline = time.time() + 30
@@ -105,6 +109,7 @@ class Chromium:
         except subprocess.TimeoutExpired:
             self.proc.kill()
         shutil.rmtree(self.profile, ignore_errors=True)
+        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 class Game:

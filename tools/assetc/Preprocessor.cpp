@@ -114,7 +114,7 @@ private:
         std::string a = andExpr();
         while (eat("||")) {
             std::string b = andExpr();
-            a = (num(a) != 0 || num(b) != 0) ? "1" : "0";
+            a.assign(1, num(a) != 0 || num(b) != 0 ? '1' : '0');
         }
         return a;
     }
@@ -122,7 +122,7 @@ private:
         std::string a = cmpExpr();
         while (eat("&&")) {
             std::string b = cmpExpr();
-            a = (num(a) != 0 && num(b) != 0) ? "1" : "0";
+            a.assign(1, num(a) != 0 && num(b) != 0 ? '1' : '0');
         }
         return a;
     }
@@ -161,7 +161,7 @@ private:
                     r = num(a) > num(b);
                     break;
             }
-            a = r ? "1" : "0";
+            a.assign(1, r ? '1' : '0');
         }
     }
     std::string addExpr() {

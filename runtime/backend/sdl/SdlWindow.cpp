@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -24,24 +25,69 @@ std::pair<int, int> SdlWindow::initialSize(int deviceWidth, int deviceHeight, in
             std::max(1, static_cast<int>(std::lround(deviceHeight * scale)))};
 }
 
+WindowSettings::Place SdlWindow::placeOnScreen(const WindowSettings::Place& saved,
+                                               const std::vector<WindowSettings::Place>& displays) {
+    using Place = WindowSettings::Place;
+    auto overlap = [&](const Place& d) {
+        const long long w = std::min(saved.x + saved.width, d.x + d.width) - std::max(saved.x, d.x);
+        const long long h = std::min(saved.y + saved.height, d.y + d.height) - std::max(saved.y, d.y);
+        return w > 0 && h > 0 ? w * h : 0;
+    };
+    auto distance = [&](const Place& d) {
+        const double dx = (saved.x + saved.width / 2.0) - (d.x + d.width / 2.0);
+        const double dy = (saved.y + saved.height / 2.0) - (d.y + d.height / 2.0);
+        return dx * dx + dy * dy;
+    };
+    const Place* best = nullptr;
+    for (const Place& d : displays) {
+        if (d.width <= 0 || d.height <= 0) continue;
+        if (!best || overlap(d) > overlap(*best) ||
+            (overlap(d) == overlap(*best) && overlap(d) == 0 && distance(d) < distance(*best)))
+            best = &d;
+    }
+    if (!best) return saved;
+    Place p = saved;
+    p.width = std::min(p.width, best->width);
+    p.height = std::min(p.height, best->height);
+    p.x = std::clamp(p.x, best->x, best->x + best->width - p.width);
+    p.y = std::clamp(p.y, best->y, best->y + best->height - p.height);
+    return p;
+}
+
 SdlWindow::SdlWindow(const Options& options) : options_(options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL video: ") + SDL_GetError());
     int w = options.windowWidth, h = options.windowHeight;
-    if (w <= 0 || h <= 0) {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    std::optional<WindowSettings::Place> saved;
+    if ((w <= 0 || h <= 0) && !options.settingsFile.empty()) saved = WindowSettings::load(options.settingsFile).place();
+    if (saved) {
+        // Where the player left it, brought back onto the screens there are now.
+        std::vector<WindowSettings::Place> displays;
+        for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+            SDL_Rect r{0, 0, 0, 0};
+            if (SDL_GetDisplayUsableBounds(i, &r) == 0) displays.push_back({r.x, r.y, r.w, r.h});
+        }
+        WindowSettings::Place p = placeOnScreen(*saved, displays);
+        x = p.x;
+        y = p.y;
+        w = std::max(p.width, kMinSize);
+        h = std::max(p.height, kMinSize);
+    } else if (w <= 0 || h <= 0) {
         SDL_Rect usable{0, 0, 0, 0};
         if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = SDL_Rect{0, 0, 0, 0};
         std::tie(w, h) = initialSize(options.deviceWidth, options.deviceHeight, usable.w, usable.h);
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (options.resizable ? SDL_WINDOW_RESIZABLE : 0) |
                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!window_) {
         std::string err = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("cannot open the window: " + err);
     }
-    SDL_SetWindowMinimumSize(window_, 64, 64);
+    SDL_SetWindowMinimumSize(window_, kMinSize, kMinSize);
+    notePlace();
     try {
         renderer_ = std::make_unique<SdlRenderer>(window_, options.deviceWidth, options.deviceHeight,
                                                   options.softwareRenderer, options.vsync, options.present);
@@ -54,6 +100,7 @@ SdlWindow::SdlWindow(const Options& options) : options_(options) {
 }
 
 SdlWindow::~SdlWindow() {
+    rememberPlace();
     renderer_.reset();
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -105,6 +152,37 @@ std::pair<double, double> SdlWindow::toDevice(double windowX, double windowY) co
     return {(windowX * kx - vp.x) / vp.scale, (windowY * ky - vp.y) / vp.scale};
 }
 
+void SdlWindow::notePlace() {
+    if (!window_ || (SDL_GetWindowFlags(window_) &
+                     (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)))
+        return;
+    WindowSettings::Place p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width <= 0 || p.height <= 0) return;
+    place_ = p;
+    placeKnown_ = true;
+}
+
+void SdlWindow::rememberPlace() {
+    if (options_.settingsFile.empty() || placeSaved_) return;
+    notePlace();
+    if (!placeKnown_) return;
+    placeSaved_ = true;
+    WindowSettings settings = WindowSettings::load(options_.settingsFile);
+    if (settings.place() == place_) return;
+    settings.setPlace(place_);
+    settings.save(options_.settingsFile);
+}
+
+void SdlWindow::pushClose(std::vector<HostEvent>& out) {
+    if (closed_) return;
+    closed_ = true;
+    // The process may end without taking the window down: keep its place now.
+    rememberPlace();
+    out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
+}
+
 void SdlWindow::updateActive(std::vector<HostEvent>& out) {
     bool active = focused_ && !minimized_;
     if (active == active_) return;
@@ -118,16 +196,11 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         out.push_back(HostEvent{kind, x, y});
     };
     switch (e.type) {
-    case SDL_QUIT:
-        if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
-        closed_ = true;
-        break;
+    case SDL_QUIT: pushClose(out); break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-            if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
-            closed_ = true;
-            break;
+        case SDL_WINDOWEVENT_CLOSE: pushClose(out); break;
+        case SDL_WINDOWEVENT_MOVED: notePlace(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; updateActive(out); break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; updateActive(out); break;
         case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; updateActive(out); break;
@@ -139,9 +212,12 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         case SDL_WINDOWEVENT_LEAVE: out.push_back(HostEvent{HostEvent::Kind::PointerOut, 0, 0}); break;
         // Uncovered or resized: show the last frame again, even while the
         // game is paused and runs no frames.
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: repaint_ = true; break;
+        case SDL_WINDOWEVENT_RESIZED:
+            repaint_ = true;
+            notePlace();
+            break;
         default: break;
         }
         break;
@@ -205,8 +281,7 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         if ((k == SDLK_F11 || altEnter) && !e.key.repeat) {
             toggleFullscreen();
         } else if (k == SDLK_q && (mod & KMOD_CTRL)) {
-            if (!closed_) out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
-            closed_ = true;
+            pushClose(out);
         } else if ((k == SDLK_ESCAPE || k == SDLK_SPACE) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
             // Holding Space down does not tap on by itself: a tap is a press.
             if (k == SDLK_SPACE && e.key.repeat) break;

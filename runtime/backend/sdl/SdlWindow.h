@@ -6,6 +6,7 @@
 
 #include "runtime/app/HostEvent.h"
 #include "runtime/backend/sdl/SdlRenderer.h"
+#include "runtime/backend/sdl/WindowSettings.h"
 #include "runtime/render/PixelBuffer.h"
 #include "runtime/render/RenderList.h"
 
@@ -22,8 +23,10 @@ namespace rt {
 // two-finger scroll) as Wheel, focus loss or minimising as Deactivate and
 // their return as Activate, closing or Ctrl+Q as Close, Esc and Space as
 // Key, the pointer leaving the window as PointerOut. When the window is
-// uncovered or resized, poll() shows the last frame again by itself. The
-// frame loop belongs to the caller.
+// uncovered or resized, poll() shows the last frame again by itself. Given
+// a settings file, it opens at the size and place it was closed at (brought
+// back on screen when the displays have changed). The frame loop belongs to
+// the caller.
 class SdlWindow {
 public:
     struct Options {
@@ -36,6 +39,9 @@ public:
         bool vsync = true;
         bool resizable = true;
         SdlRenderer::Present present = SdlRenderer::Present::Auto; // how frames reach the window
+        // The settings file where the window's size and place are kept
+        // between runs ("": forget them). Used when no size is given.
+        std::string settingsFile;
     };
 
     // Throws std::runtime_error when SDL's video, the window or a renderer
@@ -69,6 +75,13 @@ public:
     // with room for the window's frame; below one half, what fits.
     static std::pair<int, int> initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight);
     static constexpr int kFrameAllowanceW = 16, kFrameAllowanceH = 48;
+    static constexpr int kMinSize = 64; // the smallest window, either way
+    // A remembered place brought onto the displays there are now (their
+    // usable areas): kept as it is where it lies wholly on one; otherwise
+    // moved onto the display it overlaps most (the nearest when none), and
+    // made smaller where it is larger than that display.
+    static WindowSettings::Place placeOnScreen(const WindowSettings::Place& saved,
+                                               const std::vector<WindowSettings::Place>& displays);
     // A point in window coordinates, in device pixels (it may fall outside
     // the device screen, in the bars).
     std::pair<double, double> toDevice(double windowX, double windowY) const;
@@ -78,6 +91,11 @@ public:
 
 private:
     void updateActive(std::vector<HostEvent>& out);
+    void pushClose(std::vector<HostEvent>& out);
+    // The window's place while it is neither full screen, maximised nor
+    // minimised: what the next run opens at.
+    void notePlace();
+    void rememberPlace();
 
     Options options_;
     SDL_Window* window_ = nullptr;
@@ -87,6 +105,8 @@ private:
     long long finger_ = -1; // the finger that drives the pointer, -1: none down
     bool mouseDown_ = false;
     bool repaint_ = false; // uncovered or resized since the last poll
+    WindowSettings::Place place_;
+    bool placeKnown_ = false, placeSaved_ = false;
 };
 
 } // namespace rt
