@@ -5,8 +5,8 @@
 
 namespace urno {
 
-Souchi::Souchi(Floor* parentMC, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
-    : myNumber(number), parentMC_(parentMC) {
+Souchi::Souchi(Floor*, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
+    : myNumber(number) {
     layout::bind(*this, "Souchi");
     mouseEnabled = false;
     mouseChildren = false;
