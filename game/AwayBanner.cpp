@@ -8,6 +8,7 @@
 #include "game/Layout.h"
 #include "game/TextFit.h"
 #include "runtime/app/Application.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -93,6 +94,6 @@ void AwayBanner::hideBanner() {
     frameHandle_.remove();
 }
 
-nlohmann::json AwayBanner::fields() const { return {{"stat", stat}, {"awayMs", awayMs}, {"paid", paid}}; }
+nlohmann::json AwayBanner::fields() const { return URNO_FIELDS(stat, awayMs, paid); }
 
 }  // namespace urno

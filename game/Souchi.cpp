@@ -2,6 +2,7 @@
 
 #include "core/MyUtil.h"
 #include "game/Layout.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -72,9 +73,9 @@ void Souchi::play_loop() {
 }
 
 nlohmann::json Souchi::fields() const {
-    return {{"stat", stat},           {"myNumber", myNumber},
-            {"dispCnt", dispCnt},     {"DISP_CNT_MAX", DISP_CNT_MAX},
-            {"pictureNo", pictureNo}, {"pictureNum", bitmapDataArray.size()}};
+    nlohmann::json j = URNO_FIELDS(stat, myNumber, dispCnt, DISP_CNT_MAX, pictureNo);
+    j["pictureNum"] = bitmapDataArray.size();
+    return j;
 }
 
 }  // namespace urno
