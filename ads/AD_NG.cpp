@@ -3,6 +3,7 @@
 #include "ads/AdRules.h"
 #include "runtime/app/Timer.h"
 #include "store/MyFileObject.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -22,7 +23,9 @@ AD_NG::~AD_NG() = default;
 nlohmann::json AD_NG::fields() const {
     nlohmann::json list = nlohmann::json::array();
     for (auto& s : get_ng_list()) list.push_back(s);
-    return {{"url", url}, {"ngArray", list}};
+    nlohmann::json j = URNO_FIELDS(url);
+    j["ngArray"] = list;
+    return j;
 }
 
 std::vector<std::string> AD_NG::get_ng_list() const {

@@ -15,6 +15,7 @@
 #include "runtime/app/Timer.h"
 #include "runtime/display/Stage.h"
 #include "runtime/web/WebView.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -61,12 +62,10 @@ Ad::~Ad() {
 }
 
 nlohmann::json Ad::fields() const {
-    return {{"adUrl", adUrl},       {"adUrl_ram", adUrl_ram}, {"ngFlg", ngFlg},
-            {"compFlg", compFlg},   {"StartFlg", StartFlg},   {"chudanFlg", chudanFlg},
-            {"load_chu_flg", load_chu_flg}, {"load_time", load_time}, {"reload_sec", reload_sec},
-            {"reload_sec_ng", reload_sec_ng}, {"timerCnt", timerCnt}, {"timerFlg", timerFlg},
-            {"adX", adX}, {"adY", adY}, {"adW", adW}, {"adH", adH}, {"airVer", airVer},
-            {"webView", webView != nullptr}};
+    nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, chudanFlg, load_chu_flg, load_time, reload_sec, reload_sec_ng,
+        timerCnt, timerFlg, adX, adY, adW, adH, airVer);
+    j["webView"] = webView != nullptr;
+    return j;
 }
 
 void Ad::emit(const char* type) {

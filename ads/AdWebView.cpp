@@ -4,6 +4,7 @@
 #include "ads/AdRules.h"
 #include "runtime/app/Browser.h"
 #include "runtime/web/WebView.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -13,9 +14,9 @@ AdWebView::AdWebView(AdHost* main, rt::Stage* stage, std::string url)
 AdWebView::~AdWebView() = default;
 
 nlohmann::json AdWebView::fields() const {
-    return {{"adUrl", adUrl},     {"adUrl_ram", adUrl_ram}, {"ngFlg", ngFlg}, {"compFlg", compFlg},
-            {"StartFlg", StartFlg}, {"setFlg", setFlg},     {"adX", adX},     {"adY", adY},
-            {"adW", adW},         {"adH", adH},             {"webView", webView != nullptr}};
+    nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, setFlg, adX, adY, adW, adH);
+    j["webView"] = webView != nullptr;
+    return j;
 }
 
 void AdWebView::newWebView(const char* name) {

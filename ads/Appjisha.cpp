@@ -8,6 +8,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -75,8 +76,9 @@ std::shared_ptr<Appjisha> Appjisha::make(AdHost* main, rt::Stage* stage, const s
 Appjisha::~Appjisha() { closeH_.remove(); }
 
 nlohmann::json Appjisha::fields() const {
-    return {{"stat", stat}, {"displayWidth", displayWidth}, {"displaynHeight", displaynHeight}, {"adUrl", adUrl},
-            {"adZengamen", adZengamen ? adZengamen->fields() : nlohmann::json()}};
+    nlohmann::json j = URNO_FIELDS(stat, displayWidth, displaynHeight, adUrl);
+    j["adZengamen"] = adZengamen ? adZengamen->fields() : nlohmann::json();
+    return j;
 }
 
 void Appjisha::_start() {

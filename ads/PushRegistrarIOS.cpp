@@ -6,6 +6,7 @@
 #include "runtime/push/RemoteNotifier.h"
 #include "store/MyFileObject.h"
 #include "store/SharedKeys.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -27,8 +28,9 @@ PushRegistrarIOS::PushRegistrarIOS(std::string appId, std::string clientId, std:
 PushRegistrarIOS::~PushRegistrarIOS() { *alive_ = false; }
 
 nlohmann::json PushRegistrarIOS::fields() const {
-    return {{"app_id", app_id}, {"client_id", client_id}, {"domain", domain},
-            {"apn_div", apn_div}, {"regDate", regDate}, {"remoteNotifier", remoteNotifier != nullptr}};
+    nlohmann::json j = URNO_FIELDS(app_id, client_id, domain, apn_div, regDate);
+    j["remoteNotifier"] = remoteNotifier != nullptr;
+    return j;
 }
 
 void PushRegistrarIOS::_regist() {

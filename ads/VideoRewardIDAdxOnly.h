@@ -8,6 +8,7 @@
 
 #include "ads/AdLookup.h"
 #include "runtime/net/Url.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -35,7 +36,7 @@ public:
 
     int32_t chudanFlg = 0;
 
-    nlohmann::json fields() const { return {{"url", url}, {"chudanFlg", chudanFlg}}; }
+    nlohmann::json fields() const { return URNO_FIELDS(url, chudanFlg); }
 
 private:
     void answered(const std::string& body) override;

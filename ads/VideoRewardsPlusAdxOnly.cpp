@@ -11,6 +11,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
 #include "runtime/app/Timer.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -37,24 +38,14 @@ nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
     for (int32_t n : isPlayPriority_inter.entries) pool.push_back(n);
     nlohmann::json left = nlohmann::json::array();
     for (int32_t n = 1; n <= 5; ++n) left.push_back(isPlayPriority_inter.left[static_cast<size_t>(n)]);
-    return {{"priority_admob_per_inter", priority_admob_per_inter},
-            {"priority_adx_per_inter", priority_adx_per_inter},
-            {"admob_zone_inter", admob_zone_inter},
-            {"adx_zone_inter", adx_zone_inter},
-            {"admob_zone", admob_zone},
-            {"adx_zone", adx_zone},
-            {"isAdmobCreated", isAdmobCreated},
-            {"isAdxCreated", isAdxCreated},
-            {"isAdmobCreated_inter", isAdmobCreated_inter},
-            {"isAdxCreated_inter", isAdxCreated_inter},
-            {"isPlayPriority_inter", pool},
-            {"isPlayPriority_inter_left", left},
-            {"isVideoPlaying", _isVideoPlaying},
-            {"fukki_no_ad", fukki_no_ad},
-            {"auto_active_ng", auto_active_ng},
-            {"videoLeftFlg", videoLeftFlg},
-            {"inter_disp_cnt_now", inter_disp_cnt_now},
-            {"last_inter_sec", last_inter_sec}};
+    nlohmann::json j = URNO_FIELDS(priority_admob_per_inter, priority_adx_per_inter, admob_zone_inter, adx_zone_inter,
+                                   admob_zone, adx_zone, isAdmobCreated, isAdxCreated, isAdmobCreated_inter,
+                                   isAdxCreated_inter, fukki_no_ad, auto_active_ng, videoLeftFlg, inter_disp_cnt_now,
+                                   last_inter_sec);
+    j["isPlayPriority_inter"] = pool;
+    j["isPlayPriority_inter_left"] = left;
+    j["isVideoPlaying"] = _isVideoPlaying;
+    return j;
 }
 
 void VideoRewardsPlusAdxOnly::create(AdHost* m) {

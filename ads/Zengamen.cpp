@@ -7,6 +7,7 @@
 #include "ads/Ad.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -44,8 +45,9 @@ Zengamen::~Zengamen() {
 }
 
 nlohmann::json Zengamen::fields() const {
-    return {{"stat", stat}, {"timerFlg", timerFlg}, {"displayWidth", displayWidth},
-            {"displaynHeight", displaynHeight}, {"adZengamen", adZengamen ? adZengamen->fields() : nlohmann::json()}};
+    nlohmann::json j = URNO_FIELDS(stat, timerFlg, displayWidth, displaynHeight);
+    j["adZengamen"] = adZengamen ? adZengamen->fields() : nlohmann::json();
+    return j;
 }
 
 void Zengamen::stopDeadline() {

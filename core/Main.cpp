@@ -21,6 +21,7 @@
 #include "runtime/library/Library.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -501,58 +502,17 @@ template <class A> nlohmann::json arr2(const A& a) {
 } // namespace
 
 nlohmann::json Main::fields() const {
-    nlohmann::json j = nlohmann::json::object();
-    j["domain"] = domain;
-    j["appID"] = appID;
-    j["appName"] = appName;
-    j["vNo"] = vNo;
-    j["push_app_id"] = push_app_id;
-    j["push_client_id"] = push_client_id;
-    j["push_domain"] = push_domain;
-    j["web_host"] = web_host;
+    nlohmann::json j = URNO_FIELDS(domain, appID, appName, vNo, push_app_id, push_client_id, push_domain, web_host, stageWidth, stageHeight,
+        displayWidth, displaynHeight, stdX, stdY, chudanFlg, fps, fpsCnt, fpsCheckTime, fpsOkFlg, infoDialogFlg,
+        opPlayFlg, soundNg, mainSoundFlg, blackMCAddFlg, money, tapCount, totalMakeMoney, moneyMax, tapMakeMoney,
+        feverTimeNum, feverTotalMoney, feverMoneyMax, mps, MAIN_MPS, FRAME_RATE, nowTime, lastTime, lastFeverTime,
+        FEVER_KANKAKU_TIME, feverInfoFlg, moneySaveCnt, MONEY_SAVE_CNT_MAX, gameStartFlg, culcFlg, tutoFlg,
+        bossModeFlg, MAIN_ITEM_MAX, FLOOR_NUM_MAX, FLOOR_ITEM_MAX);
     j["crossPromotion"] = arr(crossPromotion);
-    j["stageWidth"] = stageWidth;
-    j["stageHeight"] = stageHeight;
-    j["displayWidth"] = displayWidth;
-    j["displaynHeight"] = displaynHeight;
-    j["stdX"] = stdX;
-    j["stdY"] = stdY;
     j["gameScene"] = gameScene ? nlohmann::json(gameScene->className()) : nlohmann::json(nullptr);
     j["shopScene"] = shopScene ? nlohmann::json(shopScene->className()) : nlohmann::json(nullptr);
     j["dataScene"] = dataScene ? nlohmann::json(dataScene->className()) : nlohmann::json(nullptr);
-    j["chudanFlg"] = chudanFlg;
-    j["fps"] = fps;
-    j["fpsCnt"] = fpsCnt;
-    j["fpsCheckTime"] = fpsCheckTime;
-    j["fpsOkFlg"] = fpsOkFlg;
-    j["infoDialogFlg"] = infoDialogFlg;
-    j["opPlayFlg"] = opPlayFlg;
-    j["soundNg"] = soundNg;
-    j["mainSoundFlg"] = mainSoundFlg;
-    j["blackMCAddFlg"] = blackMCAddFlg;
-    j["money"] = money;
-    j["tapCount"] = tapCount;
-    j["totalMakeMoney"] = totalMakeMoney;
-    j["moneyMax"] = moneyMax;
-    j["tapMakeMoney"] = tapMakeMoney;
-    j["feverTimeNum"] = feverTimeNum;
-    j["feverTotalMoney"] = feverTotalMoney;
-    j["feverMoneyMax"] = feverMoneyMax;
-    j["mps"] = mps;
-    j["MAIN_MPS"] = MAIN_MPS;
-    j["FRAME_RATE"] = FRAME_RATE;
     j["date_obj"] = nowTime; // the clock sample the tick took
-    j["nowTime"] = nowTime;
-    j["lastTime"] = lastTime;
-    j["lastFeverTime"] = lastFeverTime;
-    j["FEVER_KANKAKU_TIME"] = FEVER_KANKAKU_TIME;
-    j["feverInfoFlg"] = feverInfoFlg;
-    j["moneySaveCnt"] = moneySaveCnt;
-    j["MONEY_SAVE_CNT_MAX"] = MONEY_SAVE_CNT_MAX;
-    j["gameStartFlg"] = gameStartFlg;
-    j["culcFlg"] = culcFlg;
-    j["tutoFlg"] = tutoFlg;
-    j["bossModeFlg"] = bossModeFlg;
     j["floorOpenFlgArray"] = arr(floorOpenFlgArray);
     j["souchiNumArray"] = arr(souchiNumArray);
     j["floorMpsArray"] = arr(floorMpsArray);
@@ -560,9 +520,6 @@ nlohmann::json Main::fields() const {
     j["mainItemBuyFlgArray"] = arr(mainItemBuyFlgArray);
     j["floorItemCheckFlgArray"] = arr2(floorItemCheckFlgArray);
     j["mainItemCheckFlgArray"] = arr(mainItemCheckFlgArray);
-    j["MAIN_ITEM_MAX"] = MAIN_ITEM_MAX;
-    j["FLOOR_NUM_MAX"] = FLOOR_NUM_MAX;
-    j["FLOOR_ITEM_MAX"] = FLOOR_ITEM_MAX;
     j["FLOOR_ITEM_MAGNI"] = arr(FLOOR_ITEM_MAGNI);
     j["SOUCHI_MPS_ARRAY"] = arr(SOUCHI_MPS_ARRAY);
     const nlohmann::json ads = adFields();

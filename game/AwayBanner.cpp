@@ -14,6 +14,7 @@
 #include "game/TutoPop.h"
 #include "game/WazaItem.h"
 #include "runtime/app/Application.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -163,6 +164,6 @@ void AwayBanner::hideBanner() {
     frameHandle_.remove();
 }
 
-nlohmann::json AwayBanner::fields() const { return {{"stat", stat}, {"awayMs", awayMs}, {"paid", paid}}; }
+nlohmann::json AwayBanner::fields() const { return URNO_FIELDS(stat, awayMs, paid); }
 
 }  // namespace urno

@@ -19,6 +19,7 @@
 #include "game/YushaMC.h"
 #include "runtime/app/Application.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -855,43 +856,11 @@ void CharaField::_haikei_tapUp(rt::Event&) {
 }
 
 nlohmann::json CharaField::fields() const {
-    return {
-        {"MAIN_URNO_HP_MAX", MAIN_URNO_HP_MAX},
-        {"MAIN_URNO_LV_MAX", MAIN_URNO_LV_MAX},
-        {"coinInUrnoArray", coinInUrnoArray},
-        {"dispCoinTanka", dispCoinTanka},
-        {"mainUrnoLv", mainUrnoLv},
-        {"mainUrnoStat", mainUrnoStat},
-        {"mainUrnoDispCnt", mainUrnoDispCnt},
-        {"mainUrnoHp", mainUrnoHp},
-        {"coinInUrno", coinInUrno},
-        {"tapFlg", tapFlg},
-        {"wazaItemStat", wazaItemStat},
-        {"wazaItemDispCnt", wazaItemDispCnt},
-        {"wazaFlg", wazaFlg},
-        {"wazaTypeNo", wazaTypeNo},
-        {"wazaLv", wazaLv},
-        {"wazaTimeCnt", wazaTimeCnt},
-        {"wazaGaugeWidth", wazaGaugeWidth},
-        {"jishaAdNo", jishaAdNo},
-        {"feverDispStat", feverDispStat},
-        {"feverDispCnt", feverDispCnt},
-        {"jinariFlg", jinariFlg},
-        {"scrollY", scrollY},
-        {"feverTapFlg", feverTapFlg},
-        {"feverMoveMukiFlg", feverMoveMukiFlg},
-        {"urnoSetCnt", urnoSetCnt},
-        {"urnoTypePointArray", urnoTypePointArray},
-        {"feverUrnoNumArray", feverUrnoNumArray},
-        {"MURABITO_STD_X", MURABITO_STD_X},
-        {"MURABITO_STD_Y", MURABITO_STD_Y},
-        {"DESK_STD_X", DESK_STD_X},
-        {"DESK_STD_Y", DESK_STD_Y},
-        {"MAT_STD_X", MAT_STD_X},
-        {"MAT_STD_Y", MAT_STD_Y},
-        {"CH_STD_X", CH_STD_X},
-        {"CH_STD_Y", CH_STD_Y},
-    };
+    return URNO_FIELDS(MAIN_URNO_HP_MAX, MAIN_URNO_LV_MAX, coinInUrnoArray, dispCoinTanka, mainUrnoLv, mainUrnoStat,
+        mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg, wazaTypeNo, wazaLv,
+        wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt, jinariFlg, scrollY, feverTapFlg,
+        feverMoveMukiFlg, urnoSetCnt, urnoTypePointArray, feverUrnoNumArray, MURABITO_STD_X, MURABITO_STD_Y,
+        DESK_STD_X, DESK_STD_Y, MAT_STD_X, MAT_STD_Y, CH_STD_X, CH_STD_Y);
 }
 
 }  // namespace urno

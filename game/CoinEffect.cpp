@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/Layout.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -47,7 +48,7 @@ void CoinEffect::play_loop() {
 }
 
 nlohmann::json CoinEffect::fields() const {
-    return {{"stat", stat}, {"myNumber", myNumber}, {"dispCnt", dispCnt}, {"DISP_CNT_MAX", DISP_CNT_MAX}};
+    return URNO_FIELDS(stat, myNumber, dispCnt, DISP_CNT_MAX);
 }
 
 }  // namespace urno

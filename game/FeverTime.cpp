@@ -13,6 +13,7 @@
 #include "game/SceneSteps.h"
 #include "runtime/base/Num.h"
 #include "runtime/value/Value.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -274,16 +275,8 @@ void FeverTime::setJinariSound(int32_t f) {
 }
 
 nlohmann::json FeverTime::fields() const {
-    return {{"feverStat", feverStat},
-            {"feverTimeCnt", feverTimeCnt},
-            {"FEVER_TIME_CNT_MAX", FEVER_TIME_CNT_MAX},
-            {"feverUrnoMoney", feverUrnoMoney},
-            {"feverTotalMoney", feverTotalMoney},
-            {"feverUrnoMoneyKiroku", feverUrnoMoneyKiroku},
-            {"FEVER_DISP_CNT_MAX", FEVER_DISP_CNT_MAX},
-            {"feverDispCnt", feverDispCnt},
-            {"feverTutoFlg", feverTutoFlg},
-            {"jinariSoundFlg", jinariSoundFlg}};
+    return URNO_FIELDS(feverStat, feverTimeCnt, FEVER_TIME_CNT_MAX, feverUrnoMoney, feverTotalMoney, feverUrnoMoneyKiroku,
+        FEVER_DISP_CNT_MAX, feverDispCnt, feverTutoFlg, jinariSoundFlg);
 }
 
 }  // namespace urno

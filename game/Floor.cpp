@@ -12,6 +12,7 @@
 #include "game/Souchi.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -236,23 +237,9 @@ int32_t Floor::getCoinEffectIndex() const {
 }
 
 nlohmann::json Floor::fields() const {
-    return {{"myNumber", myNumber},
-            {"openedFlg", openedFlg},
-            {"SOUCHI_Y_NUM", SOUCHI_Y_NUM},
-            {"SOUCHI_X_NUM", SOUCHI_X_NUM},
-            {"SOUCHI_NUM", SOUCHI_NUM},
-            {"KANKAKU_WIDTH", KANKAKU_WIDTH},
-            {"KANKAKU_HEIGHT", KANKAKU_HEIGHT},
-            {"SOUCHI_STD_X", SOUCHI_STD_X},
-            {"SOUCHI_STD_Y", SOUCHI_STD_Y},
-            {"YUSHA_NUM", YUSHA_NUM},
-            {"COIN_EFF_NUM", COIN_EFF_NUM},
-            {"floorLv", floorLv},
-            {"dispSouchiNum", dispSouchiNum},
-            {"OPEN_ANIME_CNT_MAX", OPEN_ANIME_CNT_MAX},
-            {"openAnimeFlg", openAnimeFlg},
-            {"openAnimeCnt", openAnimeCnt},
-            {"closedBMCnt", closedBMCnt}};
+    return URNO_FIELDS(myNumber, openedFlg, SOUCHI_Y_NUM, SOUCHI_X_NUM, SOUCHI_NUM, KANKAKU_WIDTH, KANKAKU_HEIGHT, SOUCHI_STD_X,
+        SOUCHI_STD_Y, YUSHA_NUM, COIN_EFF_NUM, floorLv, dispSouchiNum, OPEN_ANIME_CNT_MAX, openAnimeFlg,
+        openAnimeCnt, closedBMCnt);
 }
 
 }  // namespace urno

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -16,7 +17,7 @@ public:
     int32_t getNumber() const { return myNumber < 0 ? -1 : myNumber; }
 
     std::string className() const override { return "FloorBtn"; }
-    nlohmann::json fields() const override { return {{"myNumber", myNumber}}; }
+    nlohmann::json fields() const override { return URNO_FIELDS(myNumber); }
 };
 
 }  // namespace urno

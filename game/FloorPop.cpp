@@ -8,6 +8,7 @@
 #include "game/TextFit.h"
 #include "runtime/app/Application.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -188,18 +189,8 @@ void FloorPop::_close() {
 }
 
 nlohmann::json FloorPop::fields() const {
-    return {{"stat", stat},
-            {"floorNo", floorNo},
-            {"souchiPrice", souchiPrice},
-            {"floorName", floorName},
-            {"failFlg", failFlg},
-            {"failDispCnt", failDispCnt},
-            {"FAIL_DISP_CNT_MAX", FAIL_DISP_CNT_MAX},
-            {"PRICE_TEXT_STDX", PRICE_TEXT_STDX},
-            {"PRICE_TEXT_STDY", PRICE_TEXT_STDY},
-            {"preRndNum", preRndNum},
-            {"shade", shade},
-            {"levelUp", levelUp}};
+    return URNO_FIELDS(stat, floorNo, souchiPrice, floorName, failFlg, failDispCnt, FAIL_DISP_CNT_MAX, PRICE_TEXT_STDX,
+        PRICE_TEXT_STDY, preRndNum, shade, levelUp);
 }
 
 }  // namespace urno

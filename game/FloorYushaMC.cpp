@@ -6,6 +6,7 @@
 #include "game/Souchi.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -138,20 +139,8 @@ void FloorYushaMC::play_loop() {
 }
 
 nlohmann::json FloorYushaMC::fields() const {
-    return {{"stat", stat},
-            {"myNumber", myNumber},
-            {"YUSHA_TYPE_NUM", YUSHA_TYPE_NUM},
-            {"urnoNum", urnoNum},
-            {"nowUrnoNum", nowUrnoNum},
-            {"nextUrnoNum", nextUrnoNum},
-            {"moveStat", moveStat},
-            {"mukiNo", mukiNo},
-            {"stopCnt", stopCnt},
-            {"stopCntMax", stopCntMax},
-            {"MOVE_SPEED", MOVE_SPEED},
-            {"moveXCnt", moveXCnt},
-            {"moveYCnt", moveYCnt},
-            {"lookNo", lookNo}};
+    return URNO_FIELDS(stat, myNumber, YUSHA_TYPE_NUM, urnoNum, nowUrnoNum, nextUrnoNum, moveStat, mukiNo, stopCnt, stopCntMax,
+        MOVE_SPEED, moveXCnt, moveYCnt, lookNo);
 }
 
 }  // namespace urno

@@ -24,6 +24,7 @@
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/TextField.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -660,30 +661,11 @@ void GameScene::_floorBtnUp(int32_t i, double stageY) {
 }
 
 nlohmann::json GameScene::fields() const {
-    nlohmann::json j = {{"displaynHeight", displaynHeight},
-                        {"displayWidth", displayWidth},
-                        {"stageHeight", stageHeight},
-                        {"stageWidth", stageWidth},
-                        {"stdX", stdX},
-                        {"stdY", stdY},
-                        {"FLOOR_NUM_MAX", FLOOR_NUM_MAX},
-                        {"CHARA_FIELD_HEIGHT", CHARA_FIELD_HEIGHT},
-                        {"FLOOR_HEIGHT", FLOOR_HEIGHT},
-                        {"MENU_BAR_HEIGHT", MENU_BAR_HEIGHT},
-                        {"INFO_BAR_HEIGHT", INFO_BAR_HEIGHT},
-                        {"MAX_Y", MAX_Y},
-                        {"MIN_Y", MIN_Y},
-                        {"gameFlg", gameFlg},
-                        {"tutoDispCnt", tutoDispCnt},
-                        {"TUTO_DISP_CNT_MAX", TUTO_DISP_CNT_MAX},
-                        {"gotoBossModeFlg", gotoBossModeFlg},
-                        {"gotoBossModeCnt", gotoBossModeCnt},
-                        {"GOTO_BOSS_MODE_CNT_MAX", GOTO_BOSS_MODE_CNT_MAX},
-                        {"floorTapFlg", floorTapFlg},
-                        {"floorTapY", floorTapY},
-                        {"shopInfoFlg", shopInfoFlg},
-                        {"feverHelpDispFlg", feverHelpDispFlg},
-                        {"openAnimeNum", openAnimeBDArray.size()}};
+    nlohmann::json j = URNO_FIELDS(displaynHeight, displayWidth, stageHeight, stageWidth, stdX, stdY, FLOOR_NUM_MAX,
+                                   CHARA_FIELD_HEIGHT, FLOOR_HEIGHT, MENU_BAR_HEIGHT, INFO_BAR_HEIGHT, MAX_Y, MIN_Y,
+                                   gameFlg, tutoDispCnt, TUTO_DISP_CNT_MAX, gotoBossModeFlg, gotoBossModeCnt,
+                                   GOTO_BOSS_MODE_CNT_MAX, floorTapFlg, floorTapY, shopInfoFlg, feverHelpDispFlg);
+    j["openAnimeNum"] = openAnimeBDArray.size();
     nlohmann::json fever = feverTime.fields();
     for (auto& [k, v] : fever.items()) j[k] = v;
     if (yScroll) j["yScroll"] = yScroll->fields();

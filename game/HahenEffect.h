@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -24,7 +25,7 @@ public:
     bool _isActive() const { return stat != 0; }
 
     std::string className() const override { return "HahenEffect"; }
-    nlohmann::json fields() const override { return {{"stat", stat}}; }
+    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
 };
 
 }  // namespace urno

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/FieldArt.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -53,7 +54,7 @@ void Haikei::_reset() {
 }
 
 nlohmann::json Haikei::fields() const {
-    return {{"STAGE_WIDTH", STAGE_WIDTH}, {"STAGE_HEIGHT", STAGE_HEIGHT}};
+    return URNO_FIELDS(STAGE_WIDTH, STAGE_HEIGHT);
 }
 
 }  // namespace urno

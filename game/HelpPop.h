@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -26,7 +27,7 @@ public:
     void _close_btn();
 
     std::string className() const override { return "HelpPop"; }
-    nlohmann::json fields() const override { return {{"stat", stat}}; }
+    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
 
 private:
     GameScene* parentMC_ = nullptr;

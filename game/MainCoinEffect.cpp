@@ -5,6 +5,7 @@
 #include "core/MyUtil.h"
 #include "game/CharaField.h"
 #include "game/FieldArt.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -62,15 +63,7 @@ void MainCoinEffect::play_loop() {
 }
 
 nlohmann::json MainCoinEffect::fields() const {
-    return {{"stat", stat},
-            {"cnt", cnt},
-            {"g", g},
-            {"v0", v0},
-            {"speedY", speedY},
-            {"speedX", speedX},
-            {"COIN_GATHER_POSX", COIN_GATHER_POSX},
-            {"COIN_GATHER_POSY", COIN_GATHER_POSY},
-            {"price", price}};
+    return URNO_FIELDS(stat, cnt, g, v0, speedY, speedX, COIN_GATHER_POSX, COIN_GATHER_POSY, price);
 }
 
 }  // namespace urno

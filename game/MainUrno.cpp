@@ -1,6 +1,7 @@
 #include "game/MainUrno.h"
 
 #include "game/FieldArt.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -41,7 +42,7 @@ void MainUrno::_del() {
 }
 
 nlohmann::json MainUrno::fields() const {
-    return {{"myNumber", myNumber}, {"stat", stat}, {"typeNo", typeNo}};
+    return URNO_FIELDS(myNumber, stat, typeNo);
 }
 
 }  // namespace urno

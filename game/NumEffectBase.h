@@ -7,6 +7,7 @@
 
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TextField.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -24,7 +25,7 @@ public:
     void play_loop();
     bool _isActive() const { return stat != 0; }
 
-    nlohmann::json fields() const override { return {{"stat", stat}, {"cnt", cnt}}; }
+    nlohmann::json fields() const override { return URNO_FIELDS(stat, cnt); }
 
 protected:
     // Fully opaque while cnt <= opaqueCnt, rising `rise` units a frame.

@@ -4,6 +4,7 @@
 #include "game/GameScene.h"
 #include "game/Layout.h"
 #include "sound/SoundMaster.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -146,7 +147,9 @@ void OpPop::_op_mc_down() {
 }
 
 nlohmann::json OpPop::fields() const {
-    return {{"stat", stat}, {"modeFlg", modeFlg}, {"waitFlg", waitFlg}, {"opFrame", op_mc->currentFrame()}};
+    nlohmann::json j = URNO_FIELDS(stat, modeFlg, waitFlg);
+    j["opFrame"] = op_mc->currentFrame();
+    return j;
 }
 
 }  // namespace urno

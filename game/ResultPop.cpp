@@ -8,6 +8,7 @@
 #include "game/FieldArt.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -222,17 +223,8 @@ void ResultPop::_close_btn(rt::Event&) {
 }
 
 nlohmann::json ResultPop::fields() const {
-    return {{"stat", stat},
-            {"dispFlg", dispFlg},
-            {"dispCnt", dispCnt},
-            {"FRAME_RATE", FRAME_RATE},
-            {"urnoNumArray", urnoNumArray},
-            {"urnoTypePointArray", urnoTypePointArray},
-            {"mps", mps},
-            {"feverTotalMoney", feverTotalMoney},
-            {"updateFlg", updateFlg},
-            {"urnoMoneyStr", urnoMoneyStr},
-            {"feverTotalMoneyStr", feverTotalMoneyStr}};
+    return URNO_FIELDS(stat, dispFlg, dispCnt, FRAME_RATE, urnoNumArray, urnoTypePointArray, mps, feverTotalMoney, updateFlg,
+        urnoMoneyStr, feverTotalMoneyStr);
 }
 
 }  // namespace urno

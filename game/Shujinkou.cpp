@@ -2,6 +2,7 @@
 
 #include "core/MyUtil.h"
 #include "game/FieldArt.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -42,7 +43,7 @@ void Shujinkou::play_loop() {
 }
 
 nlohmann::json Shujinkou::fields() const {
-    return {{"attackCnt", attackCnt}, {"attackFlg", attackFlg}, {"preFrame", preFrame}};
+    return URNO_FIELDS(attackCnt, attackFlg, preFrame);
 }
 
 }  // namespace urno

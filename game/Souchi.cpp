@@ -2,11 +2,12 @@
 
 #include "core/MyUtil.h"
 #include "game/Layout.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
-Souchi::Souchi(Floor* parentMC, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
-    : myNumber(number), parentMC_(parentMC) {
+Souchi::Souchi(Floor*, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
+    : myNumber(number) {
     layout::bind(*this, "Souchi");
     mouseEnabled = false;
     mouseChildren = false;
@@ -72,9 +73,9 @@ void Souchi::play_loop() {
 }
 
 nlohmann::json Souchi::fields() const {
-    return {{"stat", stat},           {"myNumber", myNumber},
-            {"dispCnt", dispCnt},     {"DISP_CNT_MAX", DISP_CNT_MAX},
-            {"pictureNo", pictureNo}, {"pictureNum", bitmapDataArray.size()}};
+    nlohmann::json j = URNO_FIELDS(stat, myNumber, dispCnt, DISP_CNT_MAX, pictureNo);
+    j["pictureNum"] = bitmapDataArray.size();
+    return j;
 }
 
 }  // namespace urno

@@ -39,7 +39,6 @@ public:
 
 private:
     void showPicture(int32_t k);
-    Floor* parentMC_;
     std::shared_ptr<rt::Bitmap> bm_;
 };
 

@@ -3,6 +3,7 @@
 #include "core/MyUtil.h"
 #include "game/CharaField.h"
 #include "game/FieldArt.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -43,8 +44,7 @@ void WazaItem::play_loop() {
 }
 
 nlohmann::json WazaItem::fields() const {
-    return {{"stat", stat}, {"cnt", cnt},       {"g", g},          {"typeNo", typeNo},
-            {"v0", v0},     {"speedY", speedY}, {"speedX", speedX}};
+    return URNO_FIELDS(stat, cnt, g, typeNo, v0, speedY, speedX);
 }
 
 }  // namespace urno

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -169,16 +170,7 @@ void YScroll::_unlock() {
 }
 
 nlohmann::json YScroll::fields() const {
-    return {{"MAX_Y", MAX_Y},
-            {"MIN_Y", MIN_Y},
-            {"objStdYArray", objStdYArray},
-            {"mouseDownFlg", mouseDownFlg},
-            {"zeroFlg", zeroFlg},
-            {"loopMovementY", loopMovementY},
-            {"movementY", movementY},
-            {"click_Y", click_Y},
-            {"def_click_Y", def_click_Y},
-            {"lockFlg", lockFlg}};
+    return URNO_FIELDS(MAX_Y, MIN_Y, objStdYArray, mouseDownFlg, zeroFlg, loopMovementY, movementY, click_Y, def_click_Y, lockFlg);
 }
 
 }  // namespace urno

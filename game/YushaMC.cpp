@@ -7,6 +7,7 @@
 #include "game/CharaField.h"
 #include "game/FieldArt.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -90,18 +91,8 @@ void YushaMC::_del() {
 }
 
 nlohmann::json YushaMC::fields() const {
-    return {{"myNumber", myNumber},
-            {"stat", stat},
-            {"YUSHA_TYPE_NUM", YUSHA_TYPE_NUM},
-            {"SPEED_X", SPEED_X},
-            {"stdX", stdX},
-            {"stdY", stdY},
-            {"stdXbarake", stdXbarake},
-            {"barakeSpeedX", barakeSpeedX},
-            {"barakeSpeedY", barakeSpeedY},
-            {"kaifukuY", kaifukuY},
-            {"moveYStartFlg", moveYStartFlg},
-            {"lookNo", lookNo}};
+    return URNO_FIELDS(myNumber, stat, YUSHA_TYPE_NUM, SPEED_X, stdX, stdY, stdXbarake, barakeSpeedX, barakeSpeedY, kaifukuY,
+        moveYStartFlg, lookNo);
 }
 
 }  // namespace urno

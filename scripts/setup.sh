@@ -5,4 +5,4 @@ set -eu
 # shellcheck disable=SC2086
 need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   fonts-dotgothic16 libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev googletest libgtest-dev \
-  libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev strace
+  libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev strace clang

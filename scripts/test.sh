@@ -11,6 +11,9 @@ jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 cmake --preset test >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+# clang, warnings as errors too: it reports what GCC lets pass. Built only.
+cmake --preset clang >/dev/null
+cmake --build --preset clang -j "$jobs"
 # The browser build: the scenario scripts under node, then the page in
 # headless chromium (installed here when missing; skipped, saying so, where
 # it cannot be had).

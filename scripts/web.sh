@@ -111,14 +111,13 @@ serve() {
   standin="$native/tools/standin/urno-standin"
   if [ -x "$standin" ]; then
     work=$(mktemp -d)
-    "$standin" --port 0 --port-file "$work/port" --lifetime 86400 >/dev/null 2>&1 &
-    spid=$!
+    trap 'rm -rf "$work"' EXIT INT TERM
+    started=$(sh tools/standin/start.sh "$standin" "$work" 86400)
+    spid=${started% *} sport=${started#* }
     trap 'kill $spid 2>/dev/null; rm -rf "$work"' EXIT INT TERM
-    i=0
-    while [ ! -s "$work/port" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
     echo "serving $out with the stand-in ad server on"
     echo "  http://127.0.0.1:$port/?setting=domain=127.0.0.1:$port&setting=push_domain=127.0.0.1:$port"
-    "$py" tests/web/serve.py "$out" "$port" --standin "127.0.0.1:$(cat "$work/port")" >/dev/null
+    "$py" tests/web/serve.py "$out" "$port" --standin "127.0.0.1:$sport" >/dev/null
   else
     echo "serving $out on http://127.0.0.1:$port/"
     exec "$py" tests/web/serve.py "$out" "$port" >/dev/null

@@ -8,6 +8,7 @@
 #include "game/SceneSteps.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopPro.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -151,18 +152,8 @@ void DataScene::_shop_btn() {
 }
 
 nlohmann::json DataScene::fields() const {
-    return {{"sceneNo", sceneNo},
-            {"stdX", stdX},
-            {"stdY", stdY},
-            {"displayWidth", displayWidth},
-            {"displaynHeight", displaynHeight},
-            {"stageWidth", stageWidth},
-            {"stageHeight", stageHeight},
-            {"chLv", chLv},
-            {"shougouArray", shougouArray},
-            {"shopInfoFlg", shopInfoFlg},
-            {"feverStat", feverStat},
-            {"gameFlg", gameFlg}};
+    return URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight, chLv, shougouArray, shopInfoFlg,
+        feverStat, gameFlg);
 }
 
 }  // namespace urno

@@ -2,6 +2,7 @@
 
 #include "shop/ShopPro.h"
 #include "shop/ShopScene.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -42,11 +43,7 @@ void ItemPop::closeThroughScreen() {
 
 nlohmann::json ItemPop::fields() const {
     nlohmann::json j = ItemPopBase::fields();
-    j["floorNo"] = floorNo;
-    j["floorName"] = floorName;
-    j["floorNameShort"] = floorNameShort;
-    j["FLOOR_ITEM_MAGNI"] = FLOOR_ITEM_MAGNI;
-    j["FLOOR_ITEM_UNLOCK_NUM"] = FLOOR_ITEM_UNLOCK_NUM;
+    j.update(URNO_FIELDS(floorNo, floorName, floorNameShort, FLOOR_ITEM_MAGNI, FLOOR_ITEM_UNLOCK_NUM));
     return j;
 }
 

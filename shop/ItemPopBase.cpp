@@ -6,6 +6,7 @@
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/ShopScene.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -133,19 +134,8 @@ void ItemPopBase::_buy_btn() {
 }
 
 nlohmann::json ItemPopBase::fields() const {
-    return {{"stat", stat},
-            {"itemNo", itemNo},
-            {"unlockFlg", unlockFlg},
-            {"buyFlg", buyFlg},
-            {"itemPrice", itemPrice},
-            {"itemName", itemName},
-            {"failFlg", failFlg},
-            {"failDispCnt", failDispCnt},
-            {"FAIL_DISP_CNT_MAX", FAIL_DISP_CNT_MAX},
-            {"PRICE_TEXT_STDX", PRICE_TEXT_STDX},
-            {"PRICE_TEXT_STDY", PRICE_TEXT_STDY},
-            {"preRndNum", preRndNum},
-            {"shade", shade}};
+    return URNO_FIELDS(stat, itemNo, unlockFlg, buyFlg, itemPrice, itemName, failFlg, failDispCnt, FAIL_DISP_CNT_MAX,
+        PRICE_TEXT_STDX, PRICE_TEXT_STDY, preRndNum, shade);
 }
 
 }  // namespace urno

@@ -3,6 +3,7 @@
 #include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -63,7 +64,7 @@ void LinePop::popRemove() {
 }
 
 nlohmann::json LinePop::fields() const {
-    return {{"stat", stat}, {"okSeStr", okSeStr}, {"noSeStr", noSeStr}};
+    return URNO_FIELDS(stat, okSeStr, noSeStr);
 }
 
 }  // namespace urno

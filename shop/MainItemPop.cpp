@@ -2,6 +2,7 @@
 
 #include "shop/ShopPro.h"
 #include "shop/ShopScene.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -38,8 +39,7 @@ void MainItemPop::closeThroughScreen() {
 
 nlohmann::json MainItemPop::fields() const {
     nlohmann::json j = ItemPopBase::fields();
-    j["MAIN_ITEM_MAGNI"] = MAIN_ITEM_MAGNI;
-    j["MAIN_ITEM_UNLOCK_NUM"] = MAIN_ITEM_UNLOCK_NUM;
+    j.update(URNO_FIELDS(MAIN_ITEM_MAGNI, MAIN_ITEM_UNLOCK_NUM));
     return j;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "runtime/display/TextField.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -30,7 +31,7 @@ std::shared_ptr<rt::MovieClip> ShopFloor::itemIcon(int32_t j) const {
 }
 
 nlohmann::json ShopFloor::fields() const {
-    return {{"myNumber", myNumber}, {"releaseFlg", releaseFlg}};
+    return URNO_FIELDS(myNumber, releaseFlg);
 }
 
 }  // namespace urno

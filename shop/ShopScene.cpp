@@ -16,6 +16,7 @@
 #include "shop/ShopFloor.h"
 #include "shop/ShopMain.h"
 #include "shop/ShopPro.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -417,20 +418,8 @@ void ShopScene::_line_btn() {
 }
 
 nlohmann::json ShopScene::fields() const {
-    nlohmann::json j = {{"sceneNo", sceneNo},
-                        {"stdX", stdX},
-                        {"stdY", stdY},
-                        {"displayWidth", displayWidth},
-                        {"displaynHeight", displaynHeight},
-                        {"stageWidth", stageWidth},
-                        {"stageHeight", stageHeight},
-                        {"FLOOR_NUM_MAX", FLOOR_NUM_MAX},
-                        {"MAX_Y", MAX_Y},
-                        {"MIN_Y", MIN_Y},
-                        {"floorTapFlg", floorTapFlg},
-                        {"floorTapY", floorTapY},
-                        {"feverStat", feverStat},
-                        {"gameFlg", gameFlg}};
+    nlohmann::json j = URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight,
+                                   FLOOR_NUM_MAX, MAX_Y, MIN_Y, floorTapFlg, floorTapY, feverStat, gameFlg);
     if (yScroll) j["yScroll"] = yScroll->fields();
     return j;
 }

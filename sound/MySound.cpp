@@ -6,6 +6,7 @@
 #include "runtime/audio/Audio.h"
 #include "runtime/base/Num.h"
 #include "sound/MySoundManager.h"
+#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -241,36 +242,14 @@ void MySound::sound_loop() {
 }
 
 nlohmann::json MySound::fields() const {
-    return {
-        {"namae", namae},
-        {"SoundClass", SoundClass},
-        {"sound", sound ? nlohmann::json(SoundClass) : nlohmann::json(nullptr)},
-        {"soundChannel",
-         soundChannel ? nlohmann::json({{"position", soundChannel->position()}, {"volume", soundChannel->volume()}})
-                      : nlohmann::json(nullptr)},
-        {"soundTran", soundTran},
-        {"startTime", startTime},
-        {"loops", loops},
-        {"defVol", defVol},
-        {"soundLen", soundLen},
-        {"playFlg", playFlg},
-        {"loop_cnt", loop_cnt},
-        {"offFlg", offFlg},
-        {"chudanFlg", chudanFlg},
-        {"chudan_position", chudan_position},
-        {"rePlayFlg", rePlayFlg},
-        {"nowPos", nowPos},
-        {"fadeFlg", fadeFlg},
-        {"fadeVol", fadeVol},
-        {"fadeLen", fadeLen},
-        {"fadeCnt", fadeCnt},
-        {"fadeArray", fadeArray},
-        {"namiFlg", namiFlg},
-        {"loopFlg", loopFlg},
-        {"volumeArr", volumeArr},
-        {"posArr", posArr},
-        {"lastPlayTime", lastPlayTime},
-    };
+    nlohmann::json j = URNO_FIELDS(namae, SoundClass, soundTran, startTime, loops, defVol, soundLen, playFlg, loop_cnt, offFlg, chudanFlg,
+        chudan_position, rePlayFlg, nowPos, fadeFlg, fadeVol, fadeLen, fadeCnt, fadeArray, namiFlg, loopFlg,
+        volumeArr, posArr, lastPlayTime);
+    j["sound"] = sound ? nlohmann::json(SoundClass) : nlohmann::json(nullptr);
+    j["soundChannel"] = soundChannel ? nlohmann::json({{"position", soundChannel->position()},
+                                                       {"volume", soundChannel->volume()}})
+                                     : nlohmann::json(nullptr);
+    return j;
 }
 
 }  // namespace urno

@@ -8,6 +8,7 @@
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MfoAlertDialog.h"
 #include "store/MfoRules.h"
+#include "runtime/display/Fields.h"
 
 using rt::FileStream;
 using rt::PrivateFiles;
@@ -592,27 +593,11 @@ void MyFileObject::_onInitButton() {
 // --- for the runner ------------------------------------------------------------
 
 nlohmann::json MyFileObject::fieldsJson() const {
-    return {
-        {"fileName", fileName},
-        {"loaded_iterator", loaded_iterator},
-        {"activationFlg", activationFlg},
-        {"exitFlg", exitFlg},
-        {"IGNORE_FLG", IGNORE_FLG},
-        {"LAST_WRITE_NO", LAST_WRITE_NO},
-        {"FILE_STATUS", FILE_STATUS},
-        {"primErrorFlg", primErrorFlg},
-        {"secoErrorFlg", secoErrorFlg},
-        {"mastErrorFlg", mastErrorFlg},
-        {"DENY_FLG", DENY_FLG},
-        {"CLOSED_FLG", CLOSED_FLG},
-        {"_size", _size},
-        {"isExist", isExist()},
-        {"memento_main_children", memento_main_children},
-        {"_spaceAvailable", _spaceAvailable},
-        {"LESS_MEMORY_FLG", LESS_MEMORY_FLG},
-        {"ALERT_FLG", ALERT_FLG},
-        {"ERROR_FLG", ERROR_FLG},
-        {"RESET_DIALOG_FLG", RESET_DIALOG_FLG},
-        {"version", _myVersion},
-    };
+    nlohmann::json j = URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO,
+                                   FILE_STATUS, primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size,
+                                   memento_main_children, _spaceAvailable, LESS_MEMORY_FLG, ALERT_FLG, ERROR_FLG,
+                                   RESET_DIALOG_FLG);
+    j["isExist"] = isExist();
+    j["version"] = _myVersion;
+    return j;
 }

@@ -12,7 +12,6 @@
 #include "runtime/net/Url.h"
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
-#include "runtime/web/PngDecoder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     rt::installSdlImageDecoder(); // the program's decoder, as the game installs it
@@ -54,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (px && (uint64_t(px->width()) * px->height() > 256 * 256 ||
                    uint64_t(px->width()) * px->height() > uint64_t(h.width) * h.height))
             __builtin_trap();
-        (void)rt::decodePng(body, 256 * 256); // the runtime's own, for builds without the library
         break;
     }
     case 3: {

@@ -67,7 +67,7 @@ void filterRow(const uint8_t* cur, const uint8_t* up, size_t n, std::vector<uint
 
 } // namespace
 
-std::vector<uint8_t> encodePng(const PixelBuffer& image) {
+std::vector<uint8_t> encodePng(const PixelBuffer& image, const PngPacking& packing) {
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0) return {};
     const size_t rowBytes = static_cast<size_t>(w) * 4;
@@ -85,7 +85,12 @@ std::vector<uint8_t> encodePng(const PixelBuffer& image) {
             d[2] = static_cast<uint8_t>(p);
             d[3] = static_cast<uint8_t>(p >> 24);
         }
-        filterRow(cur.data(), y > 0 ? up.data() : nullptr, rowBytes, raw);
+        if (packing.filterRows) {
+            filterRow(cur.data(), y > 0 ? up.data() : nullptr, rowBytes, raw);
+        } else {
+            raw.push_back(0);
+            raw.insert(raw.end(), cur.begin(), cur.end());
+        }
         std::swap(cur, up);
     }
 
@@ -95,13 +100,13 @@ std::vector<uint8_t> encodePng(const PixelBuffer& image) {
     put32(ihdr, static_cast<uint32_t>(h));
     ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, adaptive filters, no interlace
     chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", zlibCompress(raw.data(), raw.size()));
+    chunk(out, "IDAT", packing.compress ? packing.compress(raw.data(), raw.size()) : zlibCompress(raw.data(), raw.size()));
     chunk(out, "IEND", {});
     return out;
 }
 
-bool writePng(const std::string& path, const PixelBuffer& image) {
-    std::vector<uint8_t> bytes = encodePng(image);
+bool writePng(const std::string& path, const PixelBuffer& image, const PngPacking& packing) {
+    std::vector<uint8_t> bytes = encodePng(image, packing);
     if (bytes.empty()) return false;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) return false;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "runtime/web/PngDecoder.h"
-
 namespace rt {
 
 namespace {
@@ -125,12 +123,9 @@ std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixel
     ImageHeader h = readImageHeader(bytes);
     if (h.format == ImageHeader::Format::Unknown || h.width == 0 || h.height == 0) return nullptr;
     if (uint64_t(h.width) * h.height > maxPixels) return nullptr;
-    std::shared_ptr<PixelBuffer> out;
-    if (auto& d = installed()) {
-        out = d->decode(bytes, h);
-    } else if (h.format == ImageHeader::Format::Png) {
-        out = decodePng(bytes, maxPixels);
-    }
+    auto& d = installed();
+    if (!d) return nullptr;
+    std::shared_ptr<PixelBuffer> out = d->decode(bytes, h);
     // Whatever the decoder made must be what the header promised.
     if (out && (uint32_t(out->width()) != h.width || uint32_t(out->height()) != h.height) &&
         uint64_t(out->width()) * out->height() > maxPixels)

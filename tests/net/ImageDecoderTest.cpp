@@ -124,11 +124,9 @@ TEST_F(ImageDecoding, DamagedAndUnknownBytesGiveNothing) {
     (void)decodeImage(flipped); // may or may not decode; must not crash
 }
 
-TEST(ImageDecodingWithoutALibrary, OnlyPngIsDecodedByTheRuntimeItself) {
+TEST(ImageDecodingWithoutALibrary, NothingIsDecoded) {
     setImageDecoder(nullptr);
-    auto png = decodeImage(pngOf(3, 2));
-    ASSERT_TRUE(png);
-    EXPECT_EQ(png->pixel(1, 1), 0xFF00FF00u);
+    EXPECT_FALSE(decodeImage(pngOf(3, 2)));
     EXPECT_FALSE(decodeImage(pictures::jpeg));
     EXPECT_FALSE(decodeImage(pictures::gif));
 }

@@ -11,7 +11,6 @@
 #include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
-#include "runtime/web/PngDecoder.h"
 #include "runtime/web/WebView.h"
 #include "tools/standin/StandinServer.h"
 
@@ -301,7 +300,7 @@ TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
     EXPECT_FALSE(view->surface()) << "a detached view does not show";
 }
 
-TEST(PngDecoder, DecodesTheStandinPictureAndRefusesDamage) {
+TEST(StandinPicture, DecodesAndDamageIsRefused) {
     standin::Server server;
     ASSERT_TRUE(server.start(0));
     Http::instance().setTransport(nullptr);
@@ -313,19 +312,21 @@ TEST(PngDecoder, DecodesTheStandinPictureAndRefusesDamage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();
-    auto png = decodePng(bytes);
+    setImageDecoder(makeSdlImageDecoder());
+    auto png = decodeImage(bytes);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width(), 16);
     EXPECT_EQ(png->pixel(0, 0) >> 24, 0u) << "transparent corner";
-    EXPECT_EQ(png->pixel(8, 8) >> 24, 255u);
-    // columns: damage → no picture
+    EXPECT_EQ(png->pixel(8, 8), 0xFFFFD848u) << "the coin's gold";
+    // damage: no picture
     std::string cut = bytes.substr(0, bytes.size() / 2);
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x55;
     std::string hugeHeader = bytes;
     hugeHeader[16] = 0x7f; // width far past the limit
-    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodePng(*bad));
-    (void)decodePng(flipped); // may or may not decode; must not crash
-    EXPECT_FALSE(decodePng("not a png"));
-    EXPECT_FALSE(decodePng(""));
+    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(*bad));
+    (void)decodeImage(flipped); // may or may not decode; must not crash
+    EXPECT_FALSE(decodeImage("not a png"));
+    EXPECT_FALSE(decodeImage(""));
+    setImageDecoder(nullptr);
 }

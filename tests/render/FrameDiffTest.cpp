@@ -4,6 +4,7 @@
 #include "runtime/render/FrameDiff.h"
 
 #include <gtest/gtest.h>
+#include "tests/common/CaseName.h"
 
 #include <functional>
 #include <random>
@@ -102,7 +103,7 @@ TEST_P(DiffTest, RedrawsWhatChangedAndNothingElse) {
     EXPECT_EQ(differ, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DiffTest, ::testing::ValuesIn(kDiff));
+INSTANTIATE_TEST_SUITE_P(Table, DiffTest, ::testing::ValuesIn(kDiff), urno_test::CaseName{});
 
 // Many sprites moving at random, some coming and going, over many frames:
 // region by region stays the whole frame, and the regions stay few.
@@ -173,6 +174,6 @@ TEST_P(AreaTest, AveragesByCover) {
     EXPECT_EQ(out, c.want) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AreaTest, ::testing::ValuesIn(kArea));
+INSTANTIATE_TEST_SUITE_P(Table, AreaTest, ::testing::ValuesIn(kArea), urno_test::CaseName{});
 
 } // namespace

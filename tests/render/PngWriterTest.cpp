@@ -1,6 +1,7 @@
 #include "runtime/render/PngWriter.h"
 
 #include <gtest/gtest.h>
+#include "tests/common/CaseName.h"
 
 #include <cstdio>
 #include <cstring>
@@ -277,12 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Table, DeflateTest,
                                                        }()},
                                            DeflateCase{"noise falls back to stored blocks", noise(150000, 2)},
                                            DeflateCase{"a few symbols at random", fewSymbols(50000)}),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
-                             for (char& c : n)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return n;
-                         });
+                         urno_test::CaseName{});
 
 TEST(Deflate, RepetitiveDataShrinks) {
     Bytes in = repeated("pixel", 10000);

@@ -1,6 +1,7 @@
 #include "runtime/render/SoftwareRenderer.h"
 
 #include <gtest/gtest.h>
+#include "tests/common/CaseName.h"
 
 #include <cmath>
 #include <random>
@@ -99,7 +100,8 @@ TEST_P(AxisTest, SamplesPixelCentres) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AxisTest, ::testing::Combine(::testing::ValuesIn(kAxisCases), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Table, AxisTest, ::testing::Combine(::testing::ValuesIn(kAxisCases), ::testing::Bool()),
+                         urno_test::CaseAndFlagName("horizontal", "vertical"));
 
 bool near(uint32_t a, uint32_t b, int tol = 1) {
     for (int s = 0; s < 32; s += 8) {
@@ -192,7 +194,7 @@ TEST_P(BlendTest, Fill) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BlendTest, ::testing::ValuesIn(kBlendCases));
+INSTANTIATE_TEST_SUITE_P(Table, BlendTest, ::testing::ValuesIn(kBlendCases), urno_test::CaseName{});
 
 struct FillGeometryCase {
     const char* name;
@@ -231,7 +233,7 @@ TEST_P(FillGeometryTest, CoversPixelCentres) {
     EXPECT_EQ(got, c.want) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FillGeometryTest, ::testing::ValuesIn(kFillGeometry));
+INSTANTIATE_TEST_SUITE_P(Table, FillGeometryTest, ::testing::ValuesIn(kFillGeometry), urno_test::CaseName{});
 
 TEST(SoftwareRenderer, LaterQuadsDrawInFront) {
     SoftwareRenderer r(2, 1);

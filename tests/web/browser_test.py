@@ -17,6 +17,7 @@ import gzip
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -427,13 +428,11 @@ def main():
     standin, standin_dir, serve_args = None, None, []
     if "--standin" in args:
         standin_dir = tempfile.mkdtemp(prefix="urno-standin-")
-        port_file = os.path.join(standin_dir, "port")
-        standin = subprocess.Popen([args[args.index("--standin") + 1], "--port", "0", "--port-file", port_file,
-                                    "--lifetime", "600"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 10
-        while not (os.path.exists(port_file) and open(port_file).read().strip()) and time.time() < deadline:
-            time.sleep(0.05)
-        serve_args = ["--standin", "127.0.0.1:" + open(port_file).read().strip()]
+        started = subprocess.run(["sh", os.path.join(ROOT, "tools", "standin", "start.sh"),
+                                  args[args.index("--standin") + 1], standin_dir, "600"],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout.split()
+        standin = int(started[0])
+        serve_args = ["--standin", "127.0.0.1:" + started[1]]
     # The play test serves a copy of the build, as it plays a new build's arrival.
     served = None
     if "--bench" not in args:
@@ -470,8 +469,7 @@ def main():
         if served:
             shutil.rmtree(served, ignore_errors=True)
         if standin:
-            standin.terminate()
-            standin.wait()
+            os.kill(standin, signal.SIGTERM)
             shutil.rmtree(standin_dir, ignore_errors=True)
     return 0
 

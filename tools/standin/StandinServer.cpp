@@ -14,6 +14,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "runtime/render/PngWriter.h"
+
 namespace standin {
 
 namespace {
@@ -74,74 +76,23 @@ std::string queryValue(const std::string& query, const std::string& name) {
     return {};
 }
 
-// ---- a small PNG (stored deflate blocks: no compressor needed) ----
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-void put32(std::string& s, uint32_t v) {
-    for (int k = 3; k >= 0; --k) s.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
-}
-
-void chunk(std::string& png, const char* type, const std::string& data) {
-    put32(png, static_cast<uint32_t>(data.size()));
-    std::string body = std::string(type, 4) + data;
-    png += body;
-    put32(png, crc32(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-}
-
-// A gold coin on transparency, w x h pixels, RGBA.
+// A gold coin on transparency, w x h pixels.
 std::string coinPng(int w, int h) {
-    std::string raw;
+    rt::PixelBuffer coin(w, h);
+    uint32_t* px = coin.mutableData();
     for (int y = 0; y < h; ++y) {
-        raw.push_back(0); // filter: none
         for (int x = 0; x < w; ++x) {
             double dx = (x + 0.5) / w - 0.5, dy = (y + 0.5) / h - 0.5;
             double d = dx * dx + dy * dy;
-            uint8_t r = 0, g = 0, b = 0, a = 0;
-            if (d < 0.16) { r = 0x3a; g = 0x1a; b = 0x08; a = 255; }
-            if (d < 0.12) { r = 0xff; g = 0xd8; b = 0x48; a = 255; }
-            if (d < 0.03 && dx < 0) { r = 0xff; g = 0xf6; b = 0xb0; }
-            raw += static_cast<char>(r);
-            raw += static_cast<char>(g);
-            raw += static_cast<char>(b);
-            raw += static_cast<char>(a);
+            uint32_t argb = 0;
+            if (d < 0.16) argb = 0xFF3A1A08;
+            if (d < 0.12) argb = 0xFFFFD848;
+            if (d < 0.03 && dx < 0) argb = 0xFFFFF6B0;
+            px[static_cast<size_t>(y) * w + x] = argb;
         }
     }
-    std::string z = "\x78\x01";
-    size_t pos = 0;
-    do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<char>(n & 0xFF));
-        z.push_back(static_cast<char>(n >> 8));
-        z.push_back(static_cast<char>(~n & 0xFF));
-        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        z.append(raw, pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1, bsum = 0;
-    for (unsigned char c : raw) {
-        a = (a + c) % 65521;
-        bsum = (bsum + a) % 65521;
-    }
-    put32(z, (bsum << 16) | a);
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string ihdr;
-    put32(ihdr, static_cast<uint32_t>(w));
-    put32(ihdr, static_cast<uint32_t>(h));
-    ihdr += std::string("\x08\x06\x00\x00\x00", 5);
-    chunk(png, "IHDR", ihdr);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", "");
-    return png;
+    std::vector<uint8_t> png = rt::encodePng(coin);
+    return std::string(png.begin(), png.end());
 }
 
 std::string page(const std::string& title, const std::string& style, const std::string& body) {

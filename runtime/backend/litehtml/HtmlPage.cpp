@@ -238,7 +238,7 @@ std::string titleOnly(const std::string& html) {
 
 } // namespace
 
-struct HtmlPage::Impl : public litehtml::document_container {
+struct HtmlPage::Impl final : public litehtml::document_container {
     std::string base;
     std::string title;
     std::vector<std::string> imageOrder;

@@ -118,7 +118,6 @@ private:
     PixelBuffer small_{0, 0}; // the frame shrunk, for the renderer below scale 1
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
-    int shownW_ = 0, shownH_ = 0; // the size of the picture last shown
     int outW_ = 0, outH_ = 0;
     bool composed_ = false; // a frame has been drawn since start
     bool pending_ = false;  // the back buffer holds a frame not yet shown

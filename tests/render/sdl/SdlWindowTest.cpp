@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include "tests/common/CaseName.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,7 +49,7 @@ TEST_P(FitTest, LetterboxesUniformly) {
     EXPECT_LE(v.y + v.h, c.oh + 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::ValuesIn(kFit));
+INSTANTIATE_TEST_SUITE_P(Table, FitTest, ::testing::ValuesIn(kFit), urno_test::CaseName{});
 
 struct SizeCase {
     const char* name;
@@ -78,7 +79,7 @@ TEST_P(SizeTest, FitsTheMonitor) {
     EXPECT_EQ(h, c.h) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SizeTest, ::testing::ValuesIn(kSizes));
+INSTANTIATE_TEST_SUITE_P(Table, SizeTest, ::testing::ValuesIn(kSizes), urno_test::CaseName{});
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -195,7 +196,7 @@ TEST_P(LifeTest, Reports) {
     EXPECT_EQ(got, c.want) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LifeTest, ::testing::ValuesIn(kLife));
+INSTANTIATE_TEST_SUITE_P(Table, LifeTest, ::testing::ValuesIn(kLife), urno_test::CaseName{});
 
 TEST_F(WindowTest, QuitIsClose) {
     auto w = open();
@@ -287,7 +288,7 @@ TEST_P(ShowTest, WindowIsTheScreenshot) {
     EXPECT_EQ(differ, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShowTest, ::testing::ValuesIn(kShow));
+INSTANTIATE_TEST_SUITE_P(Table, ShowTest, ::testing::ValuesIn(kShow), urno_test::CaseName{});
 
 // Frames that change a little are composed and sent only where they
 // changed, and still come out as whole frames would; a frame that changed
@@ -463,7 +464,7 @@ TEST_P(KeyTest, Reports) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(kKeys));
+INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(kKeys), urno_test::CaseName{});
 
 TEST_F(WindowTest, WheelInNotchesAtThePointer) {
     auto w = open();

@@ -1,6 +1,7 @@
 #include "runtime/text/LineBreaker.h"
 
 #include <gtest/gtest.h>
+#include "tests/common/CaseName.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_P(BreakTest, Lines) {
     EXPECT_EQ(lay(c.text, c.wrap, c.width), c.lines) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BreakTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Table, BreakTest, ::testing::ValuesIn(kCases), urno_test::CaseName{});
 
 struct Utf8Case {
     const char* name;
@@ -83,7 +84,7 @@ TEST_P(Utf8Test, Decodes) {
     EXPECT_EQ(LineBreaker::decode(c.bytes), c.code) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Utf8Test, ::testing::ValuesIn(kUtf8));
+INSTANTIATE_TEST_SUITE_P(Table, Utf8Test, ::testing::ValuesIn(kUtf8), urno_test::CaseName{});
 
 TEST(Utf8, EncodesBack) {
     std::u32string t = U"a洞\U0001F600é";

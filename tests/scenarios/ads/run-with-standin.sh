@@ -15,12 +15,8 @@ cleanup() {
 trap cleanup EXIT INT TERM
 flags=$(sed -n 's/^# standin: //p' "$script")
 eval "set -- $flags"
-"$standin" --port 0 --port-file "$work/port" --lifetime 300 "$@" >/dev/null &
-pid=$!
-i=0
-while [ ! -s "$work/port" ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
-[ -s "$work/port" ] || { echo "run-with-standin: the stand-in did not start" >&2; exit 1; }
-port=$(cat "$work/port")
+started=$(sh "$(dirname "$0")/../../../tools/standin/start.sh" "$standin" "$work" 300 "$@")
+pid=${started% *} port=${started#* }
 name=$(basename "$script" .scenario)
 dir=$(dirname "$script")
 sed "s/@STANDIN@/127.0.0.1:$port/g" "$script" > "$work/$name.txt"
