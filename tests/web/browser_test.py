@@ -32,6 +32,32 @@ class Failure(Exception):
     pass
 
 
+# Run before the page's own scripts: keeps every AudioContext the page makes.
+CONTEXTS = """(() => {
+  const seen = window.urnoTestContexts = [];
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const AC = window[name];
+    if (!AC) continue;
+    window[name] = class extends AC { constructor(...a) { super(...a); seen.push(this); } };
+  }
+})();"""
+
+# What the page's sound output carries: an analyser on its node (made from
+# outside the page), read every 20 ms; resolves to the loudest sample.
+LISTEN = """new Promise(r => {
+  const an = urnoAudio.ctx.createAnalyser();
+  an.fftSize = 2048;
+  urnoAudio.node.connect(an);
+  const buf = new Float32Array(an.fftSize);
+  let peak = 0, n = 0;
+  const t = setInterval(() => {
+    an.getFloatTimeDomainData(buf);
+    for (const v of buf) peak = Math.max(peak, Math.abs(v));
+    if (++n >= %d) { clearInterval(t); urnoAudio.node.disconnect(an); r(peak); }
+  }, 20);
+})"""
+
+
 class Chromium:
     """One headless chromium with one page, spoken to over the DevTools protocol."""
 
@@ -39,8 +65,7 @@ class Chromium:
         self.profile = tempfile.mkdtemp(prefix="urno-chromium-")
         flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
-                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
+                 "--disable-default-apps", "--mute-audio", "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # chromium refuses to run as root otherwise
         self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"],
@@ -60,6 +85,8 @@ class Chromium:
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime"):
             self.page(domain + ".enable")
+        # Every audio context the page makes, seen from outside the page.
+        self.page("Page.addScriptToEvaluateOnNewDocument", {"source": CONTEXTS})
 
     def call(self, method, params=None, session=None):
         self.next_id += 1
@@ -181,6 +208,14 @@ def play(game):
     game.load()
     game.wait_frames(20)
     game.shot("opening")
+    # Sound starts on the first touch, under the browser's own autoplay policy.
+    if game.b.eval("urnoTestContexts.map(c => c.state)") != ["suspended"]:
+        raise Failure("before any touch the page should have one suspended audio context: %s"
+                      % game.b.eval("urnoTestContexts.map(c => c.state)"))
+    game.tap("@scene.op_pop.op_mc", 36)
+    states = game.b.eval("urnoTestContexts.map(c => c.state)")
+    if states != ["running"]:
+        raise Failure("the sound output does not run after the first touch: %s" % states)
     # The opening story: a press at each picture until its start button.
     for _ in range(80):
         if game.visible("@scene.op_pop.start_btn"):
@@ -189,7 +224,17 @@ def play(game):
             break
         game.tap("@scene.op_pop.op_mc", 12)
     if game.inspect("@scene.op_pop.start_btn"):
-        game.tap("@scene.op_pop.start_btn", 30)
+        # The opening's music has ended by its last page: the output is
+        # quiet, and the start button's crash is heard.
+        quiet = game.b.eval(LISTEN % 15)
+        game.tap("@scene.op_pop.start_btn", 0)
+        struck = game.b.eval(LISTEN % 25)
+        print("web sound: %s output, peak %.3f before the start button, %.3f after"
+              % ("worklet" if game.b.eval("urnoAudio.worklet") else "script processor", quiet, struck))
+        if not (quiet < 0.01 and struck > 0.05):
+            raise Failure("the start button's sound is not in the output: peak %.3f before, %.3f after"
+                          % (quiet, struck))
+        game.wait_frames(6)
     if game.inspect("@scene.tuto_pop.close_btn"):
         game.shot("tutorial")
         game.tap("@scene.tuto_pop.close_btn", 6)
@@ -231,9 +276,12 @@ def play(game):
                 "every sound rendered")
     if game.b.eval("urnoAudio.ctx.state") != "running":
         raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
-    game.b.eval("urnoAudio.peak = 0")
-    game.tap("@scene.chara_field.tap_mc", 12)
-    game.b.wait("urnoAudio.peak > 0.01", 5, "the pot's sound in the output")
+    # The pot's strike in what the output plays (over the music, which the
+    # output carries too).
+    game.tap("@scene.chara_field.tap_mc", 0)
+    struck = game.b.eval(LISTEN % 25)
+    if not struck > 0.01:
+        raise Failure("the sound output is silent after a strike of the pot: peak %.3f" % struck)
     if game.standin:
         # The footer banner: the stand-in's page in a frame over the canvas,
         # where the game draws the view's sheet.
