@@ -5,8 +5,9 @@ through the DevTools protocol (python3-websocket), at a phone's viewport
 
     browser_test.py BUILD_DIR [--screens DIR] [--bench]
 
-The play test: the opening, the tutorial's pot taps until gold arrives, a
-device bought, the shop and the data screen opened, the page reloaded with
+The play test: the page's progress bar (with --screens), sound started by
+the first touch under the browser's own autoplay policy, the opening, the
+tutorial's pot taps until gold arrives, a device bought, the shop and the data screen opened, the page reloaded with
 the save kept, the page hidden and shown (the game pauses and resumes).
 Screenshots of each step go to docs/screens/web-*.png (--screens).
 --bench measures instead: first frame after load, the frame time, the
@@ -205,7 +206,21 @@ def sounds():
 
 def play(game):
     game.phone()
-    game.load()
+    if game.screens:
+        # The progress bar of a first visit, over a slow link for the picture.
+        game.b.page("Network.enable")
+        game.b.page("Network.emulateNetworkConditions",
+                    {"offline": False, "latency": 150, "downloadThroughput": 200000, "uploadThroughput": 100000})
+        game.b.page("Page.navigate", {"url": game.url})
+        game.b.wait("(document.getElementById('progress') || {}).getAttribute &&"
+                    " +document.getElementById('progress').getAttribute('aria-valuenow') >= 40", 60,
+                    "the progress bar at 40 %")
+        game.shot("loading")
+        game.b.page("Network.emulateNetworkConditions",
+                    {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        game.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 60, "the first frame")
+    else:
+        game.load()
     game.wait_frames(20)
     game.shot("opening")
     # Sound starts on the first touch, under the browser's own autoplay policy.
