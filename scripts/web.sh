@@ -3,7 +3,7 @@
 #   scripts/web.sh build           installs what is missing, builds build/web/
 #   scripts/web.sh serve [PORT]    serves build/web/ on 127.0.0.1 (default 8080)
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
-#   scripts/web.sh test            scenarios, then the browser test in headless chromium
+#   scripts/web.sh test            scenarios, the font check, then the browser test in chromium and firefox
 #   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
 #   scripts/web.sh bench           frame time, download size and first frame in chromium
 # The library (art, layouts, scores) is made by the native tools: a native
@@ -186,6 +186,16 @@ browser_test() {
   URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
 }
 
+# The same play in Firefox (its own WebDriver BiDi, on a virtual display).
+browser_test_firefox() {
+  need firefox-esr xvfb || true
+  if ! command -v firefox-esr >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+    echo "web browser test (firefox) SKIPPED: firefox-esr or xvfb could not be installed"
+    return 0
+  fi
+  browser_test --engine firefox "$@"
+}
+
 cmd="${1:-build}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -194,7 +204,7 @@ case "$cmd" in
   scenarios) scenarios ;;
   # Always built first (ninja redoes only what changed), so a test never
   # runs an older build than the sources.
-  test) build && scenarios && font_check && browser_test "$@" ;;
+  test) build && scenarios && font_check && browser_test "$@" && browser_test_firefox "$@" ;;
   fontcheck) font_check ;;
   browser) browser_test "$@" ;;
   screens) browser_test --screens "$root/docs/screens" ;;
