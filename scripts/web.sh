@@ -3,7 +3,7 @@
 #   scripts/web.sh build           installs what is missing, builds build/web/
 #   scripts/web.sh serve [PORT]    serves build/web/ on 127.0.0.1 (default 8080)
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
-#   scripts/web.sh test            scenarios, the font check, then the browser test in chromium and firefox
+#   scripts/web.sh test            scenarios, the font check, then the browser test in chromium, firefox and webkit
 #   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
 #   scripts/web.sh bench           frame time, download size and first frame in chromium
 # The library (art, layouts, scores) is made by the native tools: a native
@@ -196,6 +196,16 @@ browser_test_firefox() {
   browser_test --engine firefox "$@"
 }
 
+# And in WebKitGTK's MiniBrowser, through WebKitWebDriver (webkit2gtk-driver).
+browser_test_webkit() {
+  need webkit2gtk-driver xvfb || true
+  if ! command -v WebKitWebDriver >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+    echo "web browser test (webkit) SKIPPED: webkit2gtk-driver or xvfb could not be installed"
+    return 0
+  fi
+  browser_test --engine webkit "$@"
+}
+
 cmd="${1:-build}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -204,7 +214,8 @@ case "$cmd" in
   scenarios) scenarios ;;
   # Always built first (ninja redoes only what changed), so a test never
   # runs an older build than the sources.
-  test) build && scenarios && font_check && browser_test "$@" && browser_test_firefox "$@" ;;
+  test) build && scenarios && font_check && browser_test "$@" && browser_test_firefox "$@" &&
+    browser_test_webkit "$@" ;;
   fontcheck) font_check ;;
   browser) browser_test "$@" ;;
   screens) browser_test --screens "$root/docs/screens" ;;
