@@ -3,7 +3,7 @@
 #   scripts/web.sh build           installs what is missing, builds build/web/
 #   scripts/web.sh serve [PORT]    serves build/web/ on 127.0.0.1 (default 8080)
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
-#   scripts/web.sh test            scenarios, then the browser test in headless chromium
+#   scripts/web.sh test            scenarios, the font check, then the browser test in chromium, firefox and webkit
 #   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
 #   scripts/web.sh bench           frame time, download size and first frame in chromium
 # The library (art, layouts, scores) is made by the native tools: a native
@@ -26,16 +26,29 @@ py=/usr/bin/python3
 native_library() {
   if [ ! -f "$native/assets/library.bin" ] || [ ! -x "$native/tools/scenario_check/urno-scenario-check" ] ||
     [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ] ||
-    [ ! -x "$native/tools/fontmetrics/urno-font-metrics" ]; then
+    [ ! -x "$native/tools/fontmetrics/urno-font-metrics" ] || [ ! -x "$native/tests/web/urno-drawable-texts" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
-    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin urno-font-metrics
+    cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin urno-font-metrics urno-drawable-texts
   fi
 }
 
+# binaryen's wasm-opt from the npm registry, into the build folder's own
+# node_modules (Debian's binaryen is too old for --translate-to-exnref).
+npm_tools() {
+  [ -x "$root/build/npm/node_modules/.bin/wasm-opt" ] && return 0
+  need npm
+  mkdir -p "$root/build/npm"
+  npm install --prefix "$root/build/npm" --no-audit --no-fund --registry=https://registry.npmjs.org/ binaryen@132 ||
+    { echo "web.sh: npm install binaryen failed" >&2; exit 1; }
+}
+
 build() {
-  need emscripten fonts-dotgothic16 python3
+  need emscripten fonts-dotgothic16 python3 python3-fonttools python3-brotli
   native_library
+  npm_tools
+  wasm_opt="$root/build/npm/node_modules/.bin/wasm-opt"
+  font=/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf
   # What the page preloads into its file system under /assets: the library
   # without its WAV files (the page renders the scores itself).
   pack="$obj/pack"
@@ -45,7 +58,7 @@ build() {
   cp assets/sound/*.score "$pack/scores/"
   cp assets/sound/*.inc "$pack/scores/" 2>/dev/null || true
   # The font's metrics as the desktop's font library gives them.
-  "$native/tools/fontmetrics/urno-font-metrics" /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf \
+  "$native/tools/fontmetrics/urno-font-metrics" "$font" \
     >"$pack/font-metrics.txt" || { echo "web.sh: cannot read the font's metrics" >&2; exit 1; }
   # Called from `a || b` lists, where set -e is off: every step says when it fails.
   # Further arguments are the build's settings, as on the desktop: -DURNO_DOMAIN=app.example.com ...
@@ -55,9 +68,20 @@ build() {
   rm -rf "$out"
   mkdir -p "$out/node" "$out/icons"
   cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$out/"
+  # The module again in the standard exception form (try_table), for the
+  # engines that take it; the page picks one (web/shell/urno-wasm-pick.js).
+  # The features the module uses, named (-all would let binaryen write newer
+  # encodings engines do not take yet).
+  "$wasm_opt" --enable-exception-handling --enable-reference-types --enable-simd --enable-bulk-memory \
+    --enable-bulk-memory-opt --enable-nontrapping-float-to-int --enable-sign-ext --enable-mutable-globals \
+    --enable-multivalue --translate-to-exnref "$out/urno.wasm" -o "$out/urno-exnref.wasm" ||
+    { echo "web.sh: wasm-opt --translate-to-exnref failed" >&2; exit 1; }
   cp web/shell/* "$out/"
-  font=/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf
-  cp "$font" "$out/"
+  # The font cut down to what the game can draw (the whole font is 4.4 MB).
+  ASAN_OPTIONS=detect_leaks=0 URNO_ASSETS="$native/assets" "$native/tests/web/urno-drawable-texts" >"$obj/drawable.json" ||
+    { echo "web.sh: cannot list the drawable texts" >&2; exit 1; }
+  "$py" tools/fontsubset/fontsubset.py build "$font" "$out" "$obj/drawable.json" ||
+    { echo "web.sh: the font subset failed" >&2; exit 1; }
   cp /usr/share/doc/fonts-dotgothic16/copyright "$out/DotGothic16-LICENSE.txt"
   # The app icon in the sizes phones ask for, drawn from its art.
   for s in 180 192 512; do
@@ -70,9 +94,22 @@ build() {
   for p in packaging/privacy.html packaging/privacy/index.html packaging/privacy/privacy.html; do
     if [ -f "$p" ]; then cp "$p" "$out/app_p/privacy.html"; break; fi
   done
+  # The sizes the page's progress bar counts against.
+  sizes=""
+  for f in urno.js urno.wasm urno-exnref.wasm urno.data DotGothic16-urno.woff2; do
+    sizes="$sizes${sizes:+, }'$f': $(wc -c <"$out/$f")"
+  done
+  sed -i "s|^\(  var SIZES = \){.*}; // @BUILD_SIZES@|\1{$sizes};|" "$out/progress.js"
+  grep -q "var SIZES = {'urno.js': [1-9]" "$out/progress.js" || { echo "web.sh: no sizes in progress.js" >&2; exit 1; }
   # A build id for the service worker: a new build replaces the old cache.
-  build_id=$(cat "$out"/urno.wasm "$out"/urno.data "$out"/urno.js "$out"/index.html | sha256sum | cut -c1-16)
+  build_id=$(cat "$out"/*.wasm "$out"/urno.data "$out"/*.js "$out"/*.woff2 "$out"/index.html | sha256sum | cut -c1-16)
   sed -i "s/@BUILD_ID@/$build_id/" "$out/sw.js"
+  # Precompressed copies beside the big files, for servers that send them
+  # by Accept-Encoding (scripts/web.sh serve does; see the README).
+  for f in "$out"/urno.js "$out"/urno.wasm "$out"/urno-exnref.wasm "$out"/urno.data "$out"/DotGothic16-urno.ttf; do
+    gzip -9 -n -k -f "$f"
+    "$py" -c 'import brotli, sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[1] + ".br", "wb").write(brotli.compress(d, quality=11))' "$f"
+  done
   # The runner and the save tool under node, each behind a small launcher so
   # urno-scenario-check can start them as it starts the native ones.
   for p in urno urno-save; do
@@ -80,7 +117,7 @@ build() {
     printf '#!/bin/sh\nexec node --no-experimental-fetch "$(dirname "$0")/%s.js" "$@"\n' "$p" > "$out/node/$p"
     chmod +x "$out/node/$p"
   done
-  echo "built $out ($(du -sh "$out" | cut -f1); compressed $(tar cf - -C "$out" --exclude=node . | gzip -9 | wc -c) bytes)"
+  echo "built $out ($(du -sh "$out" | cut -f1))"
 }
 
 scenarios() {
@@ -124,6 +161,17 @@ serve() {
   fi
 }
 
+# Every text the game can draw against the page's font subset: a character
+# it lacks would be an empty box in the page.
+font_check() {
+  [ -f "$out/DotGothic16-urno.woff2" ] || build
+  ASAN_OPTIONS=detect_leaks=0 URNO_ASSETS="$native/assets" "$native/tests/web/urno-drawable-texts" >"$obj/drawable.json"
+  for f in "$out/DotGothic16-urno.woff2" "$out/DotGothic16-urno.ttf"; do
+    "$py" tools/fontsubset/fontsubset.py check "$f" "$obj/drawable.json" \
+      /usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf || return 1
+  done
+}
+
 browser_test() {
   [ -f "$out/index.html" ] || build
   need chromium python3-websocket || true
@@ -138,6 +186,26 @@ browser_test() {
   URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
 }
 
+# The same play in Firefox (its own WebDriver BiDi, on a virtual display).
+browser_test_firefox() {
+  need firefox-esr xvfb || true
+  if ! command -v firefox-esr >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+    echo "web browser test (firefox) SKIPPED: firefox-esr or xvfb could not be installed"
+    return 0
+  fi
+  browser_test --engine firefox "$@"
+}
+
+# And in WebKitGTK's MiniBrowser, through WebKitWebDriver (webkit2gtk-driver).
+browser_test_webkit() {
+  need webkit2gtk-driver xvfb || true
+  if ! command -v WebKitWebDriver >/dev/null 2>&1 || ! command -v Xvfb >/dev/null 2>&1; then
+    echo "web browser test (webkit) SKIPPED: webkit2gtk-driver or xvfb could not be installed"
+    return 0
+  fi
+  browser_test --engine webkit "$@"
+}
+
 cmd="${1:-build}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -146,7 +214,9 @@ case "$cmd" in
   scenarios) scenarios ;;
   # Always built first (ninja redoes only what changed), so a test never
   # runs an older build than the sources.
-  test) build && scenarios && browser_test "$@" ;;
+  test) build && scenarios && font_check && browser_test "$@" && browser_test_firefox "$@" &&
+    browser_test_webkit "$@" ;;
+  fontcheck) font_check ;;
   browser) browser_test "$@" ;;
   screens) browser_test --screens "$root/docs/screens" ;;
   bench)

@@ -5,8 +5,9 @@ through the DevTools protocol (python3-websocket), at a phone's viewport
 
     browser_test.py BUILD_DIR [--screens DIR] [--bench]
 
-The play test: the opening, the tutorial's pot taps until gold arrives, a
-device bought, the shop and the data screen opened, the page reloaded with
+The play test: the page's progress bar (with --screens), sound started by
+the first touch under the browser's own autoplay policy, the opening, the
+tutorial's pot taps until gold arrives, a device bought, the shop and the data screen opened, the page reloaded with
 the save kept, the page hidden and shown (the game pauses and resumes).
 Screenshots of each step go to docs/screens/web-*.png (--screens).
 --bench measures instead: first frame after load, the frame time, the
@@ -14,14 +15,18 @@ compressed download.
 """
 import base64
 import gzip
+import http.client
 import json
 import os
+import re
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import websocket
@@ -31,6 +36,39 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 class Failure(Exception):
     pass
+
+
+# Run before the page's own scripts: keeps every AudioContext the page makes.
+CONTEXTS = """(() => {
+  const seen = window.urnoTestContexts = [];
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const AC = window[name];
+    if (!AC) continue;
+    window[name] = class extends AC { constructor(...a) { super(...a); seen.push(this); } };
+    // Each start asked for, and whether a user gesture was going on then.
+    const resume = AC.prototype.resume, asked = window.urnoTestResumes = [];
+    AC.prototype.resume = function() {
+      asked.push([window.event ? window.event.type : null,
+                  navigator.userActivation ? navigator.userActivation.isActive : null]);
+      return resume.call(this);
+    };
+  }
+})();"""
+
+# What the page's sound output carries: an analyser on its node (made from
+# outside the page), read every 20 ms; resolves to the loudest sample.
+LISTEN = """new Promise(r => {
+  const an = urnoAudio.ctx.createAnalyser();
+  an.fftSize = 2048;
+  urnoAudio.node.connect(an);
+  const buf = new Float32Array(an.fftSize);
+  let peak = 0, n = 0;
+  const t = setInterval(() => {
+    an.getFloatTimeDomainData(buf);
+    for (const v of buf) peak = Math.max(peak, Math.abs(v));
+    if (++n >= %d) { clearInterval(t); urnoAudio.node.disconnect(an); r(peak); }
+  }, 20);
+})"""
 
 
 class Chromium:
@@ -44,8 +82,7 @@ class Chromium:
         env = dict(os.environ, TMPDIR=self.tmp)
         flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--mute-audio", "--autoplay-policy=no-user-gesture-required",
-                 "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
+                 "--disable-default-apps", "--mute-audio", "--remote-debugging-port=0", "--user-data-dir=" + self.profile]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # chromium refuses to run as root otherwise
         self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"], env=env,
@@ -65,6 +102,8 @@ class Chromium:
         self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         for domain in ("Page", "Runtime"):
             self.page(domain + ".enable")
+        # Every audio context the page makes, seen from outside the page.
+        self.page("Page.addScriptToEvaluateOnNewDocument", {"source": CONTEXTS})
 
     def call(self, method, params=None, session=None):
         self.next_id += 1
@@ -99,6 +138,39 @@ class Chromium:
             time.sleep(0.05)
         raise Failure("timed out waiting for " + (what or expr))
 
+    # What the play test asks of every engine.
+    name = "chromium"
+    touch = True
+    can_throttle = True
+    sound_output = True  # headless chromium plays into a sink of its own
+
+    def phone(self):
+        self.page("Emulation.setDeviceMetricsOverride",
+                  {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+        self.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+
+    def navigate(self, url):
+        self.page("Page.navigate", {"url": url})
+
+    def reload(self):
+        self.page("Page.reload", {"ignoreCache": False})
+
+    def tap_at(self, x, y):
+        for kind in ("touchStart", "touchEnd"):
+            pts = [{"x": x, "y": y, "id": 1}] if kind == "touchStart" else []
+            self.page("Input.dispatchTouchEvent", {"type": kind, "touchPoints": pts})
+
+    def screenshot(self):
+        return base64.b64decode(self.page("Page.captureScreenshot", {"format": "png"})["data"])
+
+    def network(self, offline=False, latency=0, down=-1, up=-1):
+        self.page("Network.enable")
+        self.page("Network.emulateNetworkConditions",
+                  {"offline": offline, "latency": latency, "downloadThroughput": down, "uploadThroughput": up})
+
+    def errors(self):
+        return [json.dumps(e)[:500] for e in self.events if e.get("method") == "Runtime.exceptionThrown"]
+
     def close(self):
         try:
             self.ws.close()
@@ -113,6 +185,249 @@ class Chromium:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
+class Xvfb:
+    """A virtual display of our own: Xvfb picks a free display number and
+    tells it on a pipe (-displayfd)."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            c = os.read(r, 1)
+            if not c:
+                raise Failure("Xvfb did not start")
+            number += c
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait(10)
+
+
+def jsvalue(expr):
+    """An expression whose value comes back as JSON text (the WebDriver
+    protocols each have their own value forms; JSON is the same everywhere)."""
+    return "Promise.resolve((0, eval)(%s)).then(v => JSON.stringify(v === undefined ? null : v))" % json.dumps(expr)
+
+
+class Firefox:
+    """Debian's firefox-esr on a virtual display, spoken to over its own
+    WebDriver BiDi (--remote-debugging-port; no geckodriver). Without a
+    sound device (CI has none) its audio contexts never start: the test sees
+    that the page asks for the start inside the touch, not the sound itself."""
+    name = "firefox"
+    touch = True
+    can_throttle = False
+    sound_output = False
+
+    def __init__(self):
+        self.xvfb = Xvfb()
+        self.profile = tempfile.mkdtemp(prefix="urno-firefox-")
+        prefs = {
+            "browser.shell.checkDefaultBrowser": False, "browser.startup.homepage_override.mstone": "ignore",
+            "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
+            "browser.aboutwelcome.enabled": False, "app.update.disabledForTesting": True,
+            "network.captive-portal-service.enabled": False, "network.connectivity-service.enabled": False,
+            "browser.safebrowsing.malware.enabled": False, "browser.safebrowsing.phishing.enabled": False,
+            "extensions.update.enabled": False, "browser.newtabpage.enabled": False,
+            # Touch events as on a phone (a desktop without a touch screen has none by default).
+            "dom.w3c_touch_events.enabled": 1,
+        }
+        with open(os.path.join(self.profile, "user.js"), "w") as f:
+            for k, v in prefs.items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(k), json.dumps(v)))
+        env = dict(os.environ, DISPLAY=self.xvfb.display, MOZ_CRASHREPORTER_DISABLE="1")
+        self.proc = subprocess.Popen(["firefox-esr", "--remote-debugging-port", "0", "--profile", self.profile,
+                                      "--no-remote", "--new-instance", "about:blank"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        url = None
+        deadline = time.time() + 60
+        while url is None and time.time() < deadline:
+            line = self.proc.stderr.readline().decode(errors="replace")
+            if not line and self.proc.poll() is not None:
+                break
+            if "WebDriver BiDi listening on " in line:
+                url = line.split("listening on ")[1].strip()
+        if not url:
+            raise Failure("firefox did not start its WebDriver BiDi")
+        # Drain its log so it never blocks on a full pipe.
+        threading.Thread(target=lambda: [None for _ in self.proc.stderr], daemon=True).start()
+        self.ws = websocket.create_connection(url + "/session", timeout=60, suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        self.call("session.new", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": False}}})
+        self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.call("session.subscribe", {"events": ["log.entryAdded"]})
+        self.call("script.addPreloadScript", {"functionDeclaration": "() => { %s }" % CONTEXTS})
+
+    def call(self, method, params):
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            answer = json.loads(self.ws.recv())
+            if answer.get("id") == self.next_id:
+                if answer.get("type") == "error" or "error" in answer:
+                    raise Failure("%s: %s %s" % (method, answer.get("error"), answer.get("message")))
+                return answer.get("result", {})
+            self.events.append(answer)
+
+    def eval(self, expr):
+        r = self.call("script.evaluate", {"expression": jsvalue(expr), "target": {"context": self.context},
+                                          "awaitPromise": True, "resultOwnership": "none"})
+        if r.get("type") == "exception":
+            raise Failure("script failed: %s: %s" % (expr, r.get("exceptionDetails", {}).get("text")))
+        v = r.get("result", {}).get("value")
+        return json.loads(v) if isinstance(v, str) else None
+
+    wait = Chromium.wait
+
+    def phone(self):
+        self.call("browsingContext.setViewport", {"context": self.context,
+                                                  "viewport": {"width": 390, "height": 844}, "devicePixelRatio": 3})
+
+    def navigate(self, url):
+        self.call("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+
+    def reload(self):
+        self.call("browsingContext.reload", {"context": self.context, "wait": "complete"})
+
+    def tap_at(self, x, y):
+        if not (0 <= x < 390 and 0 <= y < 844):
+            return  # off the screen, where a finger reaches nothing (BiDi refuses it)
+        self.call("input.performActions", {"context": self.context, "actions": [{
+            "type": "pointer", "id": "finger", "parameters": {"pointerType": "touch"},
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"},
+                        {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+        self.call("input.releaseActions", {"context": self.context})
+
+    def screenshot(self):
+        return base64.b64decode(self.call("browsingContext.captureScreenshot", {"context": self.context})["data"])
+
+    def errors(self):
+        # Uncaught exceptions only (the log also carries refused requests,
+        # as chromium's console does).
+        return [json.dumps(e["params"])[:500] for e in self.events
+                if e.get("method") == "log.entryAdded" and e["params"].get("type") == "javascript"
+                and e["params"].get("level") == "error"
+                and re.match(r"(uncaught |[A-Za-z]*Error\b)", e["params"].get("text") or "", re.I)]
+
+    def close(self):
+        try:
+            self.ws.close()
+        except Exception:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        self.xvfb.close()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def free_port():
+    with socket.socket() as sock:
+        sock.bind(("127.0.0.1", 0))
+        return sock.getsockname()[1]
+
+
+class WebKit:
+    """WebKitGTK's MiniBrowser on a virtual display, through WebKitWebDriver
+    (webkit2gtk-driver, W3C WebDriver over HTTP)."""
+    name = "webkit"
+    touch = False  # the driver's actions are a mouse's: a click stands for the touch
+    can_throttle = False
+    sound_output = True  # GStreamer plays into nothing where there is no device
+    BROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+    def __init__(self):
+        self.xvfb = Xvfb()
+        self.port = free_port()
+        env = dict(os.environ, DISPLAY=self.xvfb.display)
+        self.proc = subprocess.Popen(["WebKitWebDriver", "--port=%d" % self.port], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while True:
+            try:
+                self.http("GET", "/status")
+                break
+            except OSError:
+                if time.time() > deadline or self.proc.poll() is not None:
+                    raise Failure("WebKitWebDriver did not start")
+                time.sleep(0.1)
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": self.BROWSER, "args": ["--automation"]}}}}
+        self.session = self.http("POST", "/session", caps)["sessionId"]
+        self.events = []
+
+    def http(self, method, path, body=None):
+        conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=120)
+        conn.request(method, path, body=json.dumps(body) if body is not None else None,
+                     headers={"Content-Type": "application/json"})
+        r = conn.getresponse()
+        answer = json.loads(r.read() or b"{}")
+        conn.close()
+        value = answer.get("value")
+        if r.status != 200:
+            raise Failure("%s %s: %s" % (method, path, value))
+        return value
+
+    def cmd(self, method, path, body=None):
+        return self.http(method, "/session/%s%s" % (self.session, path), body)
+
+    def eval(self, expr):
+        script = ("const done = arguments[arguments.length - 1];"
+                  " %s.then(done, e => done('\\u0000' + e));" % jsvalue(expr))
+        v = self.cmd("POST", "/execute/async", {"script": script, "args": []})
+        if isinstance(v, str) and v.startswith("\u0000"):
+            raise Failure("script failed: %s: %s" % (expr, v[1:]))
+        return json.loads(v) if isinstance(v, str) else None
+
+    wait = Chromium.wait
+
+    def phone(self):
+        # The window at a phone's size in CSS pixels (the driver sets no device scale).
+        self.cmd("POST", "/window/rect", {"width": 390, "height": 844})
+
+    def navigate(self, url):
+        self.cmd("POST", "/url", {"url": url})
+
+    def reload(self):
+        self.cmd("POST", "/refresh", {})
+
+    def tap_at(self, x, y):
+        w, h = self.eval("[innerWidth, innerHeight]")
+        if not (0 <= x < w and 0 <= y < h):
+            return
+        self.cmd("POST", "/actions", {"actions": [{
+            "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+            "actions": [{"type": "pointerMove", "x": round(x), "y": round(y), "origin": "viewport"},
+                        {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+        self.cmd("DELETE", "/actions")
+
+    def screenshot(self):
+        return base64.b64decode(self.cmd("GET", "/screenshot"))
+
+    def errors(self):
+        return []
+
+    def close(self):
+        try:
+            self.cmd("DELETE", "")
+        except Exception:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+        self.xvfb.close()
+
+
 class Game:
     """The game in the page: inspection through the page's test hook, touches
     through the protocol's touch input (the page sees pointer events)."""
@@ -125,17 +440,15 @@ class Game:
         self.screens = screens
 
     def phone(self):
-        self.b.page("Emulation.setDeviceMetricsOverride",
-                    {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
-        self.b.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        self.b.phone()
 
     def load(self, reload=False):
         t0 = time.time()
         if reload:
-            self.b.page("Page.reload", {"ignoreCache": False})
+            self.b.reload()
         else:
-            self.b.page("Page.navigate", {"url": self.url})
-        self.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 30, "the first frame")
+            self.b.navigate(self.url)
+        self.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 60, "the first frame")
         return time.time() - t0
 
     def inspect(self, path):
@@ -156,9 +469,7 @@ class Game:
         if not obj:
             raise Failure("no " + path + " to tap")
         x, y = self.css_point(*obj["screen"])
-        for kind in ("touchStart", "touchEnd"):
-            pts = [{"x": x, "y": y, "id": 1}] if kind == "touchStart" else []
-            self.b.page("Input.dispatchTouchEvent", {"type": kind, "touchPoints": pts})
+        self.b.tap_at(x, y)
         self.wait_frames(frames)
 
     def wait_frames(self, n):
@@ -171,10 +482,10 @@ class Game:
     def shot(self, name):
         if not self.screens:
             return
-        data = self.b.page("Page.captureScreenshot", {"format": "png"})["data"]
+        data = self.b.screenshot()
         os.makedirs(self.screens, exist_ok=True)
         with open(os.path.join(self.screens, "web-%s.png" % name), "wb") as f:
-            f.write(base64.b64decode(data))
+            f.write(data)
 
 
 def sounds():
@@ -184,9 +495,34 @@ def sounds():
 
 def play(game):
     game.phone()
-    game.load()
+    if game.screens and game.b.can_throttle:
+        # The progress bar of a first visit, over a slow link for the picture.
+        game.b.network(latency=150, down=200000, up=100000)
+        game.b.navigate(game.url)
+        game.b.wait("(document.getElementById('progress') || {}).getAttribute &&"
+                    " +document.getElementById('progress').getAttribute('aria-valuenow') >= 40", 60,
+                    "the progress bar at 40 %")
+        game.shot("loading")
+        game.b.network()
+        game.b.wait("globalThis.urnoHost && urnoHost.firstFrame > 0", 60, "the first frame")
+    else:
+        game.load()
     game.wait_frames(20)
     game.shot("opening")
+    # Sound starts on the first touch, under the browser's own autoplay policy.
+    contexts = "(globalThis.urnoTestContexts || [urnoAudio.ctx]).map(c => c.state)"
+    if game.b.eval(contexts) != ["suspended"]:
+        raise Failure("before any touch the page should have one suspended audio context: %s"
+                      % game.b.eval(contexts))
+    game.tap("@scene.op_pop.op_mc", 36)
+    states = game.b.eval(contexts)
+    # (Where the driver has no script run before the page's, only the state is seen.)
+    asked = game.b.eval("globalThis.urnoTestResumes || null")
+    if asked is not None and not any(kind in ("pointerup", "touchend", "click", "keydown") and active is not False
+               for kind, active in asked):
+        raise Failure("the first touch did not ask for the sound inside its gesture: %s" % asked)
+    if game.b.sound_output and states != ["running"]:
+        raise Failure("the sound output does not run after the first touch: %s" % states)
     # The opening story: a press at each picture until its start button.
     for _ in range(80):
         if game.visible("@scene.op_pop.start_btn"):
@@ -194,8 +530,20 @@ def play(game):
         if not game.inspect("@scene.op_pop"):
             break
         game.tap("@scene.op_pop.op_mc", 12)
-    if game.inspect("@scene.op_pop.start_btn"):
+    if game.inspect("@scene.op_pop.start_btn") and not game.b.sound_output:
         game.tap("@scene.op_pop.start_btn", 30)
+    elif game.inspect("@scene.op_pop.start_btn"):
+        # The opening's music has ended by its last page: the output is
+        # quiet, and the start button's crash is heard.
+        quiet = game.b.eval(LISTEN % 15)
+        game.tap("@scene.op_pop.start_btn", 0)
+        struck = game.b.eval(LISTEN % 25)
+        print("web sound: %s output, peak %.3f before the start button, %.3f after"
+              % ("worklet" if game.b.eval("urnoAudio.worklet") else "script processor", quiet, struck))
+        if not (quiet < 0.01 and struck > 0.05):
+            raise Failure("the start button's sound is not in the output: peak %.3f before, %.3f after"
+                          % (quiet, struck))
+        game.wait_frames(6)
     if game.inspect("@scene.tuto_pop.close_btn"):
         game.shot("tutorial")
         game.tap("@scene.tuto_pop.close_btn", 6)
@@ -235,11 +583,15 @@ def play(game):
     # the first touch.
     game.b.wait("FS.readdir('/assets/sound').filter(f => f.endsWith('.wav')).length >= %d" % sounds(), 60,
                 "every sound rendered")
-    if game.b.eval("urnoAudio.ctx.state") != "running":
-        raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
-    game.b.eval("urnoAudio.peak = 0")
-    game.tap("@scene.chara_field.tap_mc", 12)
-    game.b.wait("urnoAudio.peak > 0.01", 5, "the pot's sound in the output")
+    if game.b.sound_output:
+        if game.b.eval("urnoAudio.ctx.state") != "running":
+            raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
+        # The pot's strike in what the output plays (over the music, which the
+        # output carries too).
+        game.tap("@scene.chara_field.tap_mc", 0)
+        struck = game.b.eval(LISTEN % 25)
+        if not struck > 0.01:
+            raise Failure("the sound output is silent after a strike of the pot: peak %.3f" % struck)
     if game.standin:
         # The footer banner: the stand-in's page in a frame over the canvas,
         # where the game draws the view's sheet.
@@ -325,16 +677,14 @@ def play(game):
         raise Failure("the imported save was not taken in: money %s" % game.main().get("money"))
     # Offline: the service worker serves the whole build from its cache.
     game.b.wait("navigator.serviceWorker.controller !== null", 20, "the service worker")
-    game.b.page("Network.enable")
-    game.b.page("Network.emulateNetworkConditions",
-                {"offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-    game.load(reload=True)
-    game.wait_frames(12)
-    if not game.main().get("money", 0) >= 123456789:
-        raise Failure("the game did not start offline with its save")
-    game.shot("offline")
-    game.b.page("Network.emulateNetworkConditions",
-                {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    if game.b.can_throttle:
+        game.b.network(offline=True)
+        game.load(reload=True)
+        game.wait_frames(12)
+        if not game.main().get("money", 0) >= 123456789:
+            raise Failure("the game did not start offline with its save")
+        game.shot("offline")
+        game.b.network()
     # A new build on the server: its service worker replaces the old one and
     # its cache replaces the old cache.
     if game.served:
@@ -347,9 +697,9 @@ def play(game):
         game.load(reload=True)
         game.b.wait("caches.keys().then(k => k.length === 1 && k[0].startsWith('urno-next-'))", 30,
                     "the new build's cache in place of %s" % old)
-    errors = [e for e in game.b.events if e.get("method") == "Runtime.exceptionThrown"]
+    errors = game.b.errors()
     if errors:
-        raise Failure("the page threw: " + json.dumps(errors[0])[:500])
+        raise Failure("the page threw: " + errors[0])
 
 
 def compare_text(game, native_tool):
@@ -447,7 +797,11 @@ def main():
         url += "?setting=domain=127.0.0.1:%d&setting=push_domain=127.0.0.1:%d" % (port, port)
     browser = None
     try:
-        browser = Chromium()
+        engine = args[args.index("--engine") + 1] if "--engine" in args else "chromium"
+        browser = {"chromium": Chromium, "firefox": Firefox, "webkit": WebKit}[engine]()
+        if engine != "chromium" and not screens:
+            # Each engine's pictures, to look at (the docs keep chromium's).
+            screens = os.path.join(build + "-shots", engine)
         game = Game(browser, url, screens, served)
         if "--bench" in args:
             native = args[args.index("--native-bench") + 1] if "--native-bench" in args else None

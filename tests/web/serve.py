@@ -9,12 +9,38 @@ PORT 0 takes any free one; the port is printed on the first line. With
 --standin, what the folder does not have is asked of the stand-in server
 (the ad and push endpoints), so the game's web views load from the page's
 own origin, as fetch and the frames need.
+
+Files with a precompressed copy beside them (FILE.br, FILE.gz, made by the
+build) go out as that copy where the request's Accept-Encoding takes it,
+with Content-Encoding and Vary: Accept-Encoding.
 """
 import functools
 import http.client
 import http.server
+import email.utils
 import os
 import sys
+
+# Best first.
+ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
+
+
+def accepted(header):
+    """The content codings an Accept-Encoding header takes (q=0 refuses)."""
+    taken = set()
+    for part in (header or "").split(","):
+        name, _, params = part.strip().partition(";")
+        q = 1.0
+        for p in params.split(";"):
+            k, _, v = p.strip().partition("=")
+            if k.strip() == "q":
+                try:
+                    q = float(v)
+                except ValueError:
+                    q = 0.0
+        if q > 0:
+            taken.add(name.strip().lower())
+    return taken
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -25,19 +51,69 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         ".js": "text/javascript",
         ".data": "application/octet-stream",
         ".ttf": "font/ttf",
+        ".woff2": "font/woff2",
     }
     standin = None
+
+    vary = False
 
     def end_headers(self):
         if self.path.split("?")[0].endswith(("sw.js", ".html", "/")):
             self.send_header("Cache-Control", "no-cache")
+        if self.vary:
+            self.send_header("Vary", "Accept-Encoding")
         super().end_headers()
 
     def do_GET(self):
+        self.vary = False
         local = self.translate_path(self.path)
         if self.standin and not os.path.exists(local):
             return self.proxy()
+        if os.path.isfile(local) and self.precompressed(local):
+            return None
         return super().do_GET()
+
+    def do_HEAD(self):
+        self.vary = False
+        local = self.translate_path(self.path)
+        if os.path.isfile(local) and self.precompressed(local, head=True):
+            return None
+        return super().do_HEAD()
+
+    def precompressed(self, local, head=False):
+        """Sends the file's compressed copy when there is one the client
+        takes; False when the plain file should go out."""
+        copies = [(name, local + ext) for name, ext in ENCODINGS if os.path.isfile(local + ext)]
+        if not copies:
+            return False
+        self.vary = True
+        taken = accepted(self.headers.get("Accept-Encoding"))
+        for name, path in copies:
+            if name in taken:
+                break
+        else:
+            return False
+        st = os.stat(local)
+        since = self.headers.get("If-Modified-Since")
+        if since and "If-None-Match" not in self.headers:
+            try:
+                if int(st.st_mtime) <= email.utils.parsedate_to_datetime(since).timestamp():
+                    self.send_response(304)
+                    self.end_headers()
+                    return True
+            except (TypeError, ValueError, OverflowError):
+                pass
+        with open(path, "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(local))
+        self.send_header("Content-Encoding", name)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Last-Modified", self.date_time_string(int(st.st_mtime)))
+        self.end_headers()
+        if not head:
+            self.wfile.write(body)
+        return True
 
     def proxy(self):
         host, port = self.standin.rsplit(":", 1)

@@ -1,14 +1,19 @@
 // Offline play: the build is cached whole under its build id. A new build
 // (a new id) caches itself on install, takes over at once and drops the old
-// cache; the page then runs the new build from the next load on.
+// cache; the page then runs the new build from the next load on. The page
+// registers this worker once it has fetched the build itself, so the install
+// revalidates what is in the HTTP cache (a 304 for each file the page just
+// had) rather than downloading the build a second time; a new build's
+// changed files do come in whole.
 'use strict';
+importScripts('urno-wasm-pick.js');
 const BUILD = 'urno-@BUILD_ID@';
-const FILES = ['./', 'index.html', 'webviews.js', 'urno.js', 'urno.wasm', 'urno.data', 'manifest.webmanifest',
-  'DotGothic16-Regular.ttf', 'DotGothic16-LICENSE.txt', 'icons/urno-180.png', 'icons/urno-192.png',
-  'icons/urno-512.png'];
+const FILES = ['./', 'index.html', 'progress.js', 'urno-wasm-pick.js', 'webviews.js', 'audio.js',
+  'audio-worklet.js', 'urno.js', urnoWasmFile(), 'urno.data', 'manifest.webmanifest', 'DotGothic16-urno.woff2',
+  'DotGothic16-LICENSE.txt', 'icons/urno-180.png', 'icons/urno-192.png', 'icons/urno-512.png'];
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open(BUILD).then((c) => c.addAll(FILES.map((f) => new Request(f, {cache: 'reload'}))))
+  e.waitUntil(caches.open(BUILD).then((c) => c.addAll(FILES.map((f) => new Request(f, {cache: 'no-cache'}))))
     .then(() => self.skipWaiting()));
 });
 

@@ -7,45 +7,30 @@ namespace rt {
 namespace {
 
 // clang-format off
+// The output itself is the page's (web/shell/audio.js): a worklet or a
+// script processor pulling blocks from urno_audio_block, started by the
+// page's gesture handlers.
 EM_JS(int, urno_audio_open, (), {
-    var AC = globalThis.AudioContext || globalThis.webkitAudioContext;
-    if (!AC) return 0;
-    var ctx = new AC({latencyHint: 'interactive'});
-    var node = ctx.createScriptProcessor(2048, 0, 2);
-    node.onaudioprocess = function(e) {
-        var out = e.outputBuffer, n = out.length;
+    var a = globalThis.urnoAudio;
+    if (!a || !a.open) return 0;
+    return a.open(function(n) {
         var p = Module._urno_audio_block(n) >> 2;
-        var l = out.getChannelData(0), r = out.getChannelData(1);
-        var peak = 0;
-        for (var i = 0; i < n; ++i) {
-            var a = HEAPF32[p + 2 * i], b = HEAPF32[p + 2 * i + 1];
-            l[i] = a;
-            r[i] = b;
-            peak = Math.max(peak, Math.abs(a), Math.abs(b));
-        }
-        globalThis.urnoAudio.peak = Math.max(globalThis.urnoAudio.peak, peak); // the tests read it
-    };
-    node.connect(ctx.destination);
-    globalThis.urnoAudio = {ctx: ctx, node: node, unlocked: false, suspended: false, peak: 0};
-    return ctx.sampleRate;
+        return HEAPF32.subarray(p, p + 2 * n);
+    });
 });
 
 EM_JS(void, urno_audio_unlock, (), {
     var a = globalThis.urnoAudio;
-    if (!a || a.unlocked) return;
-    a.unlocked = true;
-    if (!a.suspended) a.ctx.resume();
+    if (a && a.kick) a.kick();
 });
 
 EM_JS(void, urno_audio_suspend, (int on), {
     var a = globalThis.urnoAudio;
-    if (!a) return;
-    a.suspended = !!on;
-    if (on) a.ctx.suspend(); else if (a.unlocked) a.ctx.resume();
+    if (a && a.suspend) a.suspend(!!on);
 });
 EM_JS(int, urno_audio_running, (), {
     var a = globalThis.urnoAudio;
-    return a && a.ctx.state === 'running' ? 1 : 0;
+    return a && a.live && a.ctx.state === 'running' ? 1 : 0;
 });
 // clang-format on
 

@@ -6,18 +6,20 @@
 
 namespace rt {
 
-// Sound in the page: our own mixer, pulled by Web Audio. A
-// ScriptProcessorNode asks for blocks on the page's thread, where the game
-// runs too (an AudioWorklet would need the mixer on another thread, which
-// this build does not have). Browsers start audio only after a touch: the
-// first pointer press unlocks it; until then voices run silently with their
-// positions still moving. A hidden page suspends the output.
+// Sound in the page: our own mixer, pulled by the page's Web Audio output
+// (web/shell/audio.js: an AudioWorklet fed with blocks from this thread, or
+// a ScriptProcessorNode where no worklet exists). Browsers start audio only
+// inside a user gesture; the page's own gesture handlers start it, and until
+// it runs voices run silently with their positions still moving. A hidden
+// page suspends the output.
 class WebAudioDevice : public SoftMixer {
 public:
     // The device at the page's output rate (the mixer resamples clips).
     static std::shared_ptr<WebAudioDevice> open();
     static WebAudioDevice* current();
 
+    // A press reached the game: try to start the output (the page's gesture
+    // handlers do the real work; this is a retry that costs nothing).
     void unlock();
     void setSuspended(bool suspended);
     // One block for the page: interleaved stereo floats.
