@@ -4,8 +4,6 @@
 // desktop's: a flush answers done once the object is on the file system,
 // pending when the store would pass its quota, error when it cannot be
 // written; a damaged file is moved aside and reads as an empty object.
-#include <fcntl.h>
-
 #include <cstring>
 #include <system_error>
 
@@ -36,7 +34,7 @@ std::string fileNameOf(const std::string& name) {
 
 bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
     FileIo& io = PrivateFiles::io();
-    int fd = io.open(p.c_str(), O_RDONLY, 0);
+    int fd = io.open(p.c_str(), FileIo::Open::Read);
     if (fd < 0) return false;
     uint8_t buf[8192];
     long n;
@@ -47,7 +45,7 @@ bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
 
 bool writeAll(const fs::path& p, const std::vector<uint8_t>& data) {
     FileIo& io = PrivateFiles::io();
-    int fd = io.open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int fd = io.open(p.c_str(), FileIo::Open::Replace);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < data.size()) {
