@@ -1,6 +1,5 @@
 #include "runtime/storage/FileStream.h"
 
-#include <fcntl.h>
 #include <cerrno>
 
 #include "runtime/storage/FileIo.h"
@@ -43,15 +42,15 @@ FileStream::Status FileStream::open(std::string_view name, Mode mode, uint64_t m
         // create it exclusively so that nothing else (a link) stands there.
         tempPath_ = path_ + ".tmp";
         io.unlink(tempPath_.c_str());
-        int fd = io.open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+        int fd = io.open(tempPath_.c_str(), FileIo::Open::CreateNew);
         if (fd < 0) return Status::Io;
         fd_ = fd;
         open_ = true;
         return Status::Ok;
     }
-    // Non-blocking, so that a FIFO standing at the name cannot hold the
-    // start up waiting for a writer; only a regular file is a copy.
-    int fd = io.open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    // A FIFO standing at the name cannot hold the start up waiting for a
+    // writer; only a regular file is a copy.
+    int fd = io.open(path_.c_str(), FileIo::Open::Read);
     if (fd < 0) return fd == -ENOENT ? Status::NotFound : Status::Io;
     if (!io.regular(fd)) {
         io.close(fd);

@@ -1,10 +1,5 @@
 #include "runtime/storage/PrivateFiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +19,12 @@ struct State {
     std::filesystem::path lockedFolder;
 };
 
+FileIo& ioOf(State& s) {
+    return s.io ? *s.io : FileIo::posix();
+}
+
 void releaseLock(State& s) {
-    if (s.lockFd >= 0) ::close(s.lockFd);  // closing the last descriptor releases the lock
+    if (s.lockFd >= 0) ioOf(s).close(s.lockFd);  // closing the last descriptor releases the lock
     s.lockFd = -1;
     s.lockedFolder.clear();
 }
@@ -76,29 +75,28 @@ bool PrivateFiles::ensureFolder() {
 
 bool PrivateFiles::exists(std::string_view name) {
     auto p = pathOf(name);
-    struct stat st;
-    return p && ::stat(p->c_str(), &st) == 0;
+    return p && io().facts(p->c_str(), true).has_value();
 }
 
 std::optional<double> PrivateFiles::modificationTime(std::string_view name) {
     auto p = pathOf(name);
-    struct stat st;
-    if (!p || ::stat(p->c_str(), &st) != 0) return std::nullopt;
-    return static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec / 1000000);
+    if (!p) return std::nullopt;
+    auto f = io().facts(p->c_str(), true);
+    if (!f) return std::nullopt;
+    return f->mtimeMs;
 }
 
 std::optional<uint64_t> PrivateFiles::size(std::string_view name) {
     auto p = pathOf(name);
-    struct stat st;
-    if (!p || ::stat(p->c_str(), &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
+    if (!p) return std::nullopt;
+    auto f = io().facts(p->c_str(), true);
+    if (!f) return std::nullopt;
+    return f->size;
 }
 
 std::optional<double> PrivateFiles::freeSpace() {
-    struct statvfs vfs;
     std::filesystem::path dir = folder();
-    if (::statvfs(dir.c_str(), &vfs) != 0) return std::nullopt;
-    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+    return io().freeSpace(dir.c_str());
 }
 
 bool PrivateFiles::remove(std::string_view name) {
@@ -126,33 +124,20 @@ PrivateFiles::Lock PrivateFiles::lockFolder(std::string* why) {
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail("cannot make " + dir.string(), ec.value());
     std::filesystem::path path = dir / kLockName;
+    FileIo& fio = ioOf(s);
     // Something other than a regular file at the name cannot carry the lock
     // (a folder, a dangling link): it is put aside like any damaged file of
     // the store, so that a second game can never run beside the first.
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (auto f = fio.facts(path.c_str(), false); f && !f->regular) {
         std::filesystem::path aside = path;
         aside += ".corrupt";
         std::filesystem::remove_all(aside, ec);
-        if (::rename(path.c_str(), aside.c_str()) != 0) return fail("cannot move " + path.string() + " aside", errno);
+        if (int r = fio.rename(path.c_str(), aside.c_str()); r != 0)
+            return fail("cannot move " + path.string() + " aside", -r);
     }
-    // Non-blocking: a FIFO put there after the look above cannot hold the start.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot open " + path.string(), errno);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return fail(path.string() + " is not a regular file", EINVAL);
-    }
-    int r;
-    do {
-        r = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK) return Lock::Busy;
-        return fail("cannot lock " + path.string(), err);
-    }
+    int fd = fio.lockFile(path.c_str());
+    if (fd == -EWOULDBLOCK) return Lock::Busy;
+    if (fd < 0) return fail("cannot lock " + path.string(), -fd);
     s.lockFd = fd;
     s.lockedFolder = dir;
     return Lock::Held;

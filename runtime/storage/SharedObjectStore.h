@@ -9,9 +9,6 @@
 
 #include "runtime/storage/SharedObject.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace rt {
 
 // Raised when a shared object cannot be read (the database cannot be opened
@@ -23,11 +20,16 @@ struct SharedObjectError : std::runtime_error {
     bool outOfMemory;
 };
 
-// The runtime's local shared-object store: named objects in one SQLite
-// database in the private folder (kFileName), independent of every other file
-// there. Each object's tree is stored as AMF 3 with the time of its flush.
+class SharedObjectEngine;
+
+// The runtime's local shared-object store: named objects, independent of
+// every other file of the private folder, each read once and then kept in
+// this cache. Each object's tree is stored as AMF 3 with the time of its
+// flush, by the storage engine of the build (SharedObjectEngine): on the
+// desktop one SQLite database in the private folder (kFileName), in the
+// browser a folder of that name with a file per object.
 //
-// Durability: WAL journal; each flush is one committed transaction with
+// Durability (SQLite): WAL journal; each flush is one committed transaction with
 // synchronous=FULL, so a flush that answered done survives the process being
 // killed and the device losing power. bench/storage weighs it against
 // NORMAL: about 215 us against 50 us a flush on this machine's disk, inside
@@ -83,25 +85,13 @@ public:
 
 private:
     friend class SharedObject;
-    explicit SharedObjectStore(std::filesystem::path path);
-    enum class Open { Ok, Damaged, Failed };
-    Open openDatabase(std::string& why);  // why says what failed
-    void closeDatabase();
-    bool ensureOpen();
-    void quarantine();
+    SharedObjectStore(std::filesystem::path path, bool readOnly);
     SharedObject::FlushStatus write(SharedObject& so);
     void erase(SharedObject& so);
 
     std::filesystem::path path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* select_ = nullptr;
-    sqlite3_stmt* upsert_ = nullptr;
-    sqlite3_stmt* delete_ = nullptr;
-    int64_t quotaBytes_ = 64ll << 20;
-    int busyTimeoutMs_ = 50;
-    bool synchronousFull_ = true;
-    bool readOnly_ = false;
-    bool lastOutOfMemory_ = false;  // the last failure to open was a shortage of memory
+    bool readOnly_;
+    std::unique_ptr<SharedObjectEngine> engine_;
     std::map<std::string, std::shared_ptr<SharedObject>, std::less<>> objects_;
     std::vector<uint8_t> buf_;
 };

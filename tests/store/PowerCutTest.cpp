@@ -48,16 +48,16 @@ public:
 
     explicit RecordingIo(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    int open(const char* path, int flags, int mode) override {
-        int fd = FileIo::open(path, flags, mode);
-        if (fd < 0 || !(flags & (O_WRONLY | O_RDWR))) return fd;
+    int open(const char* path, Open how) override {
+        int fd = FileIo::open(path, how);
+        if (fd < 0 || how == Open::Read) return fd;
         step("open " + name(path));
         auto it = disk_.names.find(name(path));
         if (it != disk_.names.end()) {
             // Emptying a file in place reaches the disk at once, at worst,
             // and its new bytes only with an fsync: the zero-length file of
             // a cut after a rewrite without one.
-            if (flags & O_TRUNC) disk_.inodes[it->second] = {};
+            if (how == Open::Replace) disk_.inodes[it->second] = {};
             fdInode_[fd] = it->second;
             return fd;
         }

@@ -115,9 +115,9 @@ struct FaultyIo : rt::FileIo {
         int r = FileIo::close(fd);
         return failClose ? failClose : r;
     }
-    int open(const char* path, int flags, int mode) override {
-        if (failOpenRead && !(flags & (O_WRONLY | O_RDWR))) return failOpenRead;
-        return FileIo::open(path, flags, mode);
+    int open(const char* path, Open how) override {
+        if (failOpenRead && how == Open::Read) return failOpenRead;
+        return FileIo::open(path, how);
     }
 };
 

@@ -1,24 +1,20 @@
-#include "runtime/storage/SharedObjectStore.h"
-
+// The desktop's engine under the shared-object cache: every object a row of
+// one SQLite database (see SharedObjectStore for its durability and how
+// damage is repaired).
 #include <sqlite3.h>
-#include <chrono>
 
 #include "runtime/storage/PrivateFiles.h"
-#include "runtime/value/Amf3.h"
+#include "runtime/storage/SharedObjectEngine.h"
+#include "runtime/storage/SharedObjectStore.h"
 
 namespace rt {
 
 namespace {
 
-std::unique_ptr<SharedObjectStore>& current() {
-    static std::unique_ptr<SharedObjectStore> store;
-    return store;
-}
-
 // Damage, as opposed to a database that is busy or cannot be reached: the
 // bytes are not a database, or what they hold is not ours (a statement of
 // ours that fails with a generic error meets another schema).
-bool damaged(int rc) {
+bool isDamage(int rc) {
     rc &= 0xFF;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || rc == SQLITE_ERROR || rc == SQLITE_MISMATCH ||
            rc == SQLITE_SCHEMA || rc == SQLITE_FORMAT;
@@ -44,43 +40,46 @@ bool filesAreRegular(const std::filesystem::path& db) {
     return true;
 }
 
-bool& readOnlyFlag() {
-    static bool readOnly = false;
-    return readOnly;
-}
-
-double nowMs() {
-    using namespace std::chrono;
-    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
 }  // namespace
 
-SharedObjectStore& SharedObjectStore::instance() {
-    auto& s = current();
-    std::filesystem::path want = PrivateFiles::folder() / kFileName;
-    if (!s || s->path_ != want || s->readOnly_ != readOnlyFlag()) {
-        s.reset(new SharedObjectStore(want));
-        s->readOnly_ = readOnlyFlag();
-    }
-    return *s;
+class SqliteObjectEngine : public SharedObjectEngine {
+public:
+    SqliteObjectEngine(std::filesystem::path path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+    ~SqliteObjectEngine() override { closeDatabase(); }
+
+    std::optional<Stored> read(const std::string& name) override;
+    bool damaged(const std::string&) override { return true; }  // the row stays
+    SharedObject::FlushStatus write(const std::string& name, std::span<const uint8_t> bytes, double mtime) override;
+    void erase(const std::string& name) override;
+    void compact() override;
+    void setQuotaBytes(int64_t bytes) override;
+    void setBusyTimeoutMs(int ms) override;
+    void setSynchronousFull(bool full) override;
+
+private:
+    enum class Open { Ok, Damaged, Failed };
+    Open openDatabase(std::string& why);  // why says what failed
+    void closeDatabase();
+    bool ensureOpen();
+    void quarantine();
+
+    std::filesystem::path path_;
+    bool readOnly_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* delete_ = nullptr;
+    int64_t quotaBytes_ = 64ll << 20;
+    int busyTimeoutMs_ = 50;
+    bool synchronousFull_ = true;
+    bool lastOutOfMemory_ = false;  // the last failure to open was a shortage of memory
+};
+
+std::unique_ptr<SharedObjectEngine> SharedObjectEngine::open(const std::filesystem::path& path, bool readOnly) {
+    return std::make_unique<SqliteObjectEngine>(path, readOnly);
 }
 
-void SharedObjectStore::setReadOnly(bool readOnly) {
-    readOnlyFlag() = readOnly;
-}
-
-void SharedObjectStore::reset() {
-    current().reset();
-}
-
-SharedObjectStore::SharedObjectStore(std::filesystem::path path) : path_(std::move(path)) {}
-
-SharedObjectStore::~SharedObjectStore() {
-    closeDatabase();
-}
-
-void SharedObjectStore::closeDatabase() {
+void SqliteObjectEngine::closeDatabase() {
     sqlite3_finalize(select_);
     sqlite3_finalize(upsert_);
     sqlite3_finalize(delete_);
@@ -89,7 +88,7 @@ void SharedObjectStore::closeDatabase() {
     db_ = nullptr;
 }
 
-void SharedObjectStore::quarantine() {
+void SqliteObjectEngine::quarantine() {
     closeDatabase();
     // The side files go aside with the database: a journal is part of it,
     // and a link or a folder there would spoil the fresh one too.
@@ -103,10 +102,10 @@ void SharedObjectStore::quarantine() {
         std::filesystem::rename(p, aside, ec);
         if (ec) std::filesystem::remove_all(p, ec);
     }
-    for (auto& [name, so] : objects_) so->storedAt_.reset();
+    if (lostEverything) lostEverything();
 }
 
-SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
+SqliteObjectEngine::Open SqliteObjectEngine::openDatabase(std::string& why) {
     if (!readOnly_) PrivateFiles::ensureFolder();
     if (!filesAreRegular(path_)) {
         why = "something other than a file stands at the database's name or beside it";
@@ -118,7 +117,7 @@ SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
         int err = db_ ? sqlite3_extended_errcode(db_) : code;
         lastOutOfMemory_ = (err & 0xFF) == SQLITE_NOMEM;
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-        return damaged(err) ? Open::Damaged : Open::Failed;
+        return isDamage(err) ? Open::Damaged : Open::Failed;
     };
     if (rc != SQLITE_OK) {
         // Opening itself fails with a generic error only for want of access.
@@ -174,7 +173,7 @@ SharedObjectStore::Open SharedObjectStore::openDatabase(std::string& why) {
     return Open::Ok;
 }
 
-bool SharedObjectStore::ensureOpen() {
+bool SqliteObjectEngine::ensureOpen() {
     if (db_) return true;
     std::string why;
     Open o = openDatabase(why);
@@ -187,44 +186,34 @@ bool SharedObjectStore::ensureOpen() {
     return false;
 }
 
-std::shared_ptr<SharedObject> SharedObjectStore::getLocal(const std::string& name) {
-    if (auto it = objects_.find(name); it != objects_.end()) return it->second;
-    std::shared_ptr<SharedObject> so(new SharedObject(this, name));
+std::optional<SharedObjectEngine::Stored> SqliteObjectEngine::read(const std::string& name) {
     std::error_code ec;
-    if (readOnly_ && !std::filesystem::exists(path_, ec)) {
-        objects_.emplace(name, so);  // nothing was ever stored here
-        return so;
-    }
+    if (readOnly_ && !std::filesystem::exists(path_, ec)) return std::nullopt;  // nothing was ever stored here
     for (int attempt = 0;; ++attempt) {
         if (!ensureOpen()) throw SharedObjectError("cannot open " + path_.string(), lastOutOfMemory_);
-        if (!select_) break;  // read-only, and the database has no table
+        if (!select_) return std::nullopt;  // read-only, and the database has no table
         sqlite3_bind_text(select_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
         int rc = sqlite3_step(select_);
         if (rc == SQLITE_ROW) {
             const auto* blob = static_cast<const uint8_t*>(sqlite3_column_blob(select_, 0));
             size_t len = static_cast<size_t>(sqlite3_column_bytes(select_, 0));
-            so->storedAt_ = sqlite3_column_double(select_, 1);
-            auto r = amf3::decode(std::span(blob, len));
-            // A row that is not one whole object is damage: the object reads as empty.
-            if (r.ok() && r.consumed == len && r.value.isObject()) so->data_ = std::move(r.value);
+            Stored out{std::vector<uint8_t>(blob, blob + len), sqlite3_column_double(select_, 1)};
             sqlite3_reset(select_);
-            break;
+            return out;
         }
         int err = sqlite3_extended_errcode(db_);
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_reset(select_);
-        if (rc == SQLITE_DONE) break;
-        if (damaged(err) && attempt == 0 && !readOnly_) {
+        if (rc == SQLITE_DONE) return std::nullopt;
+        if (isDamage(err) && attempt == 0 && !readOnly_) {
             quarantine();
             continue;
         }
         throw SharedObjectError("cannot read shared object " + name + ": " + msg, (err & 0xFF) == SQLITE_NOMEM);
     }
-    objects_.emplace(name, so);
-    return so;
 }
 
-void SharedObjectStore::setQuotaBytes(int64_t bytes) {
+void SqliteObjectEngine::setQuotaBytes(int64_t bytes) {
     quotaBytes_ = bytes;
     if (!db_) return;
     int64_t pageSize = 4096;
@@ -238,39 +227,29 @@ void SharedObjectStore::setQuotaBytes(int64_t bytes) {
     sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
-void SharedObjectStore::setSynchronousFull(bool full) {
+void SqliteObjectEngine::setSynchronousFull(bool full) {
     synchronousFull_ = full;
     if (db_)
         sqlite3_exec(db_, full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
 }
 
-void SharedObjectStore::setBusyTimeoutMs(int ms) {
+void SqliteObjectEngine::setBusyTimeoutMs(int ms) {
     busyTimeoutMs_ = ms;
     if (db_) sqlite3_busy_timeout(db_, ms);
 }
 
-SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
+SharedObject::FlushStatus SqliteObjectEngine::write(const std::string& name, std::span<const uint8_t> bytes,
+                                                    double mtime) {
     if (readOnly_) return SharedObject::FlushStatus::Error;
-    buf_.clear();
-    try {
-        // A row that getLocal would refuse to decode is never written.
-        amf3::encodeWithinLimits(so.data_, buf_, amf3::Limits{});
-    } catch (const amf3::EncodeError&) {
-        return SharedObject::FlushStatus::Error;
-    }
     for (int attempt = 0;; ++attempt) {
         if (!ensureOpen()) return SharedObject::FlushStatus::Error;
-        double now = nowMs();
-        sqlite3_bind_text(upsert_, 1, so.name_.data(), static_cast<int>(so.name_.size()), SQLITE_STATIC);
-        sqlite3_bind_blob(upsert_, 2, buf_.data(), static_cast<int>(buf_.size()), SQLITE_STATIC);
-        sqlite3_bind_double(upsert_, 3, now);
+        sqlite3_bind_text(upsert_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(upsert_, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_double(upsert_, 3, mtime);
         int rc = sqlite3_step(upsert_);
         int err = sqlite3_extended_errcode(db_);
         sqlite3_reset(upsert_);
-        if (rc == SQLITE_DONE) {
-            so.storedAt_ = now;
-            return SharedObject::FlushStatus::Flushed;
-        }
+        if (rc == SQLITE_DONE) return SharedObject::FlushStatus::Flushed;
         switch (err & 0xFF) {
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
@@ -279,7 +258,7 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
             default:
                 break;
         }
-        if (damaged(err) && attempt == 0) {
+        if (isDamage(err) && attempt == 0) {
             quarantine();
             continue;
         }
@@ -287,20 +266,19 @@ SharedObject::FlushStatus SharedObjectStore::write(SharedObject& so) {
     }
 }
 
-void SharedObjectStore::compact() {
+void SqliteObjectEngine::compact() {
     // A reader that holds the log (the save tool) makes the checkpoint give
     // up after the busy timeout; the next one catches up.
     if (db_ && !readOnly_) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
-void SharedObjectStore::erase(SharedObject& so) {
-    so.storedAt_.reset();
+void SqliteObjectEngine::erase(const std::string& name) {
     if (readOnly_ || !ensureOpen()) return;
-    sqlite3_bind_text(delete_, 1, so.name_.data(), static_cast<int>(so.name_.size()), SQLITE_STATIC);
+    sqlite3_bind_text(delete_, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
     int rc = sqlite3_step(delete_);
     int err = sqlite3_extended_errcode(db_);
     sqlite3_reset(delete_);
-    if (rc != SQLITE_DONE && damaged(err)) quarantine();
+    if (rc != SQLITE_DONE && isDamage(err)) quarantine();
 }
 
 }  // namespace rt
