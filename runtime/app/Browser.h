@@ -5,7 +5,7 @@
 namespace rt {
 
 // The system browser. The host gives the opener (Host::install): the
-// desktop's starts xdg-open (runtime/backend/posix/DesktopBrowser), the
+// desktop's starts xdg-open (runtime/backend/process/DesktopBrowser), the
 // page's a new tab; the scenario runner replaces it with one that only
 // logs. Without one nothing opens. Only http and https addresses are
 // opened. Failures are swallowed: the game never learns of them.

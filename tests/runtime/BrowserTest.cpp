@@ -10,7 +10,7 @@
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
-#include "runtime/backend/posix/DesktopBrowser.h"
+#include "runtime/backend/process/DesktopBrowser.h"
 
 namespace fs = std::filesystem;
 

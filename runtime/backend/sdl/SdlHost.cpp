@@ -4,7 +4,7 @@
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
-#include "runtime/backend/posix/DesktopBrowser.h"
+#include "runtime/backend/process/DesktopBrowser.h"
 #include "runtime/backend/sdl/SdlAudioDevice.h"
 #include "runtime/display/Stage.h"
 

@@ -1,4 +1,4 @@
-#include "runtime/backend/posix/DesktopBrowser.h"
+#include "runtime/backend/process/DesktopBrowser.h"
 
 #include <signal.h>
 #include <spawn.h>
