@@ -515,6 +515,11 @@ def play(game):
         raise Failure("before any touch the page should have one suspended audio context: %s"
                       % game.b.eval(contexts))
     game.tap("@scene.op_pop.op_mc", 36)
+    if game.b.sound_output:
+        # Starting the output takes a moment more on a loaded machine (WebKit's GStreamer).
+        deadline = time.time() + 5
+        while game.b.eval(contexts) != ["running"] and time.time() < deadline:
+            time.sleep(0.1)
     states = game.b.eval(contexts)
     # (Where the driver has no script run before the page's, only the state is seen.)
     asked = game.b.eval("globalThis.urnoTestResumes || null")
