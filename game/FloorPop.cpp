@@ -6,7 +6,6 @@
 #include "game/GameScene.h"
 #include "game/Layout.h"
 #include "game/TextFit.h"
-#include "runtime/app/Application.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
 
@@ -37,15 +36,6 @@ FloorPop::FloorPop() {
 FloorPop::~FloorPop() {
     closeH_.remove();
     buyH_.remove();
-    buyUpH_.remove();
-    buyOutH_.remove();
-    sleepH_.remove();
-}
-
-bool FloorPop::holdBuysAt(int32_t n) {
-    if (n < HOLD_FIRST) return false;
-    if (n < HOLD_FAST_FROM) return (n - HOLD_FIRST) % HOLD_SLOW == 0;
-    return (n - HOLD_FAST_FROM) % HOLD_FAST == 0;
 }
 
 void FloorPop::_set(GameScene* parentMC) {
@@ -70,27 +60,8 @@ void FloorPop::_open(int32_t no) {
     _reload();
     closeH_.remove();
     buyH_.remove();
-    buyUpH_.remove();
-    buyOutH_.remove();
-    sleepH_.remove();
-    holding_ = false;
     closeH_ = close_btn->addEventListener(rt::Event::MOUSE_DOWN, [this](rt::Event&) { _close_btn(); });
-    buyH_ = buy_btn->addEventListener(rt::Event::MOUSE_DOWN, [this](rt::Event&) { pressBuy(); });
-    // The finger lifted or slid off the button, or the game went to the
-    // background: the held press is over.
-    buyUpH_ = buy_btn->addEventListener(rt::Event::MOUSE_UP, [this](rt::Event&) { stopHold(); });
-    buyOutH_ = buy_btn->addEventListener(rt::Event::ROLL_OUT, [this](rt::Event&) { stopHold(); });
-    sleepH_ = rt::Application::instance().notifications().addEventListener(rt::Event::DEACTIVATE,
-                                                                           [this](rt::Event&) { stopHold(); });
-}
-
-void FloorPop::pressBuy() {
-    const int32_t before = levelUp;
-    _buy_btn();
-    // Only a press that bought a device on an open floor (the popup stays)
-    // goes on buying while held.
-    holding_ = stat == 1 && levelUp > before;
-    heldFrames_ = 0;
+    buyH_ = buy_btn->addEventListener(rt::Event::MOUSE_DOWN, [this](rt::Event&) { _buy_btn(); });
 }
 
 void FloorPop::_reload() {
@@ -112,13 +83,6 @@ void FloorPop::_reload() {
 
 void FloorPop::play_loop() {
     if (stat == 0 || !parentMC_) return;
-    if (holding_ && holdBuysAt(++heldFrames_)) {
-        // Each repeat is a tap of its own; the gold running out ends the
-        // hold without the refusal a tap would get.
-        const int32_t before = levelUp;
-        if (parentMC_->parentMC->checkBuy(souchiPrice)) _buy_btn();
-        holding_ = stat == 1 && levelUp > before;
-    }
     // Follows the balance as it grows, without a touch.
     buy_btn->colorTransform = parentMC_->parentMC->checkBuy(souchiPrice) ? color_transform2 : color_transform;
     if (failFlg == 1) {
@@ -178,12 +142,8 @@ void FloorPop::_close() {
     placePriceText();
     stat = 0;
     visible = false;
-    holding_ = false;
     closeH_.remove();
     buyH_.remove();
-    buyUpH_.remove();
-    buyOutH_.remove();
-    sleepH_.remove();
     if (levelUp > 0 && parentMC_) parentMC_->parentMC->interLoadPlay();
     levelUp = 0;
 }

@@ -14,20 +14,13 @@ class GameScene;
 
 // The floor purchase popup: the floor's name, devices owned, gold per
 // second of one device and the next device's price, with a buy button
-// (dimmed while the gold is short) and a close button. Holding the buy
-// button down buys again and again, as if tapped: slowly at first, faster
-// after a second, until the finger lifts or leaves it or the gold runs out.
+// (dimmed while the gold is short) and a close button.
 class FloorPop : public rt::MovieClip {
 public:
     FloorPop();
     ~FloorPop() override;
 
     static constexpr int32_t FAIL_DISP_CNT_MAX = 12;
-    // Frames of a held press: the first repeat, the slow pace, when the pace
-    // quickens and the fast pace.
-    static constexpr int32_t HOLD_FIRST = 12, HOLD_SLOW = 6, HOLD_FAST_FROM = 24, HOLD_FAST = 2;
-    // True when a press held for `heldFrames` buys again on that frame.
-    static bool holdBuysAt(int32_t heldFrames);
 
     int32_t stat = 0;
     int32_t floorNo = 0;
@@ -61,12 +54,8 @@ public:
 
 private:
     void placePriceText();
-    void pressBuy();
-    void stopHold() { holding_ = false; }
     GameScene* parentMC_ = nullptr;
-    bool holding_ = false;
-    int32_t heldFrames_ = 0;
-    rt::ListenerHandle closeH_, buyH_, buyUpH_, buyOutH_, sleepH_;
+    rt::ListenerHandle closeH_, buyH_;
 };
 
 }  // namespace urno
