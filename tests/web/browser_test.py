@@ -658,11 +658,19 @@ def play(game):
                 " document.dispatchEvent(new Event('visibilitychange')); 1")
     if game.main().get("chudanFlg") != 1:
         raise Failure("hiding the page did not pause the game: " + json.dumps(game.main()))
+    if game.b.sound_output:
+        # A touch while paused (on the band above the game) does not start the sound.
+        game.b.tap_at(195, 5)
+        game.wait_frames(24)
+        if game.b.eval("urnoAudio.ctx.state") == "running":
+            raise Failure("a touch started the sound while the game was paused")
     game.b.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => false});"
                 " document.dispatchEvent(new Event('visibilitychange')); 1")
     game.wait_frames(12)
     if game.main().get("chudanFlg") != 0:
         raise Failure("showing the page did not resume the game: " + json.dumps(game.main()))
+    if game.b.sound_output:
+        game.b.wait("urnoAudio.ctx.state === 'running'", 5, "the sound again once the game resumed")
     game.shot("resumed")
     # A save carried out of the page and back in: the page's export is the
     # running store's tree; an import is taken in by the next start.
