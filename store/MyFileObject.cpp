@@ -104,6 +104,11 @@ std::shared_ptr<rt::SharedObject> MyFileObject::sharedObject(const std::string& 
 
 bool MyFileObject::flush() {
     auto report = [&](const char* target, bool ok) {
+        // Every tree written from now on carries the merged reserves.
+        if (ok) {
+            for (const std::string& name : reservesMerged_) PrivateFiles::remove(name);
+            reservesMerged_.clear();
+        }
         if (flushLog) flushLog(fileName, target, ok);
         return ok;
     };
@@ -415,16 +420,19 @@ void MyFileObject::mergeReserves() {
     std::vector<std::string> read;
     Value reserve = loadReserveData(read);
     if (LESS_MEMORY_FLG) return;
-    if (reserve.isObject()) {
-        MfoRules::copyAllKeys(data, reserve);
-        // The merged tree is only in the primary otherwise, and the secondary
-        // still holds the game from before the merge.
-        bothCopiesDue_ = true;
-        bool flushed = flush();
-        FILE_STATUS = READ_OLD_RESERVE;
-        if (!flushed) return;  // kept for the next start
+    if (!reserve.isObject()) {
+        for (const std::string& name : read) PrivateFiles::remove(name);  // none could be decoded
+        return;
     }
-    for (const std::string& name : read) PrivateFiles::remove(name);  // decoded or not
+    MfoRules::copyAllKeys(data, reserve);
+    // The merged tree is only in the primary otherwise, and the secondary
+    // still holds the game from before the merge.
+    bothCopiesDue_ = true;
+    // Deleted, decoded or not, by the first flush that answers true: this
+    // one, or a later one of the run if this one fails.
+    reservesMerged_ = std::move(read);
+    flush();
+    FILE_STATUS = READ_OLD_RESERVE;
 }
 
 Value MyFileObject::loadReserveData(std::vector<std::string>& read) {

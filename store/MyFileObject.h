@@ -178,4 +178,7 @@ private:
     // the secondary holds no game, and after a reserve merge it holds an older
     // one, so a spoiled primary would fall back to nothing or to the past.
     bool bothCopiesDue_ = false;
+    // Reserve files merged into data at the opening, deleted once a flush
+    // has answered true (a start cut short before that merges them again).
+    std::vector<std::string> reservesMerged_;
 };

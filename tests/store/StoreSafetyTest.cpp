@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <functional>
@@ -66,6 +67,32 @@ TEST_F(StoreSafetyTest, ReserveMergeWritesBothCopies) {
     so = startWithSpoiledPrimary();
     EXPECT_EQ(so->data.get("money"), Value(99.5));
     EXPECT_EQ(so->data.get("gen"), Value(5));
+}
+
+// A reserve stays until a flush that carries its merge has answered true:
+// here the start's own flush fails (a full disk, a busy database), the
+// reserve stays, and the first later flush that lands deletes it.
+TEST_F(StoreSafetyTest, ReserveStaysUntilAFlushAnswersTrue) {
+    layOutGame(2);
+    writeValue("urno_reserve1", Value::object({{"gen", 7}}));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    rt::SharedObjectStore::instance().setBusyTimeoutMs(10);
+    urno_test::FaultyIo io;
+    io.failWrite = -ENOSPC;
+    rt::PrivateFiles::setIo(&io);
+    auto so = MyFileObject::getLocal("urno");
+    EXPECT_EQ(so->data.get("gen"), Value(7));
+    EXPECT_TRUE(exists("urno_reserve1"));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    io.failWrite = 0;
+    EXPECT_TRUE(so->flush());
+    rt::PrivateFiles::setIo(nullptr);
+    EXPECT_FALSE(exists("urno_reserve1"));
+    restart();
+    EXPECT_EQ(MyFileObject::getLocal("urno")->data.get("gen"), Value(7));
 }
 
 // One flipped bit in the schema renames a column or the table: the
