@@ -53,7 +53,8 @@ build() {
   cmake --build "$obj" -j "${JOBS:-4}" || { echo "web.sh: the browser build failed" >&2; exit 1; }
   rm -rf "$out"
   mkdir -p "$out/node" "$out/icons"
-  cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$out/"
+  cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$obj/page/urno-synth.js" \
+    "$obj/page/urno-synth.wasm" "$out/"
   cp web/shell/* "$out/"
   font=/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf
   cp "$font" "$out/"
@@ -63,6 +64,9 @@ build() {
     "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size "$s" \
       --png "$out/icons/urno-$s.png"
   done
+  # The maskable one: the whole tile inside the circle the launchers keep.
+  "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size 48 --png "$obj/icon-48.png"
+  "$py" web/maskable_icon.py "$obj/icon-48.png" "$out/icons/urno-maskable-512.png"
   # The privacy page of our own, where the tree has one, at the address the
   # game opens (http://WEB_HOST/app_p/privacy.html; the page's own host by default).
   mkdir -p "$out/app_p"
@@ -135,7 +139,9 @@ browser_test() {
   [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
   [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
   # shellcheck disable=SC2086
-  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
+  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@" || return 1
+  # The page around the game: two tabs, storage under the game, the phone's shape.
+  "$py" tests/web/phone_test.py "$out" "$@"
 }
 
 cmd="${1:-build}"
