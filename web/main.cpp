@@ -1,8 +1,8 @@
 // urno in a browser page. The page (shell/index.html) loads the font,
 // mounts the private folder from IndexedDB on /data and then starts this
 // program, which sets the game up as the desktop does and hands the frame
-// loop to the browser. The sounds are rendered from their scores here, a
-// few each frame, so the download carries no WAV files.
+// loop to the browser. The sounds are rendered from their scores by the
+// synthesiser's worker (web/Scores.cpp), so the download carries no WAV files.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -19,7 +19,6 @@
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
-#include "runtime/audio/WavCodec.h"
 #include "runtime/backend/web/WebHost.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/FileStream.h"
@@ -28,8 +27,7 @@
 #include "store/MyFileObject.h"
 #include "tests/web/FrameBench.h"
 #include "tests/web/TextLayouts.h"
-#include "tools/synth/Renderer.h"
-#include "tools/synth/Score.h"
+#include "web/Scores.h"
 
 namespace {
 
@@ -71,44 +69,6 @@ EM_JS(void, urno_page_ended, (int code), {
     document.dispatchEvent(new CustomEvent('urno-exit', {detail: code}));
 });
 // clang-format on
-
-// The sounds still to render. The opening's music is rendered before the
-// first frame (it starts with it); then the game screen's music, which
-// follows the opening, then the others shortest first, so the taps' sounds
-// are ready within the first frames.
-struct PendingSound {
-    std::string cls, file;
-    double lengthMs;
-};
-std::vector<PendingSound> pendingSounds;
-
-void renderSound(const PendingSound& s) {
-    std::string score = std::string(kAssets) + "/scores/" + s.cls + ".score";
-    try {
-        synth::Score sc = synth::parseScore(readFile(score), score, std::string(kAssets) + "/scores");
-        fs::create_directories(fs::path(s.file).parent_path());
-        rt::WavCodec::writeFile(s.file, synth::render(sc));
-    } catch (const std::exception& e) {
-        std::cerr << "urno: sound " << s.cls << ": " << e.what() << "\n";
-    }
-}
-
-void renderNextSound() {
-    if (pendingSounds.empty()) return;
-    PendingSound s = pendingSounds.front();
-    pendingSounds.erase(pendingSounds.begin());
-    renderSound(s);
-}
-
-void queueSounds() {
-    for (const auto& [cls, def] : rt::Library::instance().sounds()) pendingSounds.push_back({cls, def.file, def.lengthMs});
-    auto rank = [](const PendingSound& p) { return p.cls == "Main1Sound" ? 0 : p.cls == "Main2Sound" ? 1 : 2; };
-    std::stable_sort(pendingSounds.begin(), pendingSounds.end(), [&](const PendingSound& a, const PendingSound& b) {
-        return rank(a) != rank(b) ? rank(a) < rank(b) : a.lengthMs < b.lengthMs;
-    });
-    if (!pendingSounds.empty() && rank(pendingSounds.front()) == 0) renderNextSound();
-    rt::Application::instance().addEnterFrame(renderNextSound);
-}
 
 void setDeviceFacts() {
     rt::DeviceInfo& d = rt::Application::instance().device();
@@ -246,7 +206,7 @@ int main() {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });
-    queueSounds();
+    urno_web::installScores();
     urno::launchRoot();
     rt::WebHost::run();
     return 0;

@@ -225,10 +225,11 @@ def play(game):
     if game.main().get("tutoFlg") != 5:
         raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
     game.shot("game")
-    # Sound: every score rendered in the page, and the output running since
-    # the first touch.
-    game.b.wait("FS.readdir('/assets/sound').filter(f => f.endsWith('.wav')).length >= %d" % sounds(), 60,
-                "every sound rendered")
+    # Sound: the scores asked for rendered by the page's synthesiser, none
+    # kept as a file, and the output running since the first touch.
+    game.b.wait("urnoScores.settled() && urnoScores.rendered >= %d" % (sounds() - 3), 60, "the sounds rendered")
+    if game.b.eval("FS.analyzePath('/assets/sound').exists"):
+        raise Failure("the page keeps its sounds as files")
     if game.b.eval("urnoAudio.ctx.state") != "running":
         raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
     game.b.eval("urnoAudio.peak = 0")

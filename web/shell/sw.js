@@ -3,8 +3,8 @@
 // cache; the page then runs the new build from the next load on.
 'use strict';
 const BUILD = 'urno-@BUILD_ID@';
-const FILES = ['./', 'index.html', 'texts.js', 'tabs.js', 'shape.js', 'webviews.js', 'urno.js', 'urno.wasm', 'urno.data',
-  'manifest.webmanifest',
+const FILES = ['./', 'index.html', 'texts.js', 'tabs.js', 'shape.js', 'webviews.js', 'scores.js', 'synth-worker.js',
+  'urno-synth.js', 'urno-synth.wasm', 'urno.js', 'urno.wasm', 'urno.data', 'manifest.webmanifest',
   'DotGothic16-Regular.ttf', 'DotGothic16-LICENSE.txt', 'icons/urno-180.png', 'icons/urno-192.png',
   'icons/urno-512.png'];
 
