@@ -5,7 +5,7 @@
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
 #   scripts/web.sh test            scenarios, then the browser test in headless chromium
 #   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
-#   scripts/web.sh bench           frame time, download size and first frame in chromium
+#   scripts/web.sh bench           the page measured in chromium as a phone meets it (tests/web/bench.py)
 # The library (art, layouts, scores) is made by the native tools: a native
 # build is used where one exists (URNO_NATIVE_BUILD, default build/test), and
 # made otherwise.
@@ -13,6 +13,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out="$root/build/web"
+test_out="$root/build/web-test"
 obj="$root/build/web-obj"
 native="${URNO_NATIVE_BUILD:-$root/build/test}"
 # emscripten's optimiser needs Debian's acorn, wherever node came from.
@@ -73,9 +74,16 @@ build() {
   for p in packaging/privacy.html packaging/privacy/index.html packaging/privacy/privacy.html; do
     if [ -f "$p" ]; then cp "$p" "$out/app_p/privacy.html"; break; fi
   done
+  # The test page: the same page with the program that has the tests' hooks
+  # (build/web-test; the shipped page carries none of them).
+  rm -rf "$test_out"
+  cp -r "$out" "$test_out"
+  cp "$obj/page-test/urno.js" "$obj/page-test/urno.wasm" "$test_out/"
   # A build id for the service worker: a new build replaces the old cache.
-  build_id=$(cat "$out"/urno.wasm "$out"/urno.data "$out"/urno.js "$out"/index.html | sha256sum | cut -c1-16)
-  sed -i "s/@BUILD_ID@/$build_id/" "$out/sw.js"
+  for d in "$out" "$test_out"; do
+    build_id=$(cat "$d"/urno.wasm "$d"/urno.data "$d"/urno.js "$d"/index.html | sha256sum | cut -c1-16)
+    sed -i "s/@BUILD_ID@/$build_id/" "$d/sw.js"
+  done
   # The runner and the save tool under node, each behind a small launcher so
   # urno-scenario-check can start them as it starts the native ones.
   for p in urno urno-save; do
@@ -83,13 +91,15 @@ build() {
     printf '#!/bin/sh\nexec node --no-experimental-fetch "$(dirname "$0")/%s.js" "$@"\n' "$p" > "$out/node/$p"
     chmod +x "$out/node/$p"
   done
+  # Their library beside them, as the desktop's beside its program.
+  mkdir -p "$out/node/assets"
+  (cd "$native/assets" && tar cf - --exclude=CMakeFiles --exclude=cmake_install.cmake .) | tar xf - -C "$out/node/assets"
   echo "built $out ($(du -sh "$out" | cut -f1); compressed $(tar cf - -C "$out" --exclude=node . | gzip -9 | wc -c) bytes)"
 }
 
 scenarios() {
   [ -x "$out/node/urno" ] || build
   check="$native/tools/scenario_check/urno-scenario-check"
-  export URNO_ASSETS="$native/assets"
   passed=0 failed=0
   cd tests/scenarios
   for s in $(find . -name '*.txt' ! -name CMakeLists.txt | sort); do
@@ -139,7 +149,7 @@ browser_test() {
   [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
   [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
   # shellcheck disable=SC2086
-  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@" || return 1
+  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$test_out" $text "$@" || return 1
   # The page around the game: two tabs, storage under the game, the phone's shape.
   "$py" tests/web/phone_test.py "$out" "$@"
 }
@@ -158,10 +168,13 @@ case "$cmd" in
   bench)
     [ -f "$out/index.html" ] || build
     need chromium python3-websocket
-    # The native side from the optimised build where there is one (the test
-    # build's sanitizers would make it look slow).
+    # The native side from the optimised build (the test build's sanitizers
+    # would make it look slow).
     fb="$root/build/release/tests/web/urno-frame-bench"
-    [ -x "$fb" ] || fb="$native/tests/web/urno-frame-bench"
-    URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" --bench --native-bench "$fb" ;;
+    if [ ! -x "$fb" ]; then
+      cmake --preset release >/dev/null
+      cmake --build --preset release -j "${JOBS:-4}" --target urno-frame-bench
+    fi
+    "$py" tests/web/bench.py "$out" --test-page "$test_out" --native-bench "$fb" ;;
   *) echo "usage: scripts/web.sh build | serve [PORT] | scenarios | test | bench" >&2; exit 2 ;;
 esac

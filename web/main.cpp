@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/GameRegistry.h"
-#include "app/runner/Inspect.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
@@ -25,8 +24,6 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
-#include "tests/web/FrameBench.h"
-#include "tests/web/TextLayouts.h"
 #include "web/Scores.h"
 
 namespace {
@@ -93,55 +90,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* urno_save_export() {
     auto it = MyFileObject::instances.find("urno");
     std::string json = it == MyFileObject::instances.end() ? "{}" : it->second->liveData().toJson();
-    char* out = static_cast<char*>(std::malloc(json.size() + 1));
-    std::copy(json.begin(), json.end(), out);
-    out[json.size()] = 0;
-    return out;
-}
-
-// For the browser tests (read only): "main" gives the game's fields as the
-// runner prints them; "@main.PATH", "@scene.PATH" and "@stage.PATH" an object as the runner
-// describes it, with the centre of its bounds in device pixels ("screen").
-// "null" when there is no such object.
-EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
-    std::string p = path, json = "null";
-    if (p == "main") {
-        urno::Main* m = urno::Main::getInstance();
-        json = m ? m->fields().dump() : "null";
-    } else {
-        std::shared_ptr<rt::DisplayObject> base;
-        size_t n = 0;
-        if (p.rfind("@main", 0) == 0) {
-            if (urno::Main* m = urno::Main::getInstance()) base = m->shared_from_this();
-            n = 5;
-        } else if (p.rfind("@scene", 0) == 0) {
-            base = urno::currentScene();
-            n = 6;
-        } else if (p.rfind("@stage", 0) == 0) {
-            base = rt::Application::instance().stagePtr();
-            n = 6;
-        }
-        if (auto obj = base ? urno::followPath(base, p.substr(n)) : nullptr) {
-            auto j = urno::describe(*obj, p);
-            rt::Rect b = obj->getBounds(nullptr);
-            rt::Stage& stage = rt::Application::instance().stage();
-            rt::Point o = stage.screenToStage(0, 0), one = stage.screenToStage(1, 1);
-            j["screen"] = {(b.x + b.width / 2 - o.x) / (one.x - o.x), (b.y + b.height / 2 - o.y) / (one.y - o.y)};
-            json = j.dump();
-        }
-    }
-    char* out = static_cast<char*>(std::malloc(json.size() + 1));
-    std::copy(json.begin(), json.end(), out);
-    out[json.size()] = 0;
-    return out;
-}
-
-// For the frame bench: the busiest game screen (as urno-frame-bench sets up).
-EMSCRIPTEN_KEEPALIVE void urno_bench_fill() { urno_web_test::fillGameScreen(); }
-
-// For the browser tests: every text of the library as the page lays it out.
-EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
-    std::string json = urno_web_test::textLayoutsJson();
     char* out = static_cast<char*>(std::malloc(json.size() + 1));
     std::copy(json.begin(), json.end(), out);
     out[json.size()] = 0;

@@ -56,6 +56,9 @@ class Tab:
         return self.b.call(method, params, self.session)
 
     def eval(self, expr):
+        # A promise of the page's that never settles fails the step, not the run.
+        expr = "Promise.race([Promise.resolve((0, eval)(%s)), new Promise((_, no) => setTimeout(() => no(" \
+               "new Error('no answer in 15 s')), 15000))])" % json.dumps(expr)
         r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
         if "exceptionDetails" in r:
             raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})

@@ -279,12 +279,4 @@ EMSCRIPTEN_KEEPALIVE void urno_host_visibility(int visible) {
 
 EMSCRIPTEN_KEEPALIVE void urno_host_sync_again() { rt::WebHost::syncFiles(); }
 
-// One game frame drawn and put on the canvas, outside the loop's pacing (the
-// bench): its logic alone, or logic, drawing and the canvas.
-EMSCRIPTEN_KEEPALIVE void urno_bench_logic() { rt::app().runFrame(); }
-EMSCRIPTEN_KEEPALIVE void urno_bench_frame() {
-    rt::app().runFrame();
-    rt::present();
-}
-
 }
