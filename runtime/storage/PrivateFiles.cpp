@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -93,7 +96,19 @@ std::optional<uint64_t> PrivateFiles::size(std::string_view name) {
     return static_cast<uint64_t>(st.st_size);
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the folder lives in IndexedDB: the room left is the browser's
+// answer (navigator.storage.estimate, read by the page); -1 where it has none.
+EM_JS(double, urno_storage_free, (), {
+    var t = globalThis.urnoTabs;
+    return t && typeof t.free === 'number' ? t.free : -1;
+});
+#endif
+
 std::optional<double> PrivateFiles::freeSpace() {
+#ifdef __EMSCRIPTEN__
+    if (double free = urno_storage_free(); free >= 0) return free;
+#endif
     struct statvfs vfs;
     std::filesystem::path dir = folder();
     if (::statvfs(dir.c_str(), &vfs) != 0) return std::nullopt;

@@ -25,6 +25,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no cache files in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser_test import ROOT, Chromium, Failure  # noqa: E402
 

@@ -277,10 +277,22 @@ globalThis.urnoTabs = (function() {
     if (tabs.owner) FS.syncfs(false, function() {});
   }
 
+  // The room left for the save, as the browser tells it (the game reads it
+  // as its free space): at the start and at most every 10 s of saving.
+  var estimated = 0;
+  function estimate() {
+    if (!navigator.storage || !navigator.storage.estimate || Date.now() - estimated < 10000) return;
+    estimated = Date.now();
+    navigator.storage.estimate().then(function(e) {
+      if (typeof e.quota === 'number') tabs.free = Math.max(0, e.quota - (e.usage || 0));
+    }, function() {});
+  }
+
   function write(cb) {
     sync.call(FS, false, function(err) {
       if (!err) {
         tabs.writes++;
+        estimate();
         retryMs = 0;
         if (tabs.failing) { tabs.failing = false; showFailing(false); }
         watch();
@@ -312,6 +324,7 @@ globalThis.urnoTabs = (function() {
   function install() {
     sync = FS.syncfs;
     tabs.installed = true;
+    estimate();
     FS.syncfs = function(populate, cb) {
       if (typeof populate === 'function') { cb = populate; populate = false; }
       if (populate) {
