@@ -5,7 +5,7 @@
 #   scripts/web.sh scenarios       the scenario scripts under node, checked as natively
 #   scripts/web.sh test            scenarios, the font check, then the browser test in chromium, firefox and webkit
 #   scripts/web.sh screens         the browser test, saving docs/screens/web-*.png
-#   scripts/web.sh bench           frame time, download size and first frame in chromium
+#   scripts/web.sh bench           the page measured in chromium as a phone meets it (tests/web/bench.py)
 # The library (art, layouts, scores) is made by the native tools: a native
 # build is used where one exists (URNO_NATIVE_BUILD, default build/test), and
 # made otherwise.
@@ -13,6 +13,7 @@ set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 out="$root/build/web"
+test_out="$root/build/web-test"
 obj="$root/build/web-obj"
 native="${URNO_NATIVE_BUILD:-$root/build/test}"
 # emscripten's optimiser needs Debian's acorn, wherever node came from.
@@ -43,6 +44,38 @@ npm_tools() {
     { echo "web.sh: npm install binaryen failed" >&2; exit 1; }
 }
 
+# What a page's folder gets once its files are in: the module in the
+# standard exception form beside the legacy one, the sizes its progress bar
+# counts against, the service worker's build id, and precompressed copies.
+finish_page() {
+  d="$1"
+  # The module again in the standard exception form (try_table), for the
+  # engines that take it; the page picks one (web/shell/urno-wasm-pick.js).
+  # The features the module uses, named (-all would let binaryen write newer
+  # encodings engines do not take yet).
+  "$wasm_opt" --enable-exception-handling --enable-reference-types --enable-simd --enable-bulk-memory \
+    --enable-bulk-memory-opt --enable-nontrapping-float-to-int --enable-sign-ext --enable-mutable-globals \
+    --enable-multivalue --translate-to-exnref "$d/urno.wasm" -o "$d/urno-exnref.wasm" ||
+    { echo "web.sh: wasm-opt --translate-to-exnref failed" >&2; exit 1; }
+  # The sizes the page's progress bar counts against.
+  sizes=""
+  for f in urno.js urno.wasm urno-exnref.wasm urno.data DotGothic16-urno.woff2; do
+    sizes="$sizes${sizes:+, }'$f': $(wc -c <"$d/$f")"
+  done
+  sed -i "s|^\(  var SIZES = \){.*}; // @BUILD_SIZES@|\1{$sizes};|" "$d/progress.js"
+  grep -q "var SIZES = {'urno.js': [1-9]" "$d/progress.js" || { echo "web.sh: no sizes in progress.js" >&2; exit 1; }
+  # A build id for the service worker: a new build replaces the old cache.
+  build_id=$(cat "$d"/*.wasm "$d"/urno.data "$d"/*.js "$d"/*.woff2 "$d"/index.html | sha256sum | cut -c1-16)
+  sed -i "s/@BUILD_ID@/$build_id/" "$d/sw.js"
+  # Precompressed copies beside the big files, for servers that send them
+  # by Accept-Encoding (scripts/web.sh serve does; see the README).
+  for f in "$d"/urno.js "$d"/urno.wasm "$d"/urno-exnref.wasm "$d"/urno.data "$d"/urno-synth.js "$d"/urno-synth.wasm \
+    "$d"/DotGothic16-urno.ttf; do
+    gzip -9 -n -k -f "$f"
+    "$py" -c 'import brotli, sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[1] + ".br", "wb").write(brotli.compress(d, quality=11))' "$f"
+  done
+}
+
 build() {
   need emscripten fonts-dotgothic16 python3 python3-fonttools python3-brotli
   native_library
@@ -67,15 +100,8 @@ build() {
   cmake --build "$obj" -j "${JOBS:-4}" || { echo "web.sh: the browser build failed" >&2; exit 1; }
   rm -rf "$out"
   mkdir -p "$out/node" "$out/icons"
-  cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$out/"
-  # The module again in the standard exception form (try_table), for the
-  # engines that take it; the page picks one (web/shell/urno-wasm-pick.js).
-  # The features the module uses, named (-all would let binaryen write newer
-  # encodings engines do not take yet).
-  "$wasm_opt" --enable-exception-handling --enable-reference-types --enable-simd --enable-bulk-memory \
-    --enable-bulk-memory-opt --enable-nontrapping-float-to-int --enable-sign-ext --enable-mutable-globals \
-    --enable-multivalue --translate-to-exnref "$out/urno.wasm" -o "$out/urno-exnref.wasm" ||
-    { echo "web.sh: wasm-opt --translate-to-exnref failed" >&2; exit 1; }
+  cp "$obj/page/urno.js" "$obj/page/urno.wasm" "$obj/page/urno.data" "$obj/page/urno-synth.js" \
+    "$obj/page/urno-synth.wasm" "$out/"
   cp web/shell/* "$out/"
   # The font cut down to what the game can draw (the whole font is 4.4 MB).
   ASAN_OPTIONS=detect_leaks=0 URNO_ASSETS="$native/assets" "$native/tests/web/urno-drawable-texts" >"$obj/drawable.json" ||
@@ -88,28 +114,21 @@ build() {
     "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size "$s" \
       --png "$out/icons/urno-$s.png"
   done
+  # The maskable one: the whole tile inside the circle the launchers keep.
+  "$native/tools/assetc/assetc" --src assets/art --src assets/app --export AppIcon --size 48 --png "$obj/icon-48.png"
+  "$py" web/maskable_icon.py "$obj/icon-48.png" "$out/icons/urno-maskable-512.png"
   # The privacy page of our own, where the tree has one, at the address the
   # game opens (http://WEB_HOST/app_p/privacy.html; the page's own host by default).
   mkdir -p "$out/app_p"
   for p in packaging/privacy.html packaging/privacy/index.html packaging/privacy/privacy.html; do
     if [ -f "$p" ]; then cp "$p" "$out/app_p/privacy.html"; break; fi
   done
-  # The sizes the page's progress bar counts against.
-  sizes=""
-  for f in urno.js urno.wasm urno-exnref.wasm urno.data DotGothic16-urno.woff2; do
-    sizes="$sizes${sizes:+, }'$f': $(wc -c <"$out/$f")"
-  done
-  sed -i "s|^\(  var SIZES = \){.*}; // @BUILD_SIZES@|\1{$sizes};|" "$out/progress.js"
-  grep -q "var SIZES = {'urno.js': [1-9]" "$out/progress.js" || { echo "web.sh: no sizes in progress.js" >&2; exit 1; }
-  # A build id for the service worker: a new build replaces the old cache.
-  build_id=$(cat "$out"/*.wasm "$out"/urno.data "$out"/*.js "$out"/*.woff2 "$out"/index.html | sha256sum | cut -c1-16)
-  sed -i "s/@BUILD_ID@/$build_id/" "$out/sw.js"
-  # Precompressed copies beside the big files, for servers that send them
-  # by Accept-Encoding (scripts/web.sh serve does; see the README).
-  for f in "$out"/urno.js "$out"/urno.wasm "$out"/urno-exnref.wasm "$out"/urno.data "$out"/DotGothic16-urno.ttf; do
-    gzip -9 -n -k -f "$f"
-    "$py" -c 'import brotli, sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[1] + ".br", "wb").write(brotli.compress(d, quality=11))' "$f"
-  done
+  # The test page: the same page with the program that has the tests' hooks
+  # (build/web-test; the shipped page carries none of them).
+  rm -rf "$test_out"
+  cp -r "$out" "$test_out"
+  cp "$obj/page-test/urno.js" "$obj/page-test/urno.wasm" "$test_out/"
+  for d in "$out" "$test_out"; do finish_page "$d"; done
   # The runner and the save tool under node, each behind a small launcher so
   # urno-scenario-check can start them as it starts the native ones.
   for p in urno urno-save; do
@@ -117,13 +136,15 @@ build() {
     printf '#!/bin/sh\nexec node --no-experimental-fetch "$(dirname "$0")/%s.js" "$@"\n' "$p" > "$out/node/$p"
     chmod +x "$out/node/$p"
   done
+  # Their library beside them, as the desktop's beside its program.
+  mkdir -p "$out/node/assets"
+  (cd "$native/assets" && tar cf - --exclude=CMakeFiles --exclude=cmake_install.cmake .) | tar xf - -C "$out/node/assets"
   echo "built $out ($(du -sh "$out" | cut -f1))"
 }
 
 scenarios() {
   [ -x "$out/node/urno" ] || build
   check="$native/tools/scenario_check/urno-scenario-check"
-  export URNO_ASSETS="$native/assets"
   passed=0 failed=0
   cd tests/scenarios
   for s in $(find . -name '*.txt' ! -name CMakeLists.txt | sort); do
@@ -183,7 +204,9 @@ browser_test() {
   [ ! -x "$native/tests/web/urno-text-layouts" ] || text="--native-text $native/tests/web/urno-text-layouts"
   [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
   # shellcheck disable=SC2086
-  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" $text "$@"
+  URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$test_out" $text "$@" || return 1
+  # The page around the game: two tabs, storage under the game, the phone's shape.
+  "$py" tests/web/phone_test.py "$out" "$@"
 }
 
 # The same play in Firefox (its own WebDriver BiDi, on a virtual display).
@@ -222,10 +245,13 @@ case "$cmd" in
   bench)
     [ -f "$out/index.html" ] || build
     need chromium python3-websocket
-    # The native side from the optimised build where there is one (the test
-    # build's sanitizers would make it look slow).
+    # The native side from the optimised build (the test build's sanitizers
+    # would make it look slow).
     fb="$root/build/release/tests/web/urno-frame-bench"
-    [ -x "$fb" ] || fb="$native/tests/web/urno-frame-bench"
-    URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$out" --bench --native-bench "$fb" ;;
+    if [ ! -x "$fb" ]; then
+      cmake --preset release >/dev/null
+      cmake --build --preset release -j "${JOBS:-4}" --target urno-frame-bench
+    fi
+    "$py" tests/web/bench.py "$out" --test-page "$test_out" --native-bench "$fb" ;;
   *) echo "usage: scripts/web.sh build | serve [PORT] | scenarios | test | bench" >&2; exit 2 ;;
 esac

@@ -1,8 +1,8 @@
 // urno in a browser page. The page (shell/index.html) loads the font,
 // mounts the private folder from IndexedDB on /data and then starts this
 // program, which sets the game up as the desktop does and hands the frame
-// loop to the browser. The sounds are rendered from their scores here, a
-// few each frame, so the download carries no WAV files.
+// loop to the browser. The sounds are rendered from their scores by the
+// synthesiser's worker (web/Scores.cpp), so the download carries no WAV files.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,22 +16,17 @@
 
 #include "app/Boot.h"
 #include "app/GameRegistry.h"
-#include "app/runner/Inspect.h"
 #include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
-#include "runtime/audio/WavCodec.h"
 #include "runtime/backend/web/WebHost.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
-#include "tests/web/FrameBench.h"
-#include "tests/web/TextLayouts.h"
-#include "tools/synth/Renderer.h"
-#include "tools/synth/Score.h"
+#include "web/Scores.h"
 
 namespace {
 
@@ -67,44 +62,6 @@ EM_JS(void, urno_page_ended, (int code), {
 });
 // clang-format on
 
-// The sounds still to render. The opening's music is rendered before the
-// first frame (it starts with it); then the game screen's music, which
-// follows the opening, then the others shortest first, so the taps' sounds
-// are ready within the first frames.
-struct PendingSound {
-    std::string cls, file;
-    double lengthMs;
-};
-std::vector<PendingSound> pendingSounds;
-
-void renderSound(const PendingSound& s) {
-    std::string score = std::string(kAssets) + "/scores/" + s.cls + ".score";
-    try {
-        synth::Score sc = synth::parseScore(urno::readFile(score), score, std::string(kAssets) + "/scores");
-        fs::create_directories(fs::path(s.file).parent_path());
-        rt::WavCodec::writeFile(s.file, synth::render(sc));
-    } catch (const std::exception& e) {
-        std::cerr << "urno: sound " << s.cls << ": " << e.what() << "\n";
-    }
-}
-
-void renderNextSound() {
-    if (pendingSounds.empty()) return;
-    PendingSound s = pendingSounds.front();
-    pendingSounds.erase(pendingSounds.begin());
-    renderSound(s);
-}
-
-void queueSounds() {
-    for (const auto& [cls, def] : rt::Library::instance().sounds()) pendingSounds.push_back({cls, def.file, def.lengthMs});
-    auto rank = [](const PendingSound& p) { return p.cls == "Main1Sound" ? 0 : p.cls == "Main2Sound" ? 1 : 2; };
-    std::stable_sort(pendingSounds.begin(), pendingSounds.end(), [&](const PendingSound& a, const PendingSound& b) {
-        return rank(a) != rank(b) ? rank(a) < rank(b) : a.lengthMs < b.lengthMs;
-    });
-    if (!pendingSounds.empty() && rank(pendingSounds.front()) == 0) renderNextSound();
-    rt::Application::instance().addEnterFrame(renderNextSound);
-}
-
 urno::DeviceFacts deviceFacts() {
     urno::DeviceFacts f;
     char* lang = urno_page_language();
@@ -126,45 +83,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE char* urno_save_export() {
     auto it = MyFileObject::instances.find("urno");
     std::string json = it == MyFileObject::instances.end() ? "{}" : it->second->liveData().toJson();
-    char* out = static_cast<char*>(std::malloc(json.size() + 1));
-    std::copy(json.begin(), json.end(), out);
-    out[json.size()] = 0;
-    return out;
-}
-
-// For the browser tests (read only): "main" gives the game's fields as the
-// runner prints them; "@main.PATH", "@scene.PATH" and "@stage.PATH" an object as the runner
-// describes it, with the centre of its bounds in device pixels ("screen").
-// "null" when there is no such object.
-EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
-    std::string p = path, json = "null";
-    if (p == "main") {
-        urno::Main* m = urno::Main::getInstance();
-        json = m ? m->fields().dump() : "null";
-    } else {
-        std::shared_ptr<rt::DisplayObject> main;
-        if (urno::Main* m = urno::Main::getInstance()) main = m->shared_from_this();
-        if (auto obj = urno::findObject(p, main, urno::currentScene())) {
-            auto j = urno::describe(*obj, p);
-            rt::Rect b = obj->getBounds(nullptr);
-            rt::Stage& stage = rt::Application::instance().stage();
-            rt::Point o = stage.screenToStage(0, 0), one = stage.screenToStage(1, 1);
-            j["screen"] = {(b.x + b.width / 2 - o.x) / (one.x - o.x), (b.y + b.height / 2 - o.y) / (one.y - o.y)};
-            json = j.dump();
-        }
-    }
-    char* out = static_cast<char*>(std::malloc(json.size() + 1));
-    std::copy(json.begin(), json.end(), out);
-    out[json.size()] = 0;
-    return out;
-}
-
-// For the frame bench: the busiest game screen (as urno-frame-bench sets up).
-EMSCRIPTEN_KEEPALIVE void urno_bench_fill() { urno_web_test::fillGameScreen(); }
-
-// For the browser tests: every text of the library as the page lays it out.
-EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
-    std::string json = urno_web_test::textLayoutsJson();
     char* out = static_cast<char*>(std::malloc(json.size() + 1));
     std::copy(json.begin(), json.end(), out);
     out[json.size()] = 0;
@@ -219,7 +137,7 @@ int main() {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });
-    queueSounds();
+    urno_web::installScores();
     urno::launchRoot();
     rt::WebHost::run();
     return 0;

@@ -26,7 +26,7 @@ std::shared_ptr<Sound> Audio::createSound(const std::string& className) {
     if (!lib.hasSound(className)) return nullptr;
     std::shared_ptr<const AudioClip> clip = decoded_[className].lock();
     if (!clip) {
-        clip = WavCodec::readFile(lib.sounds().at(className).file);
+        clip = clipSource_ ? clipSource_(className) : WavCodec::readFile(lib.sounds().at(className).file);
         if (!clip) {
             decoded_.erase(className);
             return nullptr;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,6 +49,12 @@ public:
     // no such sound or its file does not decode.
     std::shared_ptr<Sound> createSound(const std::string& className);
 
+    // Where a sound's samples come from when it is first needed: its WAV
+    // file, unless a source is set (the browser page renders its scores
+    // instead of carrying WAV files). nullptr from the source: no sound.
+    using ClipSource = std::function<std::shared_ptr<const AudioClip>(const std::string& className)>;
+    void setClipSource(ClipSource source) { clipSource_ = std::move(source); }
+
     void advance(double ms) { device_->advance(ms); }
     // Delivers the completions that the device reported since the last call,
     // in the order the playbacks ended. Handlers may start and stop sounds.
@@ -71,6 +78,7 @@ private:
 
     std::shared_ptr<AudioDevice> device_;
     const Library* library_ = nullptr;
+    ClipSource clipSource_;
     bool ambient_ = false;
     std::map<std::string, std::weak_ptr<const AudioClip>> decoded_;
     std::map<AudioDevice::VoiceId, std::weak_ptr<SoundChannel>> channels_;

@@ -3,18 +3,17 @@
 through the DevTools protocol (python3-websocket), at a phone's viewport
 (390 x 844, device scale 3, touch).
 
-    browser_test.py BUILD_DIR [--screens DIR] [--bench]
+    browser_test.py BUILD_DIR [--screens DIR]
 
 The play test: the page's progress bar (with --screens), sound started by
 the first touch under the browser's own autoplay policy, the opening, the
 tutorial's pot taps until gold arrives, a device bought, the shop and the data screen opened, the page reloaded with
 the save kept, the page hidden and shown (the game pauses and resumes).
 Screenshots of each step go to docs/screens/web-*.png (--screens).
---bench measures instead: first frame after load, the frame time, the
-compressed download.
+BUILD_DIR is the test page (build/web-test), whose program has the hooks
+the test inspects the game through. The page measured: tests/web/bench.py.
 """
 import base64
-import gzip
 import http.client
 import json
 import os
@@ -22,7 +21,6 @@ import re
 import shutil
 import signal
 import socket
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -584,10 +582,11 @@ def play(game):
     if game.main().get("tutoFlg") != 5:
         raise Failure("the tutorial did not end: " + json.dumps(game.main().get("tutoFlg")))
     game.shot("game")
-    # Sound: every score rendered in the page, and the output running since
-    # the first touch.
-    game.b.wait("FS.readdir('/assets/sound').filter(f => f.endsWith('.wav')).length >= %d" % sounds(), 60,
-                "every sound rendered")
+    # Sound: the scores asked for rendered by the page's synthesiser, none
+    # kept as a file, and the output running since the first touch.
+    game.b.wait("urnoScores.settled() && urnoScores.rendered >= %d" % (sounds() - 3), 60, "the sounds rendered")
+    if game.b.eval("FS.analyzePath('/assets/sound').exists"):
+        raise Failure("the page keeps its sounds as files")
     if game.b.sound_output:
         if game.b.eval("urnoAudio.ctx.state") != "running":
             raise Failure("the sound output does not run after a touch: " + game.b.eval("urnoAudio.ctx.state"))
@@ -745,41 +744,6 @@ def compare_text(game, native_tool):
                       (" (a width differs by %d px)" % worst if worst > 1 else ""))
 
 
-def bench(game, build, native_bench):
-    """The first frame after a cold load, the frame time of the busiest game
-    screen (logic, drawing and the canvas) against the same frame natively,
-    and the compressed download."""
-    game.phone()
-    game.load()
-    first_frame = game.b.eval("urnoHost.firstFrame")  # ms after the navigation started
-    game.b.eval("Module._urno_bench_fill(); for (let i = 0; i < 252; ++i) Module._urno_bench_logic(); 1")
-    times = game.b.eval("""new Promise(r => {
-        const full = [], logic = [];
-        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_frame(); full.push(performance.now() - t); }
-        for (let i = 0; i < 240; ++i) { const t = performance.now(); Module._urno_bench_logic(); logic.push(performance.now() - t); }
-        r([full, logic]); })""")
-    size = 0
-    for dirpath, _, files in os.walk(build):
-        if os.path.relpath(dirpath, build).split(os.sep)[0] == "node":
-            continue
-        for name in files:
-            with open(os.path.join(dirpath, name), "rb") as f:
-                size += len(gzip.compress(f.read(), 9))
-    result = {"device": game.b.eval("[urnoHost.dw, urnoHost.dh]"),
-              "first_frame_ms": round(first_frame),
-              "page_frame_median_ms": round(statistics.median(times[0]), 3),
-              "page_logic_median_ms": round(statistics.median(times[1]), 3),
-              "download_gzip_bytes": size}
-    if native_bench:
-        w, h = result["device"]
-        env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-        native = json.loads(subprocess.run([native_bench, str(w), str(h), "240"], check=True, capture_output=True,
-                                           env=env).stdout)
-        result["native"] = native
-        result["ratio_to_native"] = round(result["page_frame_median_ms"] / max(native["frame_median_ms"], 1e-6), 2)
-    return result
-
-
 def main():
     args = sys.argv[1:]
     build = os.path.abspath(args[0])
@@ -797,12 +761,10 @@ def main():
         standin = int(started[0])
         serve_args = ["--standin", "127.0.0.1:" + started[1]]
     # The play test serves a copy of the build, as it plays a new build's arrival.
-    served = None
-    if "--bench" not in args:
-        served = tempfile.mkdtemp(prefix="urno-web-served-")
-        shutil.rmtree(served)
-        shutil.copytree(build, served, ignore=shutil.ignore_patterns("node"))
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), served or build, "0"] +
+    served = tempfile.mkdtemp(prefix="urno-web-served-")
+    shutil.rmtree(served)
+    shutil.copytree(build, served, ignore=shutil.ignore_patterns("node"))
+    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), served, "0"] +
                               serve_args, stdout=subprocess.PIPE)
     port = int(server.stdout.readline())
     url = "http://127.0.0.1:%d/" % port
@@ -816,14 +778,10 @@ def main():
             # Each engine's pictures, to look at (the docs keep chromium's).
             screens = os.path.join(build + "-shots", engine)
         game = Game(browser, url, screens, served)
-        if "--bench" in args:
-            native = args[args.index("--native-bench") + 1] if "--native-bench" in args else None
-            print(json.dumps(bench(game, build, native)))
-        else:
-            play(game)
-            if "--native-text" in args:
-                compare_text(game, args[args.index("--native-text") + 1])
-            print("web browser test: 1 passed, 0 failed")
+        play(game)
+        if "--native-text" in args:
+            compare_text(game, args[args.index("--native-text") + 1])
+        print("web browser test: 1 passed, 0 failed")
     except Failure as e:
         print("web browser test FAILED: %s" % e)
         print("web browser test: 0 passed, 1 failed")

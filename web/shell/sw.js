@@ -8,9 +8,10 @@
 'use strict';
 importScripts('urno-wasm-pick.js');
 const BUILD = 'urno-@BUILD_ID@';
-const FILES = ['./', 'index.html', 'progress.js', 'urno-wasm-pick.js', 'webviews.js', 'audio.js',
-  'audio-worklet.js', 'urno.js', urnoWasmFile(), 'urno.data', 'manifest.webmanifest', 'DotGothic16-urno.woff2',
-  'DotGothic16-LICENSE.txt', 'icons/urno-180.png', 'icons/urno-192.png', 'icons/urno-512.png'];
+const FILES = ['./', 'index.html', 'progress.js', 'urno-wasm-pick.js', 'texts.js', 'tabs.js', 'shape.js',
+  'webviews.js', 'audio.js', 'audio-worklet.js', 'scores.js', 'synth-worker.js', 'urno-synth.js', 'urno-synth.wasm',
+  'urno.js', urnoWasmFile(), 'urno.data', 'manifest.webmanifest', 'DotGothic16-urno.woff2', 'DotGothic16-LICENSE.txt',
+  'icons/urno-180.png', 'icons/urno-192.png', 'icons/urno-512.png', 'icons/urno-maskable-512.png'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open(BUILD).then((c) => c.addAll(FILES.map((f) => new Request(f, {cache: 'no-cache'}))))

@@ -144,12 +144,25 @@ EM_JS(void, urno_host_open, (const char* url), {
 });
 // clang-format on
 
+// In a page the folder lives in IndexedDB: the room left is the browser's
+// answer (navigator.storage.estimate, read by the page); -1 where it has none.
+// clang-format off
+EM_JS(double, urno_storage_free, (), {
+    var t = globalThis.urnoTabs;
+    return t && typeof t.free === 'number' ? t.free : -1;
+});
+// clang-format on
+
 // Every write into the private folder marks it for the next sync.
 class WatchedIo : public FileIo {
 public:
     long write(int fd, const void* buf, size_t n) override {
         dirty = true;
         return FileIo::write(fd, buf, n);
+    }
+    std::optional<double> freeSpace(const char* dir) override {
+        if (double free = urno_storage_free(); free >= 0) return free;
+        return FileIo::freeSpace(dir);
     }
     bool dirty = false;
 };
@@ -299,13 +312,5 @@ EMSCRIPTEN_KEEPALIVE void urno_host_visibility(int visible) {
 }
 
 EMSCRIPTEN_KEEPALIVE void urno_host_sync_again() { rt::WebHost::syncFiles(); }
-
-// One game frame drawn and put on the canvas, outside the loop's pacing (the
-// bench): its logic alone, or logic, drawing and the canvas.
-EMSCRIPTEN_KEEPALIVE void urno_bench_logic() { rt::app().runFrame(); }
-EMSCRIPTEN_KEEPALIVE void urno_bench_frame() {
-    rt::app().runFrame();
-    rt::present();
-}
 
 }
