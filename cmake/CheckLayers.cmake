@@ -19,14 +19,6 @@ set(_platform_headers
   "termios\\.h" "pwd\\.h" "netdb\\.h" "netinet/" "arpa/")
 list(JOIN _platform_headers "|" _platform)
 
-# TEMPORARY: runtime/storage files that still include POSIX headers while
-# their file layer moves to runtime/backend/posix. Empty it when the move
-# lands; nothing else may ever be added here.
-set(URNO_LAYERS_STORAGE_POSIX_FOR_NOW
-  runtime/storage/PrivateFiles.cpp
-  runtime/storage/FileIo.cpp
-  runtime/storage/FileStream.cpp)
-
 file(GLOB_RECURSE _files "${SRC}/${AREA}/*.cpp" "${SRC}/${AREA}/*.h")
 set(_bad "")
 foreach(f IN LISTS _files)
@@ -40,7 +32,7 @@ foreach(f IN LISTS _files)
       endif()
       string(APPEND _bad "  ${rel}: ${line}   (the game's ${folder}/)\n")
     elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(${_platform})")
-      if(AREA STREQUAL "app" OR rel MATCHES "^runtime/backend/" OR rel IN_LIST URNO_LAYERS_STORAGE_POSIX_FOR_NOW)
+      if(AREA STREQUAL "app" OR rel MATCHES "^runtime/backend/")
         continue()
       endif()
       string(APPEND _bad "  ${rel}: ${line}   (a platform's header: it belongs under runtime/backend/<name>/)\n")
