@@ -96,11 +96,25 @@ def unescape(body):
     return re.sub(r"\\(u[0-9a-fA-F]{4}|U[0-9a-fA-F]{8}|x[0-9a-fA-F]{1,2}|.)", one, body)
 
 
+def page_texts(root=ROOT):
+    """The page's own texts around the game (its menu, the loading bar, the
+    second tab's notice): every line of web/shell's pages and scripts that
+    holds a character beyond ASCII, as the page shows them in the same font."""
+    texts = set()
+    shell = os.path.join(root, "web", "shell")
+    for name in sorted(os.listdir(shell)):
+        if name.endswith((".js", ".html")):
+            with open(os.path.join(shell, name), encoding="utf-8") as f:
+                texts.update(line.strip() for line in f if any(ord(c) > 0x7E for c in line))
+    return texts
+
+
 def drawable(texts_json):
     """Every drawable text, by where it comes from."""
     with open(texts_json, encoding="utf-8") as f:
         t = json.load(f)
-    return {"library": sorted(t["library"]), "built": sorted(t["built"]), "code": sorted(code_texts())}
+    return {"library": sorted(t["library"]), "built": sorted(t["built"]), "code": sorted(code_texts()),
+            "page": sorted(page_texts())}
 
 
 def wanted(texts_json):
