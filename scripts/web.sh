@@ -205,7 +205,9 @@ browser_test() {
   [ ! -x "$native/tools/standin/urno-standin" ] || text="$text --standin $native/tools/standin/urno-standin"
   # shellcheck disable=SC2086
   URNO_ASSETS="$native/assets" "$py" tests/web/browser_test.py "$test_out" $text "$@" || return 1
-  # The page around the game: two tabs, storage under the game, the phone's shape.
+  # The page around the game: two tabs, storage under the game, the phone's
+  # shape (chromium's DevTools only: once, not again for the other engines).
+  case " $* " in *" --engine "*) return 0 ;; esac
   "$py" tests/web/phone_test.py "$out" "$@"
 }
 
