@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include "runtime/backend/sdl/SdlWindow.h"
+#include "tests/common/CaseName.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_P(PlaceOnScreenTest, OpensOnADisplay) {
     EXPECT_EQ(p.height, c.opened.height) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PlaceOnScreenTest, ::testing::ValuesIn(kScreens));
+INSTANTIATE_TEST_SUITE_P(Table, PlaceOnScreenTest, ::testing::ValuesIn(kScreens), urno_test::CaseName());
 
 class WindowSettingsFileTest : public ::testing::Test {
 protected:
