@@ -8,26 +8,15 @@ namespace urno {
 
 ItemPop::ItemPop() : ItemPopBase("ItemPop") {}
 
-void ItemPop::_set(ShopScene* scene) {
-    parentMC = scene;
-    FLOOR_ITEM_MAGNI = ShopScene::FLOOR_ITEM_MAGNI;
-    FLOOR_ITEM_UNLOCK_NUM = ShopScene::FLOOR_ITEM_UNLOCK_NUM;
-}
-
 void ItemPop::_open(int32_t floor, int32_t item, int32_t unlock, int32_t bought) {
     floorNo = floor;
-    itemNo = item;
-    unlockFlg = unlock;
-    buyFlg = bought;
-    itemPrice = GamePro::getFloorItemPrice(floorNo, itemNo);
-    floorName = GamePro::getFloorName(floorNo);
-    floorNameShort = GamePro::getFloorNameShort(floorNo);
-    itemName = GamePro::getFloorItemName(floorNo, itemNo);
+    floorName = GamePro::getFloorName(floor);
+    floorNameShort = GamePro::getFloorNameShort(floor);
     if (item_icon) {
-        item_icon->gotoAndStop(floorNo + 1);
-        if (auto in = item_icon->child<rt::MovieClip>("_in")) in->gotoAndStop(itemNo + 1);
+        item_icon->gotoAndStop(floor + 1);
+        if (auto in = item_icon->child<rt::MovieClip>("_in")) in->gotoAndStop(item + 1);
     }
-    openCommon();
+    openCommon(item, unlock, bought, GamePro::getFloorItemPrice(floor, item), GamePro::getFloorItemName(floor, item));
 }
 
 std::string ItemPop::infoText() const {

@@ -14,10 +14,9 @@ public:
 
     int32_t floorNo = 0;
     std::string floorName, floorNameShort;
-    std::array<int32_t, GamePro::FLOOR_ITEM_MAX> FLOOR_ITEM_MAGNI{};
-    std::array<int32_t, GamePro::FLOOR_ITEM_MAX> FLOOR_ITEM_UNLOCK_NUM{};
+    std::array<int32_t, GamePro::FLOOR_ITEM_MAX> FLOOR_ITEM_MAGNI = GamePro::FLOOR_ITEM_MAGNI;
+    std::array<int32_t, GamePro::FLOOR_ITEM_MAX> FLOOR_ITEM_UNLOCK_NUM = GamePro::FLOOR_ITEM_UNLOCK_NUM;
 
-    void _set(ShopScene* parentMC);
     void _open(int32_t floorNo, int32_t itemNo, int32_t unlockFlg, int32_t buyFlg);
 
     std::string className() const override { return "ItemPop"; }

@@ -1,5 +1,7 @@
 #include "shop/ItemPopBase.h"
 
+#include <utility>
+
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "game/TextFit.h"
@@ -38,7 +40,16 @@ void ItemPopBase::priceHome() {
     price_text->y = PRICE_TEXT_STDY;
 }
 
-void ItemPopBase::openCommon() {
+void ItemPopBase::_set(ShopScene* scene) {
+    parentMC = scene;
+}
+
+void ItemPopBase::openCommon(int32_t item, int32_t unlock, int32_t bought, double price, std::string name) {
+    itemNo = item;
+    unlockFlg = unlock;
+    buyFlg = bought;
+    itemPrice = price;
+    itemName = std::move(name);
     // A refusal still shaking from the previous item ends here.
     failFlg = 0;
     failDispCnt = 0;

@@ -38,6 +38,8 @@ public:
     static constexpr uint32_t PRICE_COLOR = 0xFFFFFF;
     static constexpr uint32_t FAIL_COLOR = 0xFF0000;
 
+    // Binds the popup to the screen it buys through.
+    void _set(ShopScene* parentMC);
     // Fills the texts and shows the marks.
     void _reload();
     void play_loop();
@@ -50,7 +52,7 @@ public:
 protected:
     // The popup is open on a new item: price text home and white, texts,
     // visible, buttons listened to.
-    void openCommon();
+    void openCommon(int32_t itemNo, int32_t unlockFlg, int32_t buyFlg, double itemPrice, std::string itemName);
     virtual std::string infoText() const = 0;
     virtual bool buyThroughScreen() = 0;
     virtual void closeThroughScreen() = 0;

@@ -8,20 +8,9 @@ namespace urno {
 
 MainItemPop::MainItemPop() : ItemPopBase("MainItemPop") {}
 
-void MainItemPop::_set(ShopScene* scene) {
-    parentMC = scene;
-    MAIN_ITEM_MAGNI = ShopScene::MAIN_ITEM_MAGNI;
-    MAIN_ITEM_UNLOCK_NUM = ShopScene::MAIN_ITEM_UNLOCK_NUM;
-}
-
 void MainItemPop::_open(int32_t item, int32_t unlock, int32_t bought) {
-    itemNo = item;
-    unlockFlg = unlock;
-    buyFlg = bought;
-    itemPrice = GamePro::getMainItemPrice(itemNo);
-    itemName = GamePro::getMainItemName(itemNo);
-    if (item_icon) item_icon->gotoAndStop(itemNo + 1);
-    openCommon();
+    if (item_icon) item_icon->gotoAndStop(item + 1);
+    openCommon(item, unlock, bought, GamePro::getMainItemPrice(item), GamePro::getMainItemName(item));
 }
 
 std::string MainItemPop::infoText() const {

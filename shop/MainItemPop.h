@@ -13,10 +13,9 @@ class MainItemPop : public ItemPopBase {
 public:
     MainItemPop();
 
-    std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_MAGNI{};
-    std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_UNLOCK_NUM{};
+    std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_MAGNI = GamePro::MAIN_ITEM_MAGNI;
+    std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_UNLOCK_NUM = GamePro::MAIN_ITEM_UNLOCK_NUM;
 
-    void _set(ShopScene* parentMC);
     void _open(int32_t itemNo, int32_t unlockFlg, int32_t buyFlg);
 
     std::string className() const override { return "MainItemPop"; }

@@ -11,7 +11,6 @@
 #include "shop/ItemPop.h"
 #include "shop/LinePop.h"
 #include "shop/MainItemPop.h"
-#include "game/SceneSteps.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopFloor.h"
 #include "shop/ShopMain.h"
@@ -41,34 +40,15 @@ void ShopScene::registerScene() {
     reg.add<MainItemPop>("MainItemPop");
 }
 
-ShopScene::ShopScene(int32_t no, Main& m)
-    : Scene("ShopSceneMC"),
-      parentMC(&m),
-      so(m.so),
-      sceneNo(no),
-      stdX(m.stdX),
-      stdY(m.stdY),
-      displayWidth(m.displayWidth),
-      displaynHeight(m.displaynHeight),
-      stageWidth(m.stageWidth),
-      stageHeight(m.stageHeight) {
+ShopScene::ShopScene(int32_t no, Main& m) : BarScene("ShopSceneMC", no, m) {
     FLOOR_NUM_MAX = ShopPro::floorNumShown(m.bossModeFlg);
 
     chara_field = child<ShopMain>("chara_field");
-    info_bar = child<rt::DisplayObjectContainer>("info_bar");
-    menu_bar = child<rt::DisplayObjectContainer>("menu_bar");
     item_pop = child<ItemPop>("item_pop");
     mainItem_pop = child<MainItemPop>("mainItem_pop");
-    culc_mc = getChildByName("culc_mc");
-    loading = getChildByName("loading");
-    kakushi_left = getChildByName("kakushi_left");
-    kakushi_right = getChildByName("kakushi_right");
-    bars_.bind(info_bar, menu_bar);
 
-    // Top-anchored parts follow the top of the visible area, the menu bar its bottom.
-    if (info_bar) info_bar->y += stdY;
+    // The column's top follows the top of the visible area, as the info bar does.
     if (chara_field) chara_field->y += stdY;
-    if (menu_bar) menu_bar->y -= stdY;
 
     double top = chara_field ? chara_field->y : stdY;
     MAX_Y = rt::toInt32(top);
@@ -83,10 +63,7 @@ ShopScene::ShopScene(int32_t no, Main& m)
         floorArray.push_back(row);
     }
 
-    for (const rt::DisplayObjectPtr& o :
-         {rt::DisplayObjectPtr(info_bar), rt::DisplayObjectPtr(menu_bar), rt::DisplayObjectPtr(item_pop),
-          rt::DisplayObjectPtr(mainItem_pop), kakushi_right, kakushi_left, culc_mc, loading})
-        if (o) setChildIndex(o, numChildren() - 1);
+    stackOnTop({item_pop, mainItem_pop});
 
     bars_.showSelected(false, true, false);
 
@@ -115,9 +92,7 @@ ShopScene::ShopScene(int32_t no, Main& m)
     reloadItemIcon();
 }
 
-ShopScene::~ShopScene() {
-    for (auto& h : handles_) h.remove();
-}
+ShopScene::~ShopScene() = default;
 
 // News states 1 become 2 as the items are shown; a main item waits for its
 // predecessor to be bought before it counts as shown.
@@ -158,17 +133,10 @@ std::shared_ptr<rt::MovieClip> ShopScene::floorItemIcon(int32_t f, int32_t j) co
     return floorArray[static_cast<size_t>(f)]->itemIcon(j);
 }
 
-void ShopScene::listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h) {
-    if (obj) handles_.push_back(obj->addEventListener(type, std::move(h)));
-}
-
 void ShopScene::_start() {
-    setVisible(loading, false);
-    int32_t culcFlg = main().culcFlg;
-    if (culcFlg != 1 && culcFlg != 2) setVisible(culc_mc, false);
+    startBars();
     yScroll->_start();
 
-    listenOn(bars_.game_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::toGame(main()); });
     listenOn(bars_.data_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _data_btn(); });
     for (int32_t i = 0; i < MAIN_ITEM_MAX; ++i) {
         auto icon = mainItemIcon(i);
@@ -182,8 +150,6 @@ void ShopScene::_start() {
             listenOn(icon, rt::Event::MOUSE_UP, [this, f, j](rt::Event& e) { _floorItemUp(f, j, e); });
         }
     }
-    listenOn(bars_.jisha_icon, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openAppJisha(main()); });
-    listenOn(bars_.p_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { SceneBars::openPrivacy(main()); });
     auto review = chara_field ? chara_field->getChildByName("review_btn") : nullptr;
     listenOn(review, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _review_btn(); });
     auto line = chara_field ? chara_field->getChildByName("line_btn") : nullptr;
@@ -198,15 +164,11 @@ void ShopScene::_start() {
         if (tap) _line_btn();
     });
 
-    startAd();
-    main().setMainSound(main().bossModeFlg == 0 ? 2 : 4);
-    gameFlg = 1;
+    startPlaying();
 }
 
 void ShopScene::_remove() {
-    gameFlg = 0;
-    for (auto& h : handles_) h.remove();
-    handles_.clear();
+    removeHandlers();
     if (line_pop) {
         line_pop->popRemove();
         if (line_pop->parent() == this) removeChild(line_pop);
@@ -219,12 +181,10 @@ void ShopScene::_remove() {
 }
 
 void ShopScene::play_loop() {
-    if (gameFlg == 0) return;
-    if (SceneSteps::culcStep(main(), culc_mc)) return;
+    if (!frameRuns()) return;
     if (item_pop) item_pop->play_loop();
     if (mainItem_pop) mainItem_pop->play_loop();
-    bars_.feverCheck(main(), feverStat);
-    reloadMoney();
+    barsStep();
     yScroll->play_loop();
     culcVisible();
 }
@@ -237,20 +197,9 @@ void ShopScene::culcVisible() {
     for (auto& row : floorArray) row->visible = !(row->y + FLOOR_HEIGHT < bandTop || row->y > bandBottom);
 }
 
-void ShopScene::reloadMoney() {
-    SceneSteps::reloadMoney(bars_.money_text, main());
-}
-
-void ShopScene::reloadMps() {
-    SceneSteps::reloadMps(bars_.mps_text, main());
-}
-
 // The shop shows the footer banner.
 void ShopScene::startAd() {
     sceneads::startFooter(main());
-}
-void ShopScene::stopAd() {
-    sceneads::stopAll(main());
 }
 
 void ShopScene::reloadItemIcon() {

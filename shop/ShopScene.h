@@ -5,18 +5,10 @@
 #include <vector>
 
 #include "core/GamePro.h"
-#include "core/Scene.h"
-#include "runtime/display/Event.h"
-#include "shop/SceneBars.h"
-
-namespace rt {
-class TextField;
-}
-class MyFileObject;
+#include "shop/BarScene.h"
 
 namespace urno {
 
-class Main;
 class YScroll;
 class ShopMain;
 class ShopFloor;
@@ -30,7 +22,7 @@ class LinePop;
 // newly unlocked items "NEW" (turning their news state 1 into 2), notices a
 // fever that can be started, and carries the info bar, the menu bar, the
 // review button and the messenger invite popup.
-class ShopScene : public Scene {
+class ShopScene : public BarScene {
 public:
     ShopScene(int32_t sceneNo, Main& parentMC);
     ~ShopScene() override;
@@ -43,10 +35,7 @@ public:
     void _start() override;
     void play_loop() override;
     void _remove() override;
-    void reloadMoney() override;
-    void reloadMps() override;
     void startAd() override;
-    void stopAd() override;
 
     // ---- Offered to the purchase popups ----
     bool buyFloorItem(int32_t floorNo, int32_t itemNo, double itemPrice);
@@ -66,10 +55,6 @@ public:
     bool isUnlockItem(int32_t floorNo, int32_t itemNo) const;
 
     // ---- Fields ----
-    Main* parentMC;
-    std::shared_ptr<::MyFileObject> so;
-    int32_t sceneNo;
-    int32_t stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight;
     int32_t FLOOR_NUM_MAX = GamePro::FLOOR_NUM_MAX;
     static constexpr int32_t MAIN_ITEM_MAX = GamePro::MAIN_ITEM_MAX;
     static constexpr int32_t FLOOR_ITEM_MAX = GamePro::FLOOR_ITEM_MAX;
@@ -82,18 +67,13 @@ public:
     int32_t MAX_Y = 0, MIN_Y = 0;
     int32_t floorTapFlg = 0;
     int32_t floorTapY = 0;
-    int32_t feverStat = 0;
-    int32_t gameFlg = 0;
     std::shared_ptr<LinePop> line_pop;
 
     // The layout's parts.
     std::shared_ptr<ShopMain> chara_field;
-    std::shared_ptr<rt::DisplayObjectContainer> info_bar, menu_bar;
     std::shared_ptr<ItemPop> item_pop;
     std::shared_ptr<MainItemPop> mainItem_pop;
-    rt::DisplayObjectPtr culc_mc, loading, kakushi_left, kakushi_right;
 
-    Main& main() const { return *parentMC; }
     // The main item icon i (0..3), or floor row f's icon j.
     std::shared_ptr<rt::MovieClip> mainItemIcon(int32_t i) const;
     std::shared_ptr<rt::MovieClip> floorItemIcon(int32_t floorNo, int32_t j) const;
@@ -103,7 +83,6 @@ public:
 
 private:
     void checkNewMarks();
-    void listenOn(const rt::DisplayObjectPtr& obj, const char* type, rt::EventHandler h);
     void _mainItemDown(int32_t itemNo, const rt::Event& e);
     void _mainItemUp(int32_t itemNo, const rt::Event& e);
     void _floorItemDown(int32_t floorNo, int32_t itemNo, const rt::Event& e);
@@ -114,8 +93,6 @@ private:
     void _line_btn();
     void culcVisible();
 
-    SceneBars bars_;
-    std::vector<rt::ListenerHandle> handles_;
     int32_t lineTapFlg_ = 0, lineTapY_ = 0;
 };
 
