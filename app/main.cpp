@@ -143,8 +143,8 @@ bool saveFolderIsFree(bool window) {
               << "\n";
     if (window)
         urno::WindowHost::tellPlayer(
-            busy ? "urno はこのセーブフォルダ（" + folder + "）ですでに動いています。そちらを閉じてから、もう一度起動してください。"
-                 : "セーブフォルダ（" + folder + "）を使えないため、起動を中止しました。何も保存していません。\n(" + why + ")");
+            busy ? "urno はすでに動いています。\nそちらを閉じてから、もう一度起動してください。\n\nセーブフォルダ: " + folder
+                 : "セーブフォルダを使えないため、起動を中止しました。\n何も保存していません。\n\nセーブフォルダ: " + folder + "\n(" + why + ")");
     return false;
 }
 
