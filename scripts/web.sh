@@ -38,7 +38,9 @@ native_library() {
 # node_modules (Debian's binaryen is too old for --translate-to-exnref).
 npm_tools() {
   [ -x "$root/build/npm/node_modules/.bin/wasm-opt" ] && return 0
-  need npm
+  # npm comes with Node.js where that is not Debian's own (nodesource's
+  # package bundles it, and Debian's npm would conflict with it).
+  command -v npm >/dev/null 2>&1 || need npm
   mkdir -p "$root/build/npm"
   npm install --prefix "$root/build/npm" --no-audit --no-fund --registry=https://registry.npmjs.org/ binaryen@132 ||
     { echo "web.sh: npm install binaryen failed" >&2; exit 1; }
