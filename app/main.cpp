@@ -217,6 +217,7 @@ int runScript(const urno::Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    urno::bootRuntime();
     urno::Options o;
     try {
         o = urno::parseOptions(argc, argv);

@@ -127,6 +127,7 @@ void applySettings() {
 }
 
 int main() {
+    urno::bootRuntime();
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
     rt::WebHost::install();
