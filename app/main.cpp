@@ -201,9 +201,6 @@ int runScript(const urno::Options& o) {
         runtime.audio().advance(ms);
         runtime.audio().pump();
     };
-    MyFileObject::flushLog = [](const std::string& store, const std::string& target, bool ok) {
-        rt::logEvent("flush", {{"store", store}, {"target", target}, {"ok", ok}});
-    };
     std::unique_ptr<urno::WindowHost> window;
     if (!o.headless) {
         window = std::make_unique<urno::WindowHost>(o);
