@@ -7,12 +7,19 @@
 #include "app/GameRegistry.h"
 #include "core/BuildSettings.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/library/Library.h"
 #include "runtime/net/Http.h"
 
 namespace urno {
+
+rt::Runtime& bootRuntime() {
+    static rt::Runtime runtime;
+    rt::Runtime::makeCurrent(&runtime);
+    return runtime;
+}
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,7 +29,7 @@ std::string readFile(const std::string& path) {
 }
 
 void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = bootRuntime().application();
     rt::DeviceInfo& d = app.device();
     if (facts.os) d.os = *facts.os;
     if (facts.manufacturer) d.manufacturer = *facts.manufacturer;
@@ -39,7 +46,7 @@ std::vector<std::string> applySettings(const std::vector<std::pair<std::string, 
     std::vector<std::string> unknown;
     for (const auto& [name, value] : settings) {
         if (rt::Settings::known(name))
-            rt::Settings::instance().set(name, value);
+            bootRuntime().settings().set(name, value);
         else
             unknown.push_back(name);
     }
@@ -48,7 +55,7 @@ std::vector<std::string> applySettings(const std::vector<std::pair<std::string, 
 
 bool loadLibrary(const std::string& dir) {
     try {
-        rt::Library::instance().load(dir);
+        bootRuntime().library().load(dir);
         return true;
     } catch (const std::exception& e) {
         std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
@@ -58,9 +65,9 @@ bool loadLibrary(const std::string& dir) {
 
 void startGame() {
     registerGame();
-    rt::Application& app = rt::Application::instance();
-    app.addService([] { rt::Http::instance().pump(); });
-    app.addService([] { rt::Audio::instance().pump(); });
+    rt::Runtime& runtime = bootRuntime();
+    runtime.application().addService([&runtime] { runtime.http().pump(); });
+    runtime.application().addService([&runtime] { runtime.audio().pump(); });
 }
 
 } // namespace urno

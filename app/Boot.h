@@ -4,10 +4,19 @@
 #include <utility>
 #include <vector>
 
+namespace rt {
+class Runtime;
+}
+
 namespace urno {
 
 // Program set-up shared by the desktop program (window, runner, viewer),
 // the runner under node and the page.
+
+// The program's services (application, settings, library, HTTP, audio),
+// made on the first call and current from then on; the rest of the boot
+// sets them up. Called first thing by each program.
+rt::Runtime& bootRuntime();
 
 // A file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);

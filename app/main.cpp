@@ -22,6 +22,7 @@
 #include "app/runner/ScenarioRunner.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
@@ -193,14 +194,12 @@ int runScript(const urno::Options& o) {
         return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
     };
     hooks.atKill = removeScratchData;
-    hooks.pumpNetwork = [] { rt::Http::instance().pump(); };
-    hooks.requestsInFlight = [] { return rt::Http::instance().inFlight(); };
-    hooks.advanceAudio = [](double ms) {
-        rt::Audio::instance().advance(ms);
-        rt::Audio::instance().pump();
-    };
-    MyFileObject::flushLog = [](const std::string& store, const std::string& target, bool ok) {
-        rt::logEvent("flush", {{"store", store}, {"target", target}, {"ok", ok}});
+    rt::Runtime& runtime = urno::bootRuntime();
+    hooks.pumpNetwork = [&runtime] { runtime.http().pump(); };
+    hooks.requestsInFlight = [&runtime] { return runtime.http().inFlight(); };
+    hooks.advanceAudio = [&runtime](double ms) {
+        runtime.audio().advance(ms);
+        runtime.audio().pump();
     };
     std::unique_ptr<urno::WindowHost> window;
     if (!o.headless) {
@@ -210,13 +209,14 @@ int runScript(const urno::Options& o) {
     urno::RunnerOptions ro;
     ro.headless = o.headless;
     ro.dataDir = o.dataDir;
-    urno::ScenarioRunner runner(hooks, ro, std::cout);
+    urno::ScenarioRunner runner(runtime, hooks, ro, std::cout);
     quit(*o.script == "-" ? runner.runStream(std::cin, std::cerr) : runner.runScript(text, std::cerr));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    urno::bootRuntime();
     urno::Options o;
     try {
         o = urno::parseOptions(argc, argv);

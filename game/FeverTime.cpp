@@ -32,6 +32,8 @@ std::string twoDigits(double v) {
 
 }  // namespace
 
+Main* FeverTime::game() const { return host_ ? host_->feverGame() : nullptr; }
+
 void FeverTime::_set(FeverTimeHost* host, rt::DisplayObjectContainer* screen) {
     host_ = host;
     screen_ = screen;
@@ -46,7 +48,7 @@ void FeverTime::_set(FeverTimeHost* host, rt::DisplayObjectContainer* screen) {
     }
     if (result_pop) result_pop->_set(dynamic_cast<CharaFieldHost*>(host));
     // Only a number of at least 1 counts as saved.
-    if (Main* m = Main::getInstance()) {
+    if (Main* m = game()) {
         const rt::Value& d = m->data();
         const rt::Value kiroku = d.get(SaveKey::feverUrnoMoneyKiroku);
         feverUrnoMoneyKiroku = kiroku.isNumber() && kiroku.asNumber() >= 1 ? kiroku.asNumber() : 0;
@@ -73,7 +75,7 @@ double FeverTime::feverPayout(int32_t points, double mps) {
 }
 
 void FeverTime::play_loop() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     switch (feverStat) {
         case 0:
@@ -132,7 +134,7 @@ void FeverTime::play_loop() {
 }
 
 void FeverTime::dispFeverYokokuTime() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     const double left = m->lastFeverTime + FEVER_KANKAKU_TIME - m->nowTime;
     chara_field->setFeverYokokuText(left <= 0 ? "00:00" : TimeGetTimeString(left));
@@ -145,7 +147,7 @@ void FeverTime::setFeverTime() {
 }
 
 void FeverTime::startFeverTime() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     if ((host_ && host_->isGotoBossMode()) || feverStat != 1) return;
     m->addFeverTimeNum();
@@ -175,7 +177,7 @@ void FeverTime::showFeverStart() {
 }
 
 void FeverTime::endFeverTime() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     chara_field->endFeverTime();
     if (host_) host_->feverUnlockScroll();
@@ -202,7 +204,7 @@ void FeverTime::showFeverEnd() {
 }
 
 void FeverTime::openResultPop() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     int32_t updateFlg = 0;
     if (feverUrnoMoneyKiroku < feverUrnoMoney) {
@@ -226,11 +228,11 @@ void FeverTime::closeResultPop() {
         result_pop->_close();
     }
     endFeverTime2();
-    if (Main* m = Main::getInstance()) m->interLoadPlay();
+    if (Main* m = game()) m->interLoadPlay();
 }
 
 void FeverTime::endFeverTime2() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || !chara_field) return;
     m->setMainSound(m->bossModeFlg == 1 ? 4 : 2);
     feverStat = 5;
@@ -250,7 +252,7 @@ void FeverTime::payOutFever(Main& m) {
 }
 
 void FeverTime::addFeverResult() {
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m || feverTotalMoney <= 0) return;
     m->addfeverTotalMoney(feverTotalMoney);
     m->addMoney(feverTotalMoney);
@@ -259,7 +261,7 @@ void FeverTime::addFeverResult() {
 
 void FeverTime::saveFeverUrnoMoney() {
     feverUrnoMoneyKiroku = feverUrnoMoney;
-    if (Main* m = Main::getInstance()) {
+    if (Main* m = game()) {
         m->data()[SaveKey::feverUrnoMoneyKiroku] = rt::Value(feverUrnoMoneyKiroku);
         m->flush();
     }
@@ -268,7 +270,7 @@ void FeverTime::saveFeverUrnoMoney() {
 void FeverTime::setJinariSound(int32_t f) {
     if (f == jinariSoundFlg) return;
     if (f != 99) jinariSoundFlg = f;
-    Main* m = Main::getInstance();
+    Main* m = game();
     if (!m) return;
     m->stopSE("jinariSound");
     if (jinariSoundFlg == 1) m->playSE("jinariSound");

@@ -75,6 +75,8 @@ private:
     void addUpFeverPoints(double mps);
     void showFeverEnd();
     void payOutFever(Main& m);
+    // The game, through the host.
+    Main* game() const;
 
     FeverTimeHost* host_ = nullptr;
     rt::DisplayObjectContainer* screen_ = nullptr;

@@ -3,13 +3,18 @@
 
 namespace urno {
 
+class Main;
+
 // What the game screen's half of the fever time needs of the screen beyond
-// its laid-out children (which FeverTime finds by name): the scroller, the
-// floor rows, the help popup and the boss-mode countdown. GameScene
-// implements it.
+// its laid-out children (which FeverTime finds by name): the game whose
+// fever it is, the scroller, the floor rows, the help popup and the
+// boss-mode countdown. GameScene implements it.
 class FeverTimeHost {
 public:
     virtual ~FeverTimeHost() = default;
+
+    // The running game (its save, money and sounds); nullptr when none runs.
+    virtual Main* feverGame() const = 0;
 
     // The scroller to its standard position (field at the top), then locked.
     virtual void feverLockScroll() = 0;

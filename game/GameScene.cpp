@@ -576,6 +576,8 @@ void GameScene::gotoBossMode() {
 
 // ---- FeverTimeHost ----
 
+Main* GameScene::feverGame() const { return Main::getInstance(); }
+
 void GameScene::feverLockScroll() {
     yScroll->setStdPosition();
     yScroll->_lock();

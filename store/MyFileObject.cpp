@@ -1,6 +1,7 @@
 #include "store/MyFileObject.h"
 
 #include "runtime/app/Application.h"
+#include "runtime/app/EventLog.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
 #include "runtime/storage/FileStream.h"
@@ -24,7 +25,6 @@ const std::string MyFileObject::_myVersion = "1.0.6";
 const std::string MyFileObject::_myDescription =
     "1.0.6: a file whose one value is not an object, or has bytes after it, counts as unreadable";
 std::function<rt::DisplayObjectContainer*()> MyFileObject::rootFinder;
-std::function<void(const std::string&, const std::string&, bool)> MyFileObject::flushLog;
 
 namespace {
 
@@ -109,7 +109,8 @@ bool MyFileObject::flush() {
             for (const std::string& name : reservesMerged_) PrivateFiles::remove(name);
             reservesMerged_.clear();
         }
-        if (flushLog) flushLog(fileName, target, ok);
+        // The runner's `flush` log.
+        if (rt::eventSinkInstalled()) rt::logEvent("flush", {{"store", fileName}, {"target", target}, {"ok", ok}});
         return ok;
     };
     if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return report("none", false);

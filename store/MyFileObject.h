@@ -113,9 +113,8 @@ public:
     // store finds the stage's first container child. No root: no hooks and no
     // dialog.
     static std::function<rt::DisplayObjectContainer*()> rootFinder;
-    // Called after every flush with the store, the target ("primary",
-    // "secondary" or "none") and the answer: the runner's `flush` log.
-    static std::function<void(const std::string&, const std::string&, bool)> flushLog;
+    // Every flush reports to the event log ("flush": the store, the target
+    // "primary", "secondary" or "none", and whether it was written).
     // Forgets every store and the process-wide state (a new run, tests).
     static void resetAll();
 

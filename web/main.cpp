@@ -19,6 +19,7 @@
 #include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/backend/web/WebHost.h"
 #include "runtime/library/Library.h"
@@ -127,13 +128,14 @@ void applySettings() {
 }
 
 int main() {
+    rt::Runtime& runtime = urno::bootRuntime();
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
     rt::WebHost::install();
     rt::PrivateFiles::setFolder(kData);
     urno::setDeviceFacts(deviceFacts(), kAssets);
     urno::startGame();
-    rt::Application::instance().setExitHandler([](int code) {
+    runtime.application().setExitHandler([](int code) {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });

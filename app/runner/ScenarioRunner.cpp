@@ -11,6 +11,7 @@
 
 #include "app/runner/Inspect.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/app/Random.h"
@@ -37,10 +38,10 @@ nlohmann::ordered_json wrap(const char* key, const nlohmann::json& body) {
 }
 } // namespace
 
-ScenarioRunner::ScenarioRunner(RunnerHooks hooks, RunnerOptions options, std::ostream& out)
-    : hooks_(std::move(hooks)), options_(std::move(options)), out_(out),
+ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOptions options, std::ostream& out)
+    : runtime_(runtime), hooks_(std::move(hooks)), options_(std::move(options)), out_(out),
       clock_(std::make_shared<rt::VirtualClock>()) {
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = runtime_.application();
     app.setClock(clock_);
     app.stage().setScreen(640, 960);
     app.device().screenWidth = 640;
@@ -64,7 +65,7 @@ ScenarioRunner::ScenarioRunner(RunnerHooks hooks, RunnerOptions options, std::os
 ScenarioRunner::~ScenarioRunner() {
     rt::setEventSink(nullptr);
     rt::setBrowserOpener(nullptr);
-    rt::Application::instance().setExitHandler(nullptr);
+    runtime_.application().setExitHandler(nullptr);
 }
 
 void ScenarioRunner::print(const nlohmann::ordered_json& j) {
@@ -102,7 +103,7 @@ bool ScenarioRunner::pointAt(const std::vector<std::string>& args, double& x, do
 }
 
 void ScenarioRunner::framePeriod() {
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = runtime_.application();
     ++periods_;
     double end = periodBase_ + static_cast<double>(periods_) * 1000.0 / 24.0;
     app.fireTimersUntil(end, [&](double due) { clock_->setNow(std::max(due, clock_->now())); });
@@ -118,7 +119,7 @@ void ScenarioRunner::framePeriod() {
 }
 
 void ScenarioRunner::execute(const Command& c) {
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = runtime_.application();
     const auto& a = c.args;
     const std::string& n = c.name;
     if (n == "screen") {

@@ -12,6 +12,10 @@
 #include "runtime/app/Clock.h"
 #include "runtime/display/DisplayObject.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace urno {
 
 // What the runner asks of the application it drives. Everything is
@@ -43,7 +47,8 @@ struct RunnerOptions {
 // the JSON lines of `print` on the output stream.
 class ScenarioRunner {
 public:
-    ScenarioRunner(RunnerHooks hooks, RunnerOptions options, std::ostream& out);
+    // Plays on `runtime`'s application (which a script's restart renews).
+    ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOptions options, std::ostream& out);
     ~ScenarioRunner();
 
     // Runs a whole script (checked completely before anything runs).
@@ -69,6 +74,7 @@ private:
     void requireStarted(const Command& c);
     void requireNotStarted(const Command& c);
 
+    rt::Runtime& runtime_;
     RunnerHooks hooks_;
     RunnerOptions options_;
     std::ostream& out_;

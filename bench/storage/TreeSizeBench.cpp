@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/app/EventLog.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -120,7 +121,7 @@ void BM_TreeStart(benchmark::State& state) {
     std::vector<uint8_t> reserve = rt::amf3::encode(bigTree(state.range(0)));
     rt::FileStream::setSync(false);
     bool refused = false;
-    MyFileObject::flushLog = [&](const std::string&, const std::string&, bool ok) { refused = refused || !ok; };
+    rt::setEventSink([&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -142,7 +143,7 @@ void BM_TreeStart(benchmark::State& state) {
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
         if (refused) state.SkipWithError("a flush was refused");
     }
-    MyFileObject::flushLog = nullptr;
+    rt::setEventSink(nullptr);
     rt::FileStream::setSync(true);
     MyFileObject::resetAll();
     rt::SharedObjectStore::reset();

@@ -6,34 +6,30 @@
 #include <limits>
 
 #include "runtime/app/Host.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/MovieClip.h"
 
 namespace rt {
 
-namespace {
-std::unique_ptr<Application>& slot() {
-    static std::unique_ptr<Application> app;
-    return app;
-}
-} // namespace
-
 Application::Application() : stage_(std::make_shared<Stage>()), clock_(std::make_shared<RealClock>()) {}
 
-Application& Application::instance() {
-    auto& s = slot();
-    if (!s) s.reset(new Application());
-    return *s;
+Application& Runtime::application() {
+    if (!application_) application_.reset(new Application());
+    return *application_;
 }
 
-void Application::reset() {
-    auto& s = slot();
-    if (s) {
-        s->stage_->removeChildren();
-        s->timers_.clear();
+void Runtime::renewApplication() {
+    if (application_) {
+        application_->stage_->removeChildren();
+        application_->timers_.clear();
     }
-    s.reset(new Application());
+    application_.reset(new Application());
 }
+
+Application& Application::instance() { return Runtime::current().application(); }
+
+void Application::reset() { Runtime::current().renewApplication(); }
 
 ListenerHandle Application::addEnterFrame(std::function<void()> fn) {
     return frameListeners_.addEventListener(Event::ENTER_FRAME, [fn = std::move(fn)](Event&) { fn(); });

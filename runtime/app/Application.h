@@ -104,6 +104,7 @@ public:
     static constexpr double kCatchUpMs = 250;
 
 private:
+    friend class Runtime;
     Application();
     std::shared_ptr<Stage> stage_;
     std::shared_ptr<Clock> clock_;

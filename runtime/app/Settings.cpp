@@ -1,11 +1,15 @@
 #include "runtime/app/Settings.h"
 
+#include "runtime/app/Runtime.h"
+
 namespace rt {
 
-Settings& Settings::instance() {
-    static Settings s;
-    return s;
+Settings& Runtime::settings() {
+    if (!settings_) settings_ = std::make_shared<Settings>();
+    return *settings_;
 }
+
+Settings& Settings::instance() { return Runtime::current().settings(); }
 
 std::string Settings::get(const std::string& name, const std::string& fallback) const {
     auto it = values_.find(name);

@@ -1,15 +1,18 @@
 #include "runtime/audio/Audio.h"
 
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 #include "runtime/audio/WavCodec.h"
 #include "runtime/library/Library.h"
 
 namespace rt {
 
-Audio& Audio::instance() {
-    static Audio audio;
-    return audio;
+Audio& Runtime::audio() {
+    if (!audio_) audio_ = std::make_shared<Audio>();
+    return *audio_;
 }
+
+Audio& Audio::instance() { return Runtime::current().audio(); }
 
 Audio::Audio() : device_(std::make_shared<VirtualAudioDevice>()) {}
 

@@ -1,15 +1,19 @@
 #include "runtime/display/ClassRegistry.h"
 
+#include "runtime/app/Runtime.h"
+
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/library/Library.h"
 
 namespace rt {
 
-ClassRegistry& ClassRegistry::instance() {
-    static ClassRegistry r;
-    return r;
+ClassRegistry& Runtime::classes() {
+    if (!classes_) classes_ = std::make_shared<ClassRegistry>();
+    return *classes_;
 }
+
+ClassRegistry& ClassRegistry::instance() { return Runtime::current().classes(); }
 
 std::shared_ptr<MovieClip> createClip(const std::string& name) {
     if (const auto* f = ClassRegistry::instance().find(name)) return (*f)();

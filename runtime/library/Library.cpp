@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/library/LibraryFile.h"
 
 #ifndef URNO_ASSET_DIR
@@ -81,9 +82,11 @@ std::string Library::defaultDir() {
     return URNO_ASSET_DIR;
 }
 
-Library& Library::instance() {
-    static Library lib;
-    return lib;
+Library& Runtime::library() {
+    if (!library_) library_ = std::make_shared<Library>();
+    return *library_;
 }
+
+Library& Library::instance() { return Runtime::current().library(); }
 
 }  // namespace rt

@@ -3,13 +3,16 @@
 #include <stdexcept>
 
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 
 namespace rt {
 
-Http& Http::instance() {
-    static Http http;
-    return http;
+Http& Runtime::http() {
+    if (!http_) http_.reset(new Http());
+    return *http_;
 }
+
+Http& Http::instance() { return Runtime::current().http(); }
 
 void Http::reset() {
     Http& h = instance();

@@ -101,6 +101,7 @@ public:
     HttpTransport& transport();
 
 private:
+    friend class Runtime;
     Http() = default;
     void pollHolds();
     std::unique_ptr<HttpTransport> transport_;

@@ -9,6 +9,7 @@
 #include "app/runner/Inspect.h"
 #include "app/runner/ScenarioRunner.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
@@ -70,7 +71,7 @@ struct ScriptRun {
         hooks.scene = [&root] { return root ? std::static_pointer_cast<DisplayObject>(root->button) : nullptr; };
         hooks.printMain = [&root] { return json{{"frames", root ? root->frames : -1}, {"wall", Application::instance().wallMs()}}; };
         {
-            urno::ScenarioRunner runner(hooks, {}, out);
+            urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
             status = runner.runScript(script, err);
         }
         std::istringstream in(out.str());
@@ -235,7 +236,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
     text->setText(bad);
     int status;
     {
-        urno::ScenarioRunner runner(hooks, {}, out);
+        urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
         status = runner.runScript("start\nprint main\nprint store ng_ad_string\n", err);
         root->addChild(text);
         std::istringstream more("print @main.label\nprint tree @main\n");
@@ -266,7 +267,7 @@ TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
         Application::instance().stage().addChild(root);
         return root;
     };
-    urno::ScenarioRunner runner(hooks, {}, out);
+    urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
     std::istringstream in("start\nframes 3\nprint @main\nnot-a-command\nprint @main\n");
     EXPECT_EQ(runner.runStream(in, err), 2);
     auto first = json::parse(out.str().substr(0, out.str().find('\n')));

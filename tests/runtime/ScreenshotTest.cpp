@@ -6,6 +6,7 @@
 
 #include "app/runner/ScenarioRunner.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/TextField.h"
@@ -90,7 +91,7 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
         return std::static_pointer_cast<DisplayObject>(root);
     };
     {
-        urno::ScenarioRunner runner(hooks, {}, out);
+        urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
         int status = runner.runScript("screen 640 1136\nstart\nframes 2\nscreenshot " + file.string() +
                                           "\nprint @main.label\n",
                                       err);

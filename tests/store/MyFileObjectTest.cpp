@@ -1,5 +1,6 @@
 #include "store/MyFileObject.h"
 
+#include "runtime/app/EventLog.h"
 #include "store/MfoRules.h"
 #include "tests/store/GameTree.h"
 #include "tests/store/StoreFixture.h"
@@ -13,9 +14,11 @@ class MyFileObjectTest : public StoreFixture {};
 
 TEST_F(MyFileObjectTest, NewInstallation) {
     std::vector<std::string> log;
-    MyFileObject::flushLog = [&](const std::string& s, const std::string& t, bool ok) {
-        log.push_back(s + " " + t + " " + (ok ? "ok" : "failed"));
-    };
+    rt::setEventSink([&](nlohmann::json e) {
+        if (e["kind"] == "flush")
+            log.push_back(e["store"].get<std::string>() + " " + e["target"].get<std::string>() + " " +
+                          (e["ok"].get<bool>() ? "ok" : "failed"));
+    });
     auto so = MyFileObject::getLocal("urno");
     // Set-up wrote the primary, cleared the secondary, wrote the master; the
     // empty old shared object adds only the flag, flushed to the primary.

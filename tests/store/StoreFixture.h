@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/app/Application.h"
+#include "runtime/app/EventLog.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Stage.h"
 #include "runtime/storage/FileIo.h"
@@ -35,7 +36,7 @@ inline std::filesystem::path freshDir(const std::string& tag) {
 inline void resetStores(const std::filesystem::path& dir) {
     MyFileObject::resetAll();
     MyFileObject::rootFinder = nullptr;
-    MyFileObject::flushLog = nullptr;
+    rt::setEventSink(nullptr);
     rt::SharedObjectStore::reset();
     rt::PrivateFiles::setIo(nullptr);
     rt::PrivateFiles::setFolder(dir);

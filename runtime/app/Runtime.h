@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+
+namespace rt {
+
+class Application;
+class Audio;
+class ClassRegistry;
+class Http;
+class Library;
+class Settings;
+
+// The services the game runs on, owned in one place: the application
+// (stage, clocks, timers), the settings, the library, the game's classes,
+// HTTP and audio. The boot makes one and makes it current; a test makes a
+// fresh one where it wants a clean world.
+//
+// The services live in parts built below and above this folder, so each
+// part defines its own accessor beside the service (Library.cpp, Http.cpp,
+// ...), and makes the service on first use; this header names none of
+// them whole, and every part can reach the runtime it belongs to.
+class Runtime {
+public:
+    Runtime() = default;
+    ~Runtime() {
+        // Sounds still playing read the library and a request's handler may
+        // touch the application: those go first.
+        http_.reset();
+        audio_.reset();
+        classes_.reset();
+        library_.reset();
+        settings_.reset();
+        application_.reset();
+        if (slot() == this) slot() = nullptr;
+    }
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Application& application();
+    Settings& settings();
+    Library& library();
+    ClassRegistry& classes();
+    Http& http();
+    Audio& audio();
+
+    // A new application in place of the old one (a new run on a new clock);
+    // the other services stay.
+    void renewApplication();
+
+    // The runtime the old X::instance() accessors reach. Until one is made
+    // current, the first use makes a default one for the process.
+    static Runtime& current() {
+        if (!slot()) {
+            static Runtime fallback;
+            slot() = &fallback;
+        }
+        return *slot();
+    }
+    // Makes `rt` current (nullptr: back to the default one); the caller
+    // keeps it alive while it is current.
+    static void makeCurrent(Runtime* rt) { slot() = rt; }
+
+private:
+    static Runtime*& slot() {
+        static Runtime* current = nullptr;
+        return current;
+    }
+    // Shared pointers: each keeps the deleter of the part that made it.
+    std::shared_ptr<Application> application_;
+    std::shared_ptr<Settings> settings_;
+    std::shared_ptr<Library> library_;
+    std::shared_ptr<ClassRegistry> classes_;
+    std::shared_ptr<Audio> audio_;
+    std::shared_ptr<Http> http_;
+};
+
+} // namespace rt
