@@ -17,7 +17,13 @@ Prints one JSON object:
   frame_ms              the real requestAnimationFrame callback of the game:
                         median and 95th percentile, against the release
                         native frame (--native-bench)
-  renderer_pss_mb       PSS of the browser's renderer processes after 25 s
+  renderer_pss_mb       PSS of the renderer processes that can hold the page
+                        (all but the browser's own interface) after 25 s
+  all_renderers_pss_mb  PSS of every renderer process of the browser then,
+                        its interface's too (headless chromium keeps a renderer
+                        for its address bar's popup: some 80 MB that no page
+                        can change)
+  empty_renderer_pss_mb the page renderers' PSS for the empty canvas page
   wasm_heap_mb          the game's WebAssembly memory then
   longest_frame_ms      the longest gap between frames in the first 8 s after
                         the first frame, at 1x and 6x CPU throttling
@@ -107,8 +113,10 @@ class Browser:
     def tab(self):
         return Tab(self)
 
-    def renderers(self):
-        """The renderer processes of this browser (its descendants with --type=renderer)."""
+    def renderers(self, pages_only=False):
+        """The renderer processes of this browser (its descendants with
+        --type=renderer); with pages_only, not those of the browser's own
+        interface (its WebUI and extensions), which no page runs in."""
         parent, cmds = {}, {}
         for pid in os.listdir("/proc"):
             if not pid.isdigit():
@@ -126,11 +134,14 @@ class Browser:
                     return True
                 pid = parent.get(pid, 0)
             return False
-        return [pid for pid, cmd in cmds.items() if b"--type=renderer" in cmd and ours(pid)]
+        def page(cmd):
+            return b"--top-chrome-webui" not in cmd and b"--extension-process" not in cmd
+        return [pid for pid, cmd in cmds.items()
+                if b"--type=renderer" in cmd and ours(pid) and (page(cmd) or not pages_only)]
 
-    def renderer_pss_kb(self):
+    def renderer_pss_kb(self, pages_only=False):
         total = 0
-        for pid in self.renderers():
+        for pid in self.renderers(pages_only):
             try:
                 for line in open("/proc/%d/smaps_rollup" % pid):
                     if line.startswith("Pss:"):
@@ -355,16 +366,19 @@ def longest_frame(url, throttle):
         b.close()
 
 
-def memory(url):
-    """Renderer PSS and the wasm heap 25 s after the load, at the opening."""
+def memory(url, game=True):
+    """Renderer PSS and the wasm heap 25 s after the load, at the opening
+    (for the empty canvas page, its PSS alone)."""
     b = Browser()
     try:
         t = b.tab()
         t.page("Page.navigate", {"url": url})
-        t.wait(FIRST_FRAME)
+        if game:
+            t.wait(FIRST_FRAME)
         time.sleep(25)
-        heap = t.eval("HEAP8.length")
-        return round(b.renderer_pss_kb() / 1024, 1), round(heap / 1048576, 1)
+        heap = t.eval("HEAP8.length") if game else 0
+        return (round(b.renderer_pss_kb(True) / 1024, 1), round(b.renderer_pss_kb() / 1024, 1),
+                round(heap / 1048576, 1))
     finally:
         b.close()
 
@@ -406,7 +420,8 @@ def main():
                 result["frame_ms"]["ratio_to_native"] = round(result["frame_ms"]["median_ms"] /
                                                               max(nat["frame_median_ms"], 1e-6), 2)
         if want("memory"):
-            result["renderer_pss_mb"], result["wasm_heap_mb"] = memory(url)
+            result["renderer_pss_mb"], result["all_renderers_pss_mb"], result["wasm_heap_mb"] = memory(url)
+            result["empty_renderer_pss_mb"] = memory("http://127.0.0.1:%d/" % empty_port, False)[0]
         if want("stalls"):
             result["longest_frame_ms"] = {"1x": longest_frame(url, 1), "6x": longest_frame(url, 6)}
     except Failure as e:

@@ -91,7 +91,10 @@
   show();
 
   Module.instantiateWasm = function(imports, ready) {
-    wasm.then(function(b) { return WebAssembly.instantiate(b, imports); })
+    // The module's bytes are not kept once compiled (this closure outlives them).
+    var bytes = wasm;
+    wasm = null;
+    bytes.then(function(b) { return WebAssembly.instantiate(b, imports); })
       .then(function(r) { ready(r.instance, r.module); }, failed);
     return {};
   };
