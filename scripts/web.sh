@@ -173,6 +173,19 @@ scenarios() {
     fi
   done
   echo "web scenarios: $passed passed, $failed failed, $skipped skipped (desktop only)"
+  # The runner's wire itself: answers, errors, limits, order, a cancel.
+  work=$(mktemp -d)
+  standin="$native/tools/standin/urno-standin"
+  started=$(sh tools/standin/start.sh "$standin" "$work" 60 --status ad_ng_list=500 --cut get_reword --huge prof \
+    --empty install --delay fotter=1500 --delay slow=3000)
+  spid=${started% *} sport=${started#* }
+  mkdir "$work/closed"
+  closed=$(sh tools/standin/start.sh "$standin" "$work/closed" 60)
+  kill "${closed% *}"
+  node --no-experimental-fetch "$obj/node/urno-http-check.js" "127.0.0.1:$sport" "127.0.0.1:${closed#* }" ||
+    failed=$((failed + 1))
+  kill "$spid" 2>/dev/null || true
+  rm -rf "$work"
   # The save store's two copies and its recovery, against the desktop's.
   ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/store_check.py "$native/app/urno" "$out/node/urno" || failed=$((failed + 1))
   [ "$failed" -eq 0 ]

@@ -24,11 +24,12 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
     var fs = require('fs'), path = require('path'), os = require('os'), cp = require('child_process');
     var g = globalThis.urnoNodeHttp;
     if (!g) {
-        g = globalThis.urnoNodeHttp = {dir: fs.mkdtempSync(path.join(os.tmpdir(), 'urno-http-')), live: {}, cur: null};
+        g = globalThis.urnoNodeHttp = {dir: fs.mkdtempSync(path.join(os.tmpdir(), 'urno-http-')), live: {}, all: [], cur: null};
         // A run that ends (or is killed by its script) leaves no request
-        // running and no file behind.
+        // running and no file behind. (No child is reaped before then, so
+        // each one's id is still its own.)
         process.on('exit', function() {
-            for (var k in g.live) { try { g.live[k].child.kill('SIGKILL'); } catch (e) {} }
+            g.all.forEach(function(c) { try { c.kill('SIGKILL'); } catch (e) {} });
             try { fs.rmSync(g.dir, {recursive: true, force: true}); } catch (e) {}
         });
     }
@@ -82,6 +83,7 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
     // the child's own file is the answer.
     proc.on('error', function() {});
     g.live[id] = {child: proc, out: out};
+    g.all.push(proc);
 });
 
 EM_JS(void, urno_nodehttp_cancel, (double id), {
