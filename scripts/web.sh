@@ -143,7 +143,7 @@ build() {
 }
 
 scenarios() {
-  [ -x "$out/node/urno" ] || build
+  [ -x "$out/node/urno" ] && [ -f "$obj/node/urno-http-check.js" ] || build
   check="$native/tools/scenario_check/urno-scenario-check"
   passed=0 failed=0 skipped=0
   cd tests/scenarios
