@@ -26,7 +26,7 @@ py=/usr/bin/python3
 
 native_library() {
   if [ ! -f "$native/assets/library.bin" ] || [ ! -x "$native/tools/scenario_check/urno-scenario-check" ] ||
-    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ] ||
+    [ ! -x "$native/tools/assetc/assetc" ] || [ ! -x "$native/app/urno" ] || [ ! -x "$native/tools/standin/urno-standin" ] ||
     [ ! -x "$native/tools/fontmetrics/urno-font-metrics" ] || [ ! -x "$native/tests/web/urno-drawable-texts" ]; then
     scripts/setup.sh
     cmake --preset test >/dev/null
@@ -145,9 +145,9 @@ build() {
 }
 
 scenarios() {
-  [ -x "$out/node/urno" ] || build
+  [ -x "$out/node/urno" ] && [ -f "$obj/node/urno-http-check.js" ] || build
   check="$native/tools/scenario_check/urno-scenario-check"
-  passed=0 failed=0
+  passed=0 failed=0 skipped=0
   cd tests/scenarios
   for s in $(find . -name '*.txt' ! -name CMakeLists.txt | sort); do
     if "$check" "$out/node/urno" "$s" >"$obj/scenario.log" 2>&1; then
@@ -159,7 +159,35 @@ scenarios() {
     fi
   done
   cd "$root"
-  echo "web scenarios: $passed passed, $failed failed"
+  # The ads scenarios, each against its own stand-in server, as ctest plays them natively.
+  # Not hostile_footer: it is about the desktop's page renderer, which fails a
+  # page past its layout budget; under node no page is laid out (in the page
+  # the browser lays them out), so that footer loads.
+  for s in tests/scenarios/ads/*.scenario; do
+    case "$s" in */hostile_footer.scenario) skipped=$((skipped + 1)); continue ;; esac
+    if sh tests/scenarios/ads/run-with-standin.sh "$native/tools/standin/urno-standin" "$check" "$out/node/urno" "$s" \
+      >"$obj/scenario.log" 2>&1; then
+      passed=$((passed + 1))
+    else
+      failed=$((failed + 1))
+      echo "FAILED (node): $s"
+      cat "$obj/scenario.log"
+    fi
+  done
+  echo "web scenarios: $passed passed, $failed failed, $skipped skipped (desktop only)"
+  # The runner's wire itself: answers, errors, limits, order, a cancel.
+  work=$(mktemp -d)
+  standin="$native/tools/standin/urno-standin"
+  started=$(sh tools/standin/start.sh "$standin" "$work" 60 --status ad_ng_list=500 --cut get_reword --huge prof \
+    --empty install --delay fotter=1500 --delay slow=3000)
+  spid=${started% *} sport=${started#* }
+  mkdir "$work/closed"
+  closed=$(sh tools/standin/start.sh "$standin" "$work/closed" 60)
+  kill "${closed% *}"
+  node --no-experimental-fetch "$obj/node/urno-http-check.js" "127.0.0.1:$sport" "127.0.0.1:${closed#* }" ||
+    failed=$((failed + 1))
+  kill "$spid" 2>/dev/null || true
+  rm -rf "$work"
   # The save store's two copies and its recovery, against the desktop's.
   ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/store_check.py "$native/app/urno" "$out/node/urno" || failed=$((failed + 1))
   [ "$failed" -eq 0 ]

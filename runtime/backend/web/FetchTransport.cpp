@@ -3,8 +3,9 @@
 // desktop's: GET only, http and https only (fetch follows no redirect to
 // another scheme), the request's time limit, the body cut off past its cap.
 // Other origins answer only where their server allows it (CORS); a refused
-// request is an error like a closed port. Where there is no fetch (the
-// scenario runner under node), every request fails at once.
+// request is an error like a closed port. Where there is no fetch, every
+// request fails at once. (The runner under node has a wire of its own:
+// web/node/NodeTransport.cpp.)
 #include <emscripten.h>
 
 #include <cstdlib>

@@ -1,0 +1,192 @@
+// HTTP for the runner under node. The program runs start to end inside one
+// call of main, so node's event loop never turns while it plays: a fetch of
+// its own would never answer. Each request is a node of its own instead (a
+// child process doing the fetch), which writes its answer to a file and
+// renames it into place when it is whole; poll() looks for those files and
+// hands back what finished, oldest first, as the desktop's libcurl does.
+// Nothing here waits. The rules are the desktop's: GET only, http and https
+// only, redirects followed (5 at most), the request's time limit, the body
+// cut off past its cap.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "runtime/net/Http.h"
+
+namespace rt {
+
+namespace {
+
+// clang-format off
+EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, double maxBytes), {
+    var fs = require('fs'), path = require('path'), os = require('os'), cp = require('child_process');
+    var g = globalThis.urnoNodeHttp;
+    if (!g) {
+        g = globalThis.urnoNodeHttp = {dir: fs.mkdtempSync(path.join(os.tmpdir(), 'urno-http-')), live: {}, all: [], cur: null};
+        // A run that ends (or is killed by its script) leaves no request
+        // running and no file behind. (No child is reaped before then, so
+        // each one's id is still its own.)
+        process.on('exit', function() {
+            g.all.forEach(function(c) { try { c.kill('SIGKILL'); } catch (e) {} });
+            try { fs.rmSync(g.dir, {recursive: true, force: true}); } catch (e) {}
+        });
+    }
+    var out = path.join(g.dir, String(id));
+    var job = {url: UTF8ToString(url), timeout: timeoutMs, max: maxBytes, out: out};
+    // The child: one fetch, its answer as a line of JSON then the body. It
+    // runs as a program of its own, so it uses nothing from around it.
+    var child = function(o) {
+        var fs = require('fs');
+        var ctl = new AbortController(), why = 'timed out';
+        setTimeout(function() { ctl.abort(); }, o.timeout);
+        function done(head, body) {
+            head.t = performance.timeOrigin + performance.now();
+            var h = Buffer.from(JSON.stringify(head) + String.fromCharCode(10));
+            fs.writeFileSync(o.out + '.part', body ? Buffer.concat([h, body]) : h);
+            fs.renameSync(o.out + '.part', o.out);
+            process.exit(0);
+        }
+        function tooLarge() { why = 'the answer is too large'; ctl.abort(); throw new Error(why); }
+        function get(u, hops) {
+            if (!/^https?:/i.test(u)) return Promise.reject(new Error('not http or https: ' + u));
+            return fetch(u, {signal: ctl.signal, redirect: 'manual', headers: {'user-agent': 'urno/2.1.0'}}).then(function(r) {
+                var to = r.headers.get('location');
+                if (r.status >= 300 && r.status < 400 && to) {
+                    if (hops >= 5) throw new Error('too many redirects');
+                    return r.arrayBuffer().catch(function() {}).then(function() { return get(new URL(to, u).href, hops + 1); });
+                }
+                if (Number(r.headers.get('content-length') || 0) > o.max) tooLarge();
+                var chunks = [], total = 0, reader = r.body ? r.body.getReader() : null;
+                function more() {
+                    if (!reader) return Promise.resolve();
+                    return reader.read().then(function(x) {
+                        if (x.done) return;
+                        total += x.value.length;
+                        if (total > o.max) tooLarge();
+                        chunks.push(Buffer.from(x.value));
+                        return more();
+                    });
+                }
+                return more().then(function() { done({ok: true, status: r.status, url: u}, Buffer.concat(chunks)); });
+            });
+        }
+        get(o.url, 0).catch(function(e) {
+            var m = (e && e.cause && e.cause.message) || (e && e.message) || String(e);
+            done({ok: false, url: o.url, error: ctl.signal.aborted ? why : 'cannot connect (' + m + ')'});
+        });
+    };
+    var code = '(' + child.toString() + ')(JSON.parse(process.argv[1]))';
+    var proc = cp.spawn(process.execPath, ['-e', code, JSON.stringify(job)], {stdio: 'ignore'});
+    // An exit is reaped by the event loop only after the run; until then
+    // the child's own file is the answer.
+    proc.on('error', function() {});
+    g.live[id] = {child: proc, out: out};
+    g.all.push(proc);
+});
+
+EM_JS(void, urno_nodehttp_cancel, (double id), {
+    var g = globalThis.urnoNodeHttp, fs = require('fs');
+    if (!g || !g.live[id]) return;
+    var job = g.live[id];
+    delete g.live[id];
+    try { job.child.kill('SIGKILL'); } catch (e) {}
+    try { fs.rmSync(job.out, {force: true}); fs.rmSync(job.out + '.part', {force: true}); } catch (e) {}
+});
+
+// Collects every answer that is whole, in the order they came; returns how
+// many are waiting to be taken.
+EM_JS(int, urno_nodehttp_collect, (), {
+    var g = globalThis.urnoNodeHttp, fs = require('fs');
+    if (!g) return 0;
+    g.ready = g.ready || [];
+    var got = [];
+    for (var k in g.live) {
+        var job = g.live[k];
+        if (!fs.existsSync(job.out)) continue;
+        var data = fs.readFileSync(job.out);
+        fs.rmSync(job.out, {force: true});
+        delete g.live[k];
+        var nl = data.indexOf(10);
+        var res = JSON.parse(data.subarray(0, nl).toString('utf8'));
+        res.body = res.ok ? new Uint8Array(data.buffer, data.byteOffset + nl + 1, data.length - nl - 1) : new Uint8Array(0);
+        res.id = Number(k);
+        got.push(res);
+    }
+    got.sort(function(a, b) { return a.t - b.t || a.id - b.id; });
+    g.ready = g.ready.concat(got);
+    return g.ready.length;
+});
+
+// The next collected answer: its id (-1: none), then its parts.
+EM_JS(double, urno_nodehttp_next, (), {
+    var g = globalThis.urnoNodeHttp;
+    if (!g || !g.ready || !g.ready.length) return -1;
+    g.cur = g.ready.shift();
+    return g.cur.id;
+});
+EM_JS(int, urno_nodehttp_status, (), { var c = globalThis.urnoNodeHttp.cur; return c.ok ? c.status : -1; });
+EM_JS(int, urno_nodehttp_body_size, (), { return globalThis.urnoNodeHttp.cur.body.length; });
+EM_JS(void, urno_nodehttp_body, (unsigned char* out), { HEAPU8.set(globalThis.urnoNodeHttp.cur.body, out); });
+EM_JS(char*, urno_nodehttp_text, (int which), {
+    var c = globalThis.urnoNodeHttp.cur;
+    var s = (which ? c.error : c.url) || "";
+    var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+// clang-format on
+
+std::string takeText(int which) {
+    char* p = urno_nodehttp_text(which);
+    std::string s = p ? p : "";
+    std::free(p);
+    return s;
+}
+
+class NodeTransport : public HttpTransport {
+public:
+    void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override {
+        double limit = std::clamp(req.timeoutMs, 1.0, 600000.0);
+        urno_nodehttp_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes));
+        live_.insert(id);
+    }
+
+    void cancel(uint64_t id) override {
+        if (live_.erase(id)) urno_nodehttp_cancel(static_cast<double>(id));
+    }
+
+    void poll(std::vector<Result>& finished) override {
+        if (live_.empty()) return;
+        urno_nodehttp_collect();
+        for (double next; (next = urno_nodehttp_next()) >= 0;) {
+            uint64_t id = static_cast<uint64_t>(next);
+            if (!live_.erase(id)) continue;
+            Result r;
+            r.id = id;
+            r.url = takeText(0);
+            int status = urno_nodehttp_status();
+            if (status >= 0) {
+                r.transferred = true;
+                r.status = status;
+                r.body.resize(static_cast<size_t>(urno_nodehttp_body_size()));
+                if (!r.body.empty()) urno_nodehttp_body(reinterpret_cast<unsigned char*>(r.body.data()));
+            } else {
+                r.error = takeText(1);
+            }
+            finished.push_back(std::move(r));
+        }
+    }
+
+    size_t active() const override { return live_.size(); }
+
+private:
+    std::set<uint64_t> live_;
+};
+
+} // namespace
+
+std::unique_ptr<HttpTransport> makePlatformTransport() { return std::make_unique<NodeTransport>(); }
+
+} // namespace rt
