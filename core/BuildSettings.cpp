@@ -28,6 +28,7 @@ std::string BuildSettings::domain() { return get("domain"); }
 std::string BuildSettings::pushDomain() { return get("push_domain"); }
 std::string BuildSettings::webHost() { return get("web_host"); }
 std::string BuildSettings::clickHostMarker() { return get("click_host_marker"); }
+std::string BuildSettings::transferHost() { return get("transfer_host"); }
 
 std::string BuildSettings::crossPromotion(int slot) {
     if (slot < 0 || slot > 4) return {};

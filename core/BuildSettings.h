@@ -17,6 +17,7 @@ struct BuildSettings {
     static std::string webHost();
     static std::string crossPromotion(int slot); // 0..4
     static std::string clickHostMarker();
+    static std::string transferHost();
 
     // The pages the game opens in the browser. A host under a name reserved
     // never to resolve (.example, .invalid, or none at all) means the build

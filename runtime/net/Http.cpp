@@ -43,6 +43,20 @@ uint64_t Http::get(const HttpRequest& req, HttpHandlers handlers) {
     return id;
 }
 
+uint64_t Http::post(HttpRequest req, std::string body, std::string contentType, HttpHandlers handlers) {
+    if (!isWebUrl(req.url)) throw std::invalid_argument("not an http or https address");
+    req.post = true;
+    req.body = std::move(body);
+    req.contentType = std::move(contentType);
+    std::string full = urlWithQuery(req.url, req.variables);
+    uint64_t id = nextId_++;
+    pending_.emplace(id, Pending{std::move(handlers), req.anyStatus});
+    // The body may carry a password: only its size is logged.
+    logEvent("http", {{"url", full}, {"method", "POST"}, {"bytes", req.body.size()}});
+    transport().start(id, full, req);
+    return id;
+}
+
 void Http::cancel(uint64_t id) {
     if (pending_.erase(id) && transport_) transport_->cancel(id);
 }

@@ -11,8 +11,8 @@
 
 namespace rt {
 
-// One GET. The variables go into the query string, every name and value
-// percent-encoded.
+// One GET, or a POST with a body. The variables go into the query string,
+// every name and value percent-encoded.
 struct HttpRequest {
     HttpRequest() = default;
     HttpRequest(std::string u, FormVariables vars = {}) : url(std::move(u)), variables(std::move(vars)) {}
@@ -26,6 +26,10 @@ struct HttpRequest {
     // Web views show whatever page a server sends, error pages included:
     // any answer with a status completes. Others complete on 2xx only.
     bool anyStatus = false;
+    // Set by Http::post: the body sent and its Content-Type.
+    bool post = false;
+    std::string body;
+    std::string contentType;
 };
 
 struct HttpResponse {
@@ -78,6 +82,9 @@ public:
     // Sends a GET and returns its id. Throws std::invalid_argument for an
     // address that is not http or https: nothing is sent then.
     uint64_t get(const HttpRequest& req, HttpHandlers handlers);
+    // Sends a POST of `body` (a JSON service's request), with the same rules
+    // and reports as get().
+    uint64_t post(HttpRequest req, std::string body, std::string contentType, HttpHandlers handlers);
     // No report of that request arrives afterwards.
     void cancel(uint64_t id);
 

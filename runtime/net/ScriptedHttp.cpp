@@ -37,8 +37,9 @@ const ScriptedHttp::Route* ScriptedHttp::route(const std::string& url) const {
     return nullptr;
 }
 
-void ScriptedHttp::start(uint64_t id, const std::string& fullUrl, const HttpRequest&) {
+void ScriptedHttp::start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) {
     sent.push_back(fullUrl);
+    sentBodies.push_back(req.body);
     bool held = std::any_of(holds_.begin(), holds_.end(),
                             [&](const std::string& h) { return fullUrl.find(h) != std::string::npos; });
     queue_.push_back({id, fullUrl, held});

@@ -32,6 +32,8 @@ public:
 
     // Every address sent, with its query, in order.
     std::vector<std::string> sent;
+    // The body of each request in `sent` (empty for a GET).
+    std::vector<std::string> sentBodies;
     int countSent(const std::string& match) const;
 
     void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override;

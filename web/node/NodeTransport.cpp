@@ -4,7 +4,7 @@
 // child process doing the fetch), which writes its answer to a file and
 // renames it into place when it is whole; poll() looks for those files and
 // hands back what finished, oldest first, as the desktop's libcurl does.
-// Nothing here waits. The rules are the desktop's: GET only, http and https
+// Nothing here waits. The rules are the desktop's: GET or POST, http and https
 // only, redirects followed (5 at most), the request's time limit, the body
 // cut off past its cap.
 #include <emscripten.h>
@@ -20,7 +20,7 @@ namespace rt {
 namespace {
 
 // clang-format off
-EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, double maxBytes), {
+EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, double maxBytes, const char* body, const char* type), {
     var fs = require('fs'), path = require('path'), os = require('os'), cp = require('child_process');
     var g = globalThis.urnoNodeHttp;
     if (!g) {
@@ -34,7 +34,8 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
         });
     }
     var out = path.join(g.dir, String(id));
-    var job = {url: UTF8ToString(url), timeout: timeoutMs, max: maxBytes, out: out};
+    var job = {url: UTF8ToString(url), timeout: timeoutMs, max: maxBytes, out: out,
+               body: body ? UTF8ToString(body) : null, type: UTF8ToString(type)};
     // The child: one fetch, its answer as a line of JSON then the body. It
     // runs as a program of its own, so it uses nothing from around it.
     var child = function(o) {
@@ -51,7 +52,13 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
         function tooLarge() { why = 'the answer is too large'; ctl.abort(); throw new Error(why); }
         function get(u, hops) {
             if (!/^https?:/i.test(u)) return Promise.reject(new Error('not http or https: ' + u));
-            return fetch(u, {signal: ctl.signal, redirect: 'manual', headers: {'user-agent': 'urno/2.1.0'}}).then(function(r) {
+            var init = {signal: ctl.signal, redirect: 'manual', headers: {'user-agent': 'urno/2.1.0'}};
+            if (o.body !== null) {
+                init.method = 'POST';
+                init.body = o.body;
+                init.headers['content-type'] = o.type;
+            }
+            return fetch(u, init).then(function(r) {
                 var to = r.headers.get('location');
                 if (r.status >= 300 && r.status < 400 && to) {
                     if (hops >= 5) throw new Error('too many redirects');
@@ -149,7 +156,8 @@ class NodeTransport : public HttpTransport {
 public:
     void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override {
         double limit = std::clamp(req.timeoutMs, 1.0, 600000.0);
-        urno_nodehttp_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes));
+        urno_nodehttp_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes),
+                            req.post ? req.body.c_str() : nullptr, req.contentType.c_str());
         live_.insert(id);
     }
 

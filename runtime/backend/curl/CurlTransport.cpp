@@ -16,6 +16,8 @@ struct Transfer {
     size_t maxBody = 0;
     bool tooLarge = false;
     char errorBuf[CURL_ERROR_SIZE] = {};
+    std::string sent; // a POST's body, alive while curl reads it
+    curl_slist* headers = nullptr;
 };
 
 size_t onData(char* data, size_t size, size_t count, void* user) {
@@ -53,7 +55,19 @@ public:
         CURL* e = t->easy;
         long limit = static_cast<long>(std::clamp(req.timeoutMs, 1.0, 600000.0));
         curl_easy_setopt(e, CURLOPT_URL, fullUrl.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        if (req.post) {
+            t->sent = req.body;
+            curl_easy_setopt(e, CURLOPT_POST, 1L);
+            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->sent.data());
+            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
+            std::string type = "Content-Type: " + (req.contentType.empty() ? std::string("application/octet-stream") : req.contentType);
+            t->headers = curl_slist_append(t->headers, type.c_str());
+            // No "Expect: 100-continue" pause before the body.
+            t->headers = curl_slist_append(t->headers, "Expect:");
+            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+        } else {
+            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        }
         // Only the web: a redirect to file:, ftp: or the like is refused.
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -70,6 +84,7 @@ public:
         curl_easy_setopt(e, CURLOPT_PRIVATE, reinterpret_cast<char*>(static_cast<uintptr_t>(id)));
         if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
             curl_easy_cleanup(e);
+            curl_slist_free_all(t->headers);
             early_.push_back({id, false, 0, {}, fullUrl, "cannot start the request"});
             return;
         }
@@ -132,6 +147,8 @@ private:
         curl_multi_remove_handle(multi_, t.easy);
         curl_easy_cleanup(t.easy);
         t.easy = nullptr;
+        curl_slist_free_all(t.headers);
+        t.headers = nullptr;
     }
 
     CURLM* multi_ = nullptr;

@@ -1,6 +1,6 @@
 // HTTP in the browser: fetch, driven only by poll(). The browser answers
 // between our frames; poll() collects what it finished. The rules are the
-// desktop's: GET only, http and https only (fetch follows no redirect to
+// desktop's: GET, or POST with a text body, http and https only (fetch follows no redirect to
 // another scheme), the request's time limit, the body cut off past its cap.
 // Other origins answer only where their server allows it (CORS); a refused
 // request is an error like a closed port. Where there is no fetch, every
@@ -18,7 +18,7 @@ namespace rt {
 namespace {
 
 // clang-format off
-EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, double maxBytes), {
+EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, double maxBytes, const char* body, const char* type), {
     if (typeof fetch !== 'function' || typeof document === 'undefined') return 0;
     var g = globalThis.urnoFetch || (globalThis.urnoFetch = {live: {}, done: [], cur: null});
     var u = UTF8ToString(url);
@@ -27,7 +27,13 @@ EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, doub
     var timer = setTimeout(function() { ctl.abort(); }, timeoutMs);
     g.live[id] = ctl;
     function tooLarge() { why = 'the answer is too large'; ctl.abort(); throw new Error(why); }
-    fetch(u, {signal: ctl.signal, redirect: 'follow', credentials: 'omit', cache: 'no-store'}).then(function(r) {
+    var init = {signal: ctl.signal, redirect: 'follow', credentials: 'omit', cache: 'no-store'};
+    if (body) {
+        init.method = 'POST';
+        init.body = UTF8ToString(body);
+        init.headers = {'content-type': UTF8ToString(type)};
+    }
+    fetch(u, init).then(function(r) {
         if (Number(r.headers.get('content-length') || 0) > maxBytes) tooLarge();
         var chunks = [], total = 0, reader = r.body ? r.body.getReader() : null;
         function more() {
@@ -95,7 +101,8 @@ class FetchTransport : public HttpTransport {
 public:
     void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override {
         double limit = req.timeoutMs < 1 ? 1 : (req.timeoutMs > 600000 ? 600000 : req.timeoutMs);
-        if (urno_fetch_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes)))
+        if (urno_fetch_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes),
+                             req.post ? req.body.c_str() : nullptr, req.contentType.c_str()))
             live_.insert(id);
         else
             early_.push_back({id, false, 0, {}, fullUrl, "no network in this build"});
