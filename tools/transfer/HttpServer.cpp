@@ -166,7 +166,8 @@ std::string HttpServer::answerBytes(const Response& r) const {
 void HttpServer::logLine(const Job& j) const {
     if (!log_) return;
     // Never a body: it holds the password and the save.
-    std::fprintf(log_, "%s %s %s %d %.0fms\n", j.peer.c_str(), j.method.c_str(), j.path.c_str(), j.response.status,
+    auto orDash = [](const std::string& s) { return s.empty() ? "-" : s.c_str(); };
+    std::fprintf(log_, "%s %s %s %d %.0fms\n", j.peer.c_str(), orDash(j.method), orDash(j.path), j.response.status,
                  (nowSeconds() - j.began) * 1000);
     std::fflush(log_);
 }

@@ -35,6 +35,8 @@ public:
             PQfinish(conn_);
             throw StoreError("postgres: " + why);
         }
+        // "already exists, skipping" and the like are not for the log.
+        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
         // Two workers making the table at once: one of them may lose the race
         // on the catalogue; the table is there either way.
         Result r(PQexec(conn_, kSchema));
