@@ -97,7 +97,7 @@ void TransferClient::issue(std::vector<uint8_t> amf3Save, std::string password,
             if (r.status != 201) return done(failureFrom(r));
             rt::Value v = parsed(r.body);
             Issued got{v.get("code").asString(), static_cast<int64_t>(v.get("expires_at").asNumber())};
-            if (normaliseCode(got.code) != got.code || got.expiresAt <= 0) return done(failureFrom({502, "", r.url}));
+            if (normaliseCode(got.code) != got.code || got.expiresAt <= 0) return done(failureFrom({r.status, "", r.url}));
             done(std::move(got));
         },
         [done] { done(unreachable()); });
@@ -112,7 +112,7 @@ void TransferClient::claim(std::string code, std::string password,
         [done](const rt::HttpResponse& r) {
             if (r.status != 200) return done(failureFrom(r));
             auto save = base64Decode(parsed(r.body).get("save").asString());
-            if (!save || save->empty()) return done(failureFrom({502, "", r.url}));
+            if (!save || save->empty()) return done(failureFrom({r.status, "", r.url}));
             done(std::move(*save));
         },
         [done] { done(unreachable()); });

@@ -7,13 +7,25 @@
 //                                            writes the tree as NAME_reserve1, which the
 //                                            next start merges into the store; a key the
 //                                            game knows must hold what the game writes there
+//   urno-save transfer issue NAME --password NNNN [--data DIR]
+//                                            uploads the tree that the next start would load
+//                                            to the transfer service; prints the code and
+//                                            when it expires
+//   urno-save transfer claim NAME CODE --password NNNN [--data DIR]
+//                                            fetches the save of a code and writes it as
+//                                            import does
+//   --setting transfer_host=HOST[:PORT]      another transfer service than this build's
 //
 // dump and export only read: they never repair or rewrite a copy, never
 // create a folder or a database, and work while the game runs. import waits
 // for no one: while the game runs on the folder it refuses, since the game
 // takes reserves in only when it starts.
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <ctime>
+#include <thread>
+#include <variant>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +36,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/BuildSettings.h"
+#include "runtime/app/Settings.h"
 #include "runtime/base/Num.h"
+#include "runtime/net/Http.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -32,6 +47,8 @@
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
 #include "store/SaveKeyTable.h"
+#include "transfer/Base64.h"
+#include "transfer/TransferClient.h"
 
 namespace {
 
@@ -43,7 +60,10 @@ int usage() {
     std::fprintf(stderr,
                  "usage: urno-save dump NAME [--data DIR]\n"
                  "       urno-save export NAME [--data DIR]\n"
-                 "       urno-save import NAME FILE.json [--data DIR]\n");
+                 "       urno-save import NAME FILE.json [--data DIR]\n"
+                 "       urno-save transfer issue NAME --password NNNN [--data DIR]\n"
+                 "       urno-save transfer claim NAME CODE --password NNNN [--data DIR]\n"
+                 "       (any command: --setting transfer_host=HOST[:PORT])\n");
     return 2;
 }
 
@@ -294,6 +314,59 @@ int exportTree(const std::string& name) {
     return 0;
 }
 
+// The game takes reserves in only when it starts: while it runs on the
+// folder nothing is written. `again` names the command to run again.
+bool lockOrSay(const char* again) {
+    std::string why;
+    PrivateFiles::Lock lock = PrivateFiles::lockFolder(&why);
+    if (lock == PrivateFiles::Lock::Busy) {
+        std::fprintf(stderr, "urno-save: urno is already running on %s; close it, then %s again\n",
+                     PrivateFiles::folder().c_str(), again);
+        return false;
+    }
+    if (lock != PrivateFiles::Lock::Held) {
+        std::fprintf(stderr, "urno-save: cannot lock the save folder (%s); nothing was written\n", why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
+// the import of a file and the claim of a transfer alike. `source` names
+// where the tree came from in messages.
+int writeReserve(const std::string& name, const Value& tree, const std::string& file) {
+    // A value the game could not have saved would load as something else (a
+    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
+    if (auto why = SaveKeyTable::check(name, tree)) {
+        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
+        return 1;
+    }
+    if (!lockOrSay("import")) return 1;
+    // Written whole or not at all: a reserve that an earlier import left and
+    // no start has merged yet stays as it was when this one fails.
+    FileStream fs;
+    std::string reserve = name + "_reserve1";
+    FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
+    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
+    if (st == FileStream::Status::Ok) st = fs.commit();
+    bool closed = fs.close();
+    if (st == FileStream::Status::TooBig) {
+        std::fprintf(stderr,
+                     "urno-save: %s: the save is larger than the game can read back (nesting deeper than %zu, more "
+                     "than %zu values or %zu MB of text); nothing was written\n",
+                     file.c_str(), rt::amf3::Limits{}.maxDepth, rt::amf3::Limits{}.maxNodes,
+                     rt::amf3::Limits{}.maxStringBytes >> 20);
+        return 1;
+    }
+    if (st != FileStream::Status::Ok || !closed) {
+        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
+                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
+    return 0;
+}
+
 // The game's own saves take a few kilobytes as JSON, and one at the limits of
 // what a copy may hold (2^18 values, 16 MB of text) some tens of megabytes.
 // Past this the input is refused after reading no more than it, so that an
@@ -341,46 +414,100 @@ int importTree(const std::string& name, const std::string& file) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
         return 1;
     }
-    // A value the game could not have saved would load as something else (a
-    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
-    if (auto why = SaveKeyTable::check(name, tree)) {
-        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
+    return writeReserve(name, tree, file);
+}
+
+// Runs the HTTP facility until its requests have answered.
+void settle() {
+    auto& http = rt::Http::instance();
+    while (http.inFlight()) {
+        http.pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::string transferHost() { return urno::BuildSettings::transferHost(); }
+
+bool validPassword(const std::string& p) {
+    return p.size() == 4 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int sayFailure(const urno::transfer::Failure& f) {
+    if (f.status == 0)
+        std::fprintf(stderr, "urno-save: %s: no answer from the transfer service at %s; nothing changed\n",
+                     f.message.c_str(), transferHost().c_str());
+    else
+        std::fprintf(stderr, "urno-save: %s (%s, HTTP %d%s)\n", f.message.c_str(), f.error.c_str(), f.status,
+                     f.triesLeft >= 0 ? (", tries left " + std::to_string(f.triesLeft)).c_str() : "");
+    return 1;
+}
+
+// Uploads the tree the next start would load, as the game's own AMF 3 bytes.
+int transferIssue(const std::string& name, const std::string& password) {
+    Copy prim = readFile(name + "_prim");
+    Copy seco = readShared(name + "_seco");
+    Plan p = plan(name, prim, seco);
+    takeInOldData(name, p.tree);
+    if (!p.tree.isObject()) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
         return 1;
     }
-    std::string why;
-    PrivateFiles::Lock lock = PrivateFiles::lockFolder(&why);
-    if (lock == PrivateFiles::Lock::Busy) {
-        std::fprintf(stderr, "urno-save: urno is already running on %s; close it, then import again\n",
-                     PrivateFiles::folder().c_str());
+    std::vector<uint8_t> bytes;
+    try {
+        rt::amf3::encodeWithinLimits(p.tree, bytes, rt::amf3::Limits{});
+    } catch (const rt::amf3::EncodeError& e) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), e.what());
         return 1;
     }
-    if (lock != PrivateFiles::Lock::Held) {
-        std::fprintf(stderr, "urno-save: cannot lock the save folder (%s); nothing was written\n", why.c_str());
-        return 1;
+    int rc = 1;
+    urno::transfer::TransferClient(transferHost())
+        .issue(std::move(bytes), password, [&](std::variant<urno::transfer::Issued, urno::transfer::Failure> r) {
+            if (auto* f = std::get_if<urno::transfer::Failure>(&r)) {
+                rc = sayFailure(*f);
+                return;
+            }
+            auto& got = std::get<urno::transfer::Issued>(r);
+            std::time_t t = static_cast<std::time_t>(got.expiresAt);
+            char when[64];
+            std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&t));
+            std::printf("code: %s\nexpires: %s (%lld)\n", urno::transfer::displayCode(got.code).c_str(), when,
+                        static_cast<long long>(got.expiresAt));
+            rc = 0;
+        });
+    settle();
+    return rc;
+}
+
+// Takes the save of a code in as import does. The folder is locked before
+// the code is spent, so a game running on it cannot make the claim go to
+// waste.
+int transferClaim(const std::string& name, const std::string& typed, const std::string& password) {
+    std::string code = urno::transfer::normaliseCode(typed);
+    if (code.empty()) {
+        std::fprintf(stderr, "urno-save: %s is not a transfer code (12 letters and digits, XXXX-XXXX-XXXX)\n",
+                     typed.c_str());
+        return 2;
     }
-    // Written whole or not at all: a reserve that an earlier import left and
-    // no start has merged yet stays as it was when this one fails.
-    FileStream fs;
-    std::string reserve = name + "_reserve1";
-    FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
-    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
-    if (st == FileStream::Status::Ok) st = fs.commit();
-    bool closed = fs.close();
-    if (st == FileStream::Status::TooBig) {
-        std::fprintf(stderr,
-                     "urno-save: %s: the save is larger than the game can read back (nesting deeper than %zu, more "
-                     "than %zu values or %zu MB of text); nothing was written\n",
-                     file.c_str(), rt::amf3::Limits{}.maxDepth, rt::amf3::Limits{}.maxNodes,
-                     rt::amf3::Limits{}.maxStringBytes >> 20);
-        return 1;
+    if (!lockOrSay("claim")) return 1;
+    std::optional<std::vector<uint8_t>> save;
+    int rc = 1;
+    urno::transfer::TransferClient(transferHost())
+        .claim(code, password, [&](std::variant<std::vector<uint8_t>, urno::transfer::Failure> r) {
+            if (auto* f = std::get_if<urno::transfer::Failure>(&r)) rc = sayFailure(*f);
+            else save = std::move(std::get<std::vector<uint8_t>>(r));
+        });
+    settle();
+    if (!save) return rc;
+    std::string source = "transfer " + urno::transfer::displayCode(code);
+    rt::amf3::DecodeResult d = rt::amf3::decode(*save, rt::amf3::Limits{});
+    if (d.ok() && d.consumed == save->size() && d.value.isObject()) rc = writeReserve(name, d.value, source);
+    else std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
+    if (rc != 0) {
+        // The code is spent: the save is not lost with it.
+        std::fprintf(stderr, "urno-save: the code is used up; its save follows on standard output (base64)\n");
+        std::printf("%s\n", urno::transfer::base64Encode(*save).c_str());
     }
-    if (st != FileStream::Status::Ok || !closed) {
-        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
-                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
-    return 0;
+    return rc;
 }
 
 // Whether the folder holds anything of the store: dump and export of a name
@@ -401,17 +528,48 @@ bool saveExists(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    urno::BuildSettings::declare();
     std::vector<std::string> args;
+    std::optional<std::string> password;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--data") {
             if (i + 1 >= argc) return usage();
             PrivateFiles::setFolder(argv[++i]);
+        } else if (a == "--password") {
+            if (i + 1 >= argc) return usage();
+            password = argv[++i];
+        } else if (a == "--setting") {
+            std::string kv = i + 1 < argc ? argv[++i] : "";
+            size_t eq = kv.find('=');
+            if (eq == std::string::npos || !rt::Settings::known(kv.substr(0, eq))) return usage();
+            rt::Settings::instance().set(kv.substr(0, eq), kv.substr(eq + 1));
         } else {
             args.push_back(a);
         }
     }
-    if (args.size() < 2) return usage();
+    if (args.size() >= 3 && args[0] == "transfer") {
+        const std::string& name = args[2];
+        if (!PrivateFiles::validName(name)) {
+            std::fprintf(stderr, "urno-save: bad store name %s\n", name.c_str());
+            return 2;
+        }
+        if (!password || !validPassword(*password)) {
+            std::fprintf(stderr, "urno-save: --password takes the transfer's 4 digits\n");
+            return 2;
+        }
+        if (args[1] == "issue" && args.size() == 3) {
+            rt::SharedObjectStore::setReadOnly(true);
+            if (!saveExists(name)) {
+                std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
+                return 1;
+            }
+            return transferIssue(name, *password);
+        }
+        if (args[1] == "claim" && args.size() == 4) return transferClaim(name, args[3], *password);
+        return usage();
+    }
+    if (password || args.size() < 2) return usage();
     const std::string& cmd = args[0];
     const std::string& name = args[1];
     if (!PrivateFiles::validName(name)) {
