@@ -79,7 +79,7 @@ std::string_view codeAlphabet() { return kAlphabet; }
 std::optional<rt::Value> readSave(std::span<const uint8_t> amf3, std::string* why) {
     rt::amf3::DecodeResult r = rt::amf3::decode(amf3);
     if (!r.ok() || r.consumed != amf3.size() || !r.value.isObject()) {
-        if (why) *why = "not a save tree";
+        if (why) *why = !r.ok() ? "does not decode" : r.consumed != amf3.size() ? "bytes after the tree" : "not a tree";
         return std::nullopt;
     }
     if (auto bad = SaveKeyTable::check(SaveKeyTable::GAME_STORE, r.value)) {
