@@ -6,6 +6,7 @@
 #include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "game/TextFit.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Fields.h"
 #include "runtime/display/Shape.h"
@@ -409,12 +410,12 @@ void TransferPop::buildCompare() {
             {"そうかくとくゴールド", MyUtil::moneyText(s.totalMakeMoney)},
             {"そうち", MyUtil::koText(static_cast<int32_t>(s.devices))},
             {"ツボタップ回数", MyUtil::kaiText(s.tapCount)},
-            {"さいごにあそんだ日", TransferPro::dateText(s.lastTime)},
+            {"フィーバー回数", MyUtil::kaiText(s.feverTimeNum)},
         };
         for (int r = 0; r < 4; ++r) {
             double y = 298 + r * 72;
             text("-", rows[r].first, x + 12, y, 236, 24, 17, kLabel, -1);
-            text(n + "_" + std::to_string(r), rows[r].second, x + 12, y + 24, 236, 34, 22, 0xFFFFFF, 1);
+            fitText(text(n + "_" + std::to_string(r), "", x + 12, y + 24, 236, 34, 22, 0xFFFFFF, 1), rows[r].second);
         }
         if (mark) {
             auto plate = std::make_shared<rt::Shape>();

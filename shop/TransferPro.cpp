@@ -19,7 +19,7 @@ SaveSummary summarize(const rt::Value& tree) {
     SaveSummary s;
     s.totalMakeMoney = tree.get(SaveKey::totalMakeMoney).asNumber();
     s.tapCount = tree.get(SaveKey::tapCount).asInt();
-    s.lastTime = tree.get(SaveKey::lastTime).asNumber();
+    s.feverTimeNum = tree.get(SaveKey::feverTimeNum).asInt();
     rt::Value souchi = tree.get(SaveKey::souchiNumArray);
     for (size_t i = 0; i < souchi.length(); ++i) s.devices += souchi.at(i).asInt();
     return s;

@@ -19,7 +19,7 @@ struct SaveSummary {
     double totalMakeMoney = 0;
     int64_t devices = 0;  // every device on every floor
     int32_t tapCount = 0;
-    double lastTime = 0;  // ms since 1970 of the last save, 0 when never
+    int32_t feverTimeNum = 0;
 };
 SaveSummary summarize(const rt::Value& tree);
 

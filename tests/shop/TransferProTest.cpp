@@ -17,7 +17,7 @@ Value save(double total, std::initializer_list<int> devices, int taps = 0) {
     Value souchi = Value::array();
     for (int d : devices) souchi.push(d);
     return Value::object({{"totalMakeMoney", total}, {"souchiNumArray", souchi}, {"tapCount", taps},
-                          {"lastTime", 1767225600000.0}});
+                          {"feverTimeNum", 9}});
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ TEST(TransferProTest, SummaryAndTheFartherSave) {
     EXPECT_EQ(s.totalMakeMoney, 123461293);
     EXPECT_EQ(s.devices, 50);
     EXPECT_EQ(s.tapCount, 77);
-    EXPECT_EQ(s.lastTime, 1767225600000.0);
+    EXPECT_EQ(s.feverTimeNum, 9);
     TransferPro::SaveSummary empty = TransferPro::summarize(Value::object());
     EXPECT_EQ(empty.totalMakeMoney, 0);
     EXPECT_EQ(empty.devices, 0);
