@@ -6,3 +6,6 @@ set -eu
 need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   fonts-dotgothic16 libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev googletest libgtest-dev \
   libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev strace clang
+# The transfer service: PostgreSQL's client library and server (its test
+# starts a private cluster), libsodium's password hash, python3 for its tests.
+need libpq-dev postgresql libsodium-dev python3

@@ -331,41 +331,7 @@ bool lockOrSay(const char* again) {
     return true;
 }
 
-// Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
-// the import of a file and the claim of a transfer alike. `source` names
-// where the tree came from in messages.
-int writeReserve(const std::string& name, const Value& tree, const std::string& file) {
-    // A value the game could not have saved would load as something else (a
-    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
-    if (auto why = SaveKeyTable::check(name, tree)) {
-        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
-        return 1;
-    }
-    if (!lockOrSay("import")) return 1;
-    // Written whole or not at all: a reserve that an earlier import left and
-    // no start has merged yet stays as it was when this one fails.
-    FileStream fs;
-    std::string reserve = name + "_reserve1";
-    FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
-    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
-    if (st == FileStream::Status::Ok) st = fs.commit();
-    bool closed = fs.close();
-    if (st == FileStream::Status::TooBig) {
-        std::fprintf(stderr,
-                     "urno-save: %s: the save is larger than the game can read back (nesting deeper than %zu, more "
-                     "than %zu values or %zu MB of text); nothing was written\n",
-                     file.c_str(), rt::amf3::Limits{}.maxDepth, rt::amf3::Limits{}.maxNodes,
-                     rt::amf3::Limits{}.maxStringBytes >> 20);
-        return 1;
-    }
-    if (st != FileStream::Status::Ok || !closed) {
-        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
-        return 1;
-    }
-    std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
-                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
-    return 0;
-}
+int writeReserve(const std::string& name, const Value& tree, const std::string& file);
 
 // The game's own saves take a few kilobytes as JSON, and one at the limits of
 // what a copy may hold (2^18 values, 16 MB of text) some tens of megabytes.
@@ -415,6 +381,42 @@ int importTree(const std::string& name, const std::string& file) {
         return 1;
     }
     return writeReserve(name, tree, file);
+}
+
+// Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
+// the import of a file and the claim of a transfer alike. `file` names
+// where the tree came from in messages.
+int writeReserve(const std::string& name, const Value& tree, const std::string& file) {
+    // A value the game could not have saved would load as something else (a
+    // balance of "lots" as 0 G) or not at all: it is refused, by its key.
+    if (auto why = SaveKeyTable::check(name, tree)) {
+        std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
+        return 1;
+    }
+    if (!lockOrSay("import")) return 1;
+    // Written whole or not at all: a reserve that an earlier import left and
+    // no start has merged yet stays as it was when this one fails.
+    FileStream fs;
+    std::string reserve = name + "_reserve1";
+    FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
+    if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
+    if (st == FileStream::Status::Ok) st = fs.commit();
+    bool closed = fs.close();
+    if (st == FileStream::Status::TooBig) {
+        std::fprintf(stderr,
+                     "urno-save: %s: the save is larger than the game can read back (nesting deeper than %zu, more "
+                     "than %zu values or %zu MB of text); nothing was written\n",
+                     file.c_str(), rt::amf3::Limits{}.maxDepth, rt::amf3::Limits{}.maxNodes,
+                     rt::amf3::Limits{}.maxStringBytes >> 20);
+        return 1;
+    }
+    if (st != FileStream::Status::Ok || !closed) {
+        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
+                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
+    return 0;
 }
 
 // Runs the HTTP facility until its requests have answered.

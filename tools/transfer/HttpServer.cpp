@@ -194,10 +194,10 @@ void HttpServer::run() {
     };
     while (!stopping_) {
         std::vector<pollfd> fds{{listenFd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        for (auto& [fd, c] : conns) {
-            short ev = c.state == State::Writing ? POLLOUT : c.state == State::Working ? 0 : POLLIN;
-            fds.push_back({fd, ev, 0});
-        }
+        // A connection whose request is with a worker is left out: a client
+        // gone meanwhile would wake the poll at once, again and again.
+        for (auto& [fd, c] : conns)
+            if (c.state != State::Working) fds.push_back({fd, c.state == State::Writing ? short(POLLOUT) : short(POLLIN), 0});
         if (poll(fds.data(), fds.size(), 500) < 0 && errno != EINTR) break;
         double now = nowSeconds();
         if (fds[1].revents & POLLIN) {
@@ -284,7 +284,7 @@ void HttpServer::run() {
                     }
                 }
             }
-            if (c.state != State::Working && now > c.deadline) closeIt = true;
+            if (!closeIt && c.state != State::Working && now > c.deadline) closeIt = true;
             if (closeIt) {
                 close(fd);
                 conns.erase(it);

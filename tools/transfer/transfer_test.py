@@ -28,7 +28,7 @@ import tempfile
 import threading
 import time
 
-SERVER, SAVE_TOOL, REPO, ENGINE = sys.argv[1:5]
+SERVER = SAVE_TOOL = REPO = ENGINE = None  # from the command line (or the bench)
 WEEK = 7 * 24 * 3600
 T0 = 1_800_000_000  # the virtual clock's start (unix seconds)
 failures = []
@@ -107,7 +107,7 @@ class Postgres:
     """One private cluster for the whole test: unix socket only, in a folder
     of its own, run by the postgres system user when we are root."""
 
-    def __init__(self, work):
+    def __init__(self, work, fsync=False):
         bins = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
         if not bins:
             print("SKIP: no PostgreSQL server binaries")
@@ -125,7 +125,7 @@ class Postgres:
             self.as_user = ["runuser", "-u", "postgres", "--"]
         self.run("initdb", "-D", self.data, "--auth=trust", "-U", "postgres", "--no-sync", "-E", "UTF8")
         self.run("pg_ctl", "-D", self.data, "-w", "-l", os.path.join(self.dir, "log"), "-o",
-                 f"-k {self.sock} -c listen_addresses= -c fsync=off", "start")
+                 f"-k {self.sock} -c listen_addresses=" + ("" if fsync else " -c fsync=off"), "start")
         self.run("createdb", "-h", self.sock, "-U", "postgres", "urno")
         self.conninfo = f"host={self.sock} user=postgres dbname=urno"
 
@@ -318,6 +318,8 @@ def test_rate_limit(work, storage):
 
 
 def main():
+    global SERVER, SAVE_TOOL, REPO, ENGINE
+    SERVER, SAVE_TOOL, REPO, ENGINE = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="urno-transfer-test-")
     pg = None
     try:
