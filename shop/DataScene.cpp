@@ -46,13 +46,14 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     if (chLv_text) chLv_text->setText(ShopPro::chLvText(chLv));
     if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
 
-    // データ引き継ぎ: the middle slot of the button row above the menu bar.
+    // データ引き継ぎ: the middle slot of the button row above the menu bar;
+    // it and its popup go over the bars and under the masks and covers.
     transfer_btn = TransferPop::rowButton("データ引き継ぎ");
     transfer_btn->x = 220;
     transfer_btn->y = (menu_bar ? menu_bar->y : 760) - TransferPop::ROW_BUTTON_H - 12;
-    addChild(transfer_btn);
     transfer_pop = std::make_shared<TransferPop>(m);
-    addChild(transfer_pop);
+    for (const auto& o : {rt::DisplayObjectPtr(transfer_btn), rt::DisplayObjectPtr(transfer_pop)})
+        addChildAt(o, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
 }
 
 void DataScene::_start() {
