@@ -148,10 +148,12 @@ std::shared_ptr<rt::TextField> TransferPop::text(const std::string& n, const std
     return f;
 }
 
-void TransferPop::title(const std::string& t, double y) { text("title_text", t, 60, y, 520, 50, 34, kTitle, 0); }
+void TransferPop::title(const std::string& t, double y) {
+    text("title_text", t, 60, y, 520, 50, 34, kTitle, 0);
+}
 
 std::shared_ptr<rt::Sprite> TransferPop::makeButton(const std::string& label, double w, double h, int colour,
-                                                     double textSize) {
+                                                    double textSize) {
     const ButtonColours& c = kButtons[colour];
     auto b = std::make_shared<rt::Sprite>();
     b->mouseChildren = false;
@@ -196,19 +198,25 @@ void TransferPop::digitPad(double top) {
         int row = i < 9 ? i / 3 : 3;
         double x = left + col * (w + gap), y = top + row * (h + 12);
         if (i == 10) {
-            button("key_del", "けす", x, y, w, h, GREY, [this] {
-                playSE("clickSound");
-                if (!password.empty()) password.pop_back();
-                typedPassword();
-            }, 28);
+            button(
+                "key_del", "けす", x, y, w, h, GREY,
+                [this] {
+                    playSE("clickSound");
+                    if (!password.empty()) password.pop_back();
+                    typedPassword();
+                },
+                28);
             continue;
         }
         char d = static_cast<char>(i < 9 ? '1' + i : '0');
-        button(std::string("key_") + d, std::string(1, d), x, y, w, h, BLUE, [this, d] {
-            playSE("clickSound");
-            TransferPro::addDigit(password, d);
-            typedPassword();
-        }, 36);
+        button(
+            std::string("key_") + d, std::string(1, d), x, y, w, h, BLUE,
+            [this, d] {
+                playSE("clickSound");
+                TransferPro::addDigit(password, d);
+                typedPassword();
+            },
+            36);
     }
 }
 
@@ -229,17 +237,38 @@ void TransferPop::build() {
     page_->getChildAt(0)->y = -100;
     window(30, 130, 580, 700);
     switch (stat) {
-    case MENU: buildMenu(); break;
-    case SET_PASSWORD: buildPassword(true); break;
-    case ENTER_PASSWORD: buildPassword(false); break;
-    case ENTER_CODE: buildCode(); break;
-    case ISSUING: buildWait("コードを発行しています…"); break;
-    case CLAIMING: buildWait("データを受けとっています…"); break;
-    case ISSUED: buildIssued(); break;
-    case COMPARE: buildCompare(); break;
-    case TAKEN: buildTaken(); break;
-    case FAILED: buildFailed(); break;
-    default: break;
+        case MENU:
+            buildMenu();
+            break;
+        case SET_PASSWORD:
+            buildPassword(true);
+            break;
+        case ENTER_PASSWORD:
+            buildPassword(false);
+            break;
+        case ENTER_CODE:
+            buildCode();
+            break;
+        case ISSUING:
+            buildWait("コードを発行しています…");
+            break;
+        case CLAIMING:
+            buildWait("データを受けとっています…");
+            break;
+        case ISSUED:
+            buildIssued();
+            break;
+        case COMPARE:
+            buildCompare();
+            break;
+        case TAKEN:
+            buildTaken();
+            break;
+        case FAILED:
+            buildFailed();
+            break;
+        default:
+            break;
     }
     // Every page but the last ones can be left (Esc on the desktop).
     if (stat != ISSUING && stat != CLAIMING && stat != TAKEN) {
@@ -288,18 +317,24 @@ void TransferPop::buildPassword(bool issuing) {
     page_->addChild(box);
     passText_ = text("pass_text", slots(password, 4), 190, 302, 260, 64, 48, 0xFFFFFF, 0);
     digitPad(392);
-    button("back_btn", "もどる", 70, 738, 200, 64, GREY, [this, issuing] {
-        playSE("clickSound");
-        show(issuing ? MENU : ENTER_CODE);
-    }, 28);
-    button("ok_btn", issuing ? "発行する" : "引き継ぐ", 300, 738, 270, 64, issuing ? GOLD : GREEN, [this, issuing] {
-        if (password.size() != 4) {
-            playSE("beepSound");
-            return;
-        }
-        playSE("clickSound");
-        issuing ? issue() : claim();
-    }, 30);
+    button(
+        "back_btn", "もどる", 70, 738, 200, 64, GREY,
+        [this, issuing] {
+            playSE("clickSound");
+            show(issuing ? MENU : ENTER_CODE);
+        },
+        28);
+    button(
+        "ok_btn", issuing ? "発行する" : "引き継ぐ", 300, 738, 270, 64, issuing ? GOLD : GREEN,
+        [this, issuing] {
+            if (password.size() != 4) {
+                playSE("beepSound");
+                return;
+            }
+            playSE("clickSound");
+            issuing ? issue() : claim();
+        },
+        30);
     typedPassword();
 }
 
@@ -325,33 +360,45 @@ void TransferPop::buildCode() {
     for (size_t i = 0; i <= keys.size(); ++i) {
         double x = left + static_cast<double>(i % 8) * (w + gap), y = top + static_cast<double>(i / 8) * (h + 10);
         if (i == keys.size()) {
-            button("key_del", "けす", x, y, w, h, GREY, [this] {
-                playSE("clickSound");
-                if (!code.empty()) code.pop_back();
-                typedCode();
-            }, 20);
+            button(
+                "key_del", "けす", x, y, w, h, GREY,
+                [this] {
+                    playSE("clickSound");
+                    if (!code.empty()) code.pop_back();
+                    typedCode();
+                },
+                20);
             break;
         }
         char c = keys[i];
-        button(std::string("key_") + c, std::string(1, c), x, y, w, h, BLUE, [this, c] {
-            playSE("clickSound");
-            TransferPro::addCodeChar(code, c);
-            typedCode();
-        }, 32);
+        button(
+            std::string("key_") + c, std::string(1, c), x, y, w, h, BLUE,
+            [this, c] {
+                playSE("clickSound");
+                TransferPro::addCodeChar(code, c);
+                typedCode();
+            },
+            32);
     }
-    button("back_btn", "もどる", 70, 738, 200, 64, GREY, [this] {
-        playSE("clickSound");
-        show(MENU);
-    }, 28);
-    button("ok_btn", "つぎへ", 300, 738, 270, 64, GREEN, [this] {
-        if (code.size() != 12) {
-            playSE("beepSound");
-            return;
-        }
-        playSE("clickSound");
-        password.clear();
-        show(ENTER_PASSWORD);
-    }, 30);
+    button(
+        "back_btn", "もどる", 70, 738, 200, 64, GREY,
+        [this] {
+            playSE("clickSound");
+            show(MENU);
+        },
+        28);
+    button(
+        "ok_btn", "つぎへ", 300, 738, 270, 64, GREEN,
+        [this] {
+            if (code.size() != 12) {
+                playSE("beepSound");
+                return;
+            }
+            playSE("clickSound");
+            password.clear();
+            show(ENTER_PASSWORD);
+        },
+        30);
     typedCode();
 }
 
@@ -382,7 +429,8 @@ void TransferPop::buildIssued() {
     text("-", "有効期限", 60, 440, 520, 26, 18, kLabel, 0);
     text("expiry_text", TransferPro::dateText(expiresAt * 1000) + " まで", 60, 466, 520, 42, 28, 0xFFFFFF, 0);
     text("note_text",
-         "新しい端末の「データ引き継ぎ」で\nコードとパスワードを入力してください。\nコードは1回だけ使えます。メモしてね！",
+         "新しい端末の「データ引き継ぎ」で\nコードとパスワードを入力してください。\nコードは1回だけ使えます。メモしてね"
+         "！",
          50, 530, 540, 120, 21, kNote, 0, true);
     button("ok_btn", "とじる", 170, 712, 300, 72, GOLD, [this] {
         playSE("clickSound");
@@ -426,16 +474,22 @@ void TransferPop::buildCompare() {
         }
     }
     text("note_text",
-         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめると、このコードはもう使えません。", 50,
-         606, 540, 110, 20, kNote, 0, true);
-    button("back_btn", "やめる", 70, 738, 200, 64, GREY, [this] {
-        playSE("clickSound");
-        _close();
-    }, 28);
-    button("ok_btn", "引き継ぐ", 300, 738, 270, 64, GOLD, [this] {
-        playSE("clickSound");
-        take();
-    }, 30);
+         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめると、このコードはもう使えません。",
+         50, 606, 540, 110, 20, kNote, 0, true);
+    button(
+        "back_btn", "やめる", 70, 738, 200, 64, GREY,
+        [this] {
+            playSE("clickSound");
+            _close();
+        },
+        28);
+    button(
+        "ok_btn", "引き継ぐ", 300, 738, 270, 64, GOLD,
+        [this] {
+            playSE("clickSound");
+            take();
+        },
+        30);
 }
 
 void TransferPop::buildTaken() {
@@ -510,7 +564,8 @@ void TransferPop::claim() {
         auto tree = TransferPro::readSave(std::get<std::vector<uint8_t>>(r));
         if (!tree) return fail({0, "bad_save", "", -1}, true, MENU);
         auto it = MyFileObject::instances.find(std::string(SaveKeyTable::GAME_STORE));
-        mine_ = TransferPro::summarize(it == MyFileObject::instances.end() ? rt::Value::object() : it->second->liveData());
+        mine_ =
+            TransferPro::summarize(it == MyFileObject::instances.end() ? rt::Value::object() : it->second->liveData());
         theirs_ = TransferPro::summarize(*tree);
         farther = TransferPro::fartherOf(mine_, theirs_);
         claimed_ = std::move(tree);

@@ -33,16 +33,19 @@ int fartherOf(const SaveSummary& a, const SaveSummary& b) {
 
 std::string failureText(const transfer::Failure& f, bool claiming) {
     const std::string& e = f.error;
-    if (e == "unreachable") return "サーバーにつながりませんでした。\nネットワークをたしかめて\nもう一度ためしてください。";
+    if (e == "unreachable")
+        return "サーバーにつながりませんでした。\nネットワークをたしかめて\nもう一度ためしてください。";
     if (e == "bad_request") return claiming ? "コードかパスワードの形が\nちがいます。" : "パスワードの形がちがいます。";
     if (e == "wrong_password") {
         std::string t = "パスワードがちがいます。";
-        if (f.triesLeft > 0) t += "\nあと" + std::to_string(f.triesLeft) + "回まちがえると\nこのコードは使えなくなります。";
+        if (f.triesLeft > 0)
+            t += "\nあと" + std::to_string(f.triesLeft) + "回まちがえると\nこのコードは使えなくなります。";
         return t;
     }
     if (e == "unknown_code") return "このコードは見つかりません。\nまちがっているか、もう使われています。";
     if (e == "expired") return "このコードは有効期限（7日）が\nすぎています。\n元の端末で発行しなおしてください。";
-    if (e == "locked") return "パスワードを10回まちがえたため\nこのコードはロックされました。\n元の端末で発行しなおしてください。";
+    if (e == "locked")
+        return "パスワードを10回まちがえたため\nこのコードはロックされました。\n元の端末で発行しなおしてください。";
     if (e == "too_large") return "データが大きすぎて送れません。";
     if (e == "bad_save") return claiming ? "このコードのデータは\n読みこめません。" : "このデータは送れません。";
     if (e == "rate_limited") return "アクセスが多すぎます。\nしばらくしてから\nもう一度ためしてください。";
@@ -74,7 +77,9 @@ bool addCodeChar(std::string& code, char c) {
     return true;
 }
 
-std::string_view codeAlphabet() { return kAlphabet; }
+std::string_view codeAlphabet() {
+    return kAlphabet;
+}
 
 std::optional<rt::Value> readSave(std::span<const uint8_t> amf3, std::string* why) {
     rt::amf3::DecodeResult r = rt::amf3::decode(amf3);

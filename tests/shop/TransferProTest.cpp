@@ -16,8 +16,8 @@ namespace {
 Value save(double total, std::initializer_list<int> devices, int taps = 0) {
     Value souchi = Value::array();
     for (int d : devices) souchi.push(d);
-    return Value::object({{"totalMakeMoney", total}, {"souchiNumArray", souchi}, {"tapCount", taps},
-                          {"feverTimeNum", 9}});
+    return Value::object(
+        {{"totalMakeMoney", total}, {"souchiNumArray", souchi}, {"tapCount", taps}, {"feverTimeNum", 9}});
 }
 
 }  // namespace
@@ -53,11 +53,16 @@ TEST(TransferProTest, EveryAnswerOfTheServiceHasItsMessage) {
         const char* error;
         const char* says;
     } cases[] = {
-        {"unreachable", "サーバーにつながりませんでした"}, {"bad_request", "形が"},
-        {"wrong_password", "パスワードがちがいます"},      {"unknown_code", "見つかりません"},
-        {"expired", "有効期限"},                           {"locked", "ロックされました"},
-        {"too_large", "大きすぎて"},                       {"bad_save", "読みこめません"},
-        {"rate_limited", "アクセスが多すぎます"},          {"unavailable", "いまは引き継ぎができません"},
+        {"unreachable", "サーバーにつながりませんでした"},
+        {"bad_request", "形が"},
+        {"wrong_password", "パスワードがちがいます"},
+        {"unknown_code", "見つかりません"},
+        {"expired", "有効期限"},
+        {"locked", "ロックされました"},
+        {"too_large", "大きすぎて"},
+        {"bad_save", "読みこめません"},
+        {"rate_limited", "アクセスが多すぎます"},
+        {"unavailable", "いまは引き継ぎができません"},
     };
     std::set<std::string> seen;
     for (const auto& c : cases) {
