@@ -36,7 +36,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/BuildSettings.h"
 #include "runtime/app/Settings.h"
 #include "runtime/base/Num.h"
 #include "runtime/net/Http.h"
@@ -428,7 +427,8 @@ void settle() {
     }
 }
 
-std::string transferHost() { return urno::BuildSettings::transferHost(); }
+// This build's transfer_host, or the one given with --setting.
+std::string transferHost() { return rt::Settings::instance().get("transfer_host", URNO_TRANSFER_HOST_DEFAULT); }
 
 bool validPassword(const std::string& p) {
     return p.size() == 4 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -530,7 +530,7 @@ bool saveExists(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    urno::BuildSettings::declare();
+    rt::Settings::instance().declare("transfer_host");
     std::vector<std::string> args;
     std::optional<std::string> password;
     for (int i = 1; i < argc; ++i) {
