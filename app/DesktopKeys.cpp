@@ -30,16 +30,16 @@ void tapAt(rt::Stage& stage, double sx, double sy) {
     stage.pointerUp(sx, sy);
 }
 
-// The front-most shown "close_btn" with a press handler, front to back:
-// later children and their contents are in front of earlier ones.
-rt::DisplayObject* frontCloseButton(rt::DisplayObjectContainer& c) {
+// The front-most shown object called `name` with a press handler, front to
+// back: later children and their contents are in front of earlier ones.
+rt::DisplayObject* frontButton(rt::DisplayObjectContainer& c, const std::string& name) {
     const auto& kids = c.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         rt::DisplayObject& o = **it;
         if (!o.visible) continue;
         if (o.isContainer())
-            if (rt::DisplayObject* found = frontCloseButton(static_cast<rt::DisplayObjectContainer&>(o))) return found;
-        if (o.name == "close_btn" && o.hasEventListener(rt::Event::MOUSE_DOWN)) return &o;
+            if (rt::DisplayObject* found = frontButton(static_cast<rt::DisplayObjectContainer&>(o), name)) return found;
+        if (o.name == name && o.hasEventListener(rt::Event::MOUSE_DOWN)) return &o;
     }
     return nullptr;
 }
@@ -47,7 +47,15 @@ rt::DisplayObject* frontCloseButton(rt::DisplayObjectContainer& c) {
 } // namespace
 
 bool closeTopmostPopup(rt::Stage& stage) {
-    rt::DisplayObject* btn = frontCloseButton(stage);
+    rt::DisplayObject* btn = frontButton(stage, "close_btn");
+    double sx = 0, sy = 0;
+    if (!btn || !reachable(stage, *btn, sx, sy)) return false;
+    tapAt(stage, sx, sy);
+    return true;
+}
+
+bool pressOnScreenKey(rt::Stage& stage, const std::string& name) {
+    rt::DisplayObject* btn = frontButton(stage, name);
     double sx = 0, sy = 0;
     if (!btn || !reachable(stage, *btn, sx, sy)) return false;
     tapAt(stage, sx, sy);

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 namespace rt {
 class DisplayObject;
@@ -18,5 +19,10 @@ bool closeTopmostPopup(rt::Stage& stage);
 // Space: a tap on the pot, when the game screen (`scene`, the current
 // screen) shows it uncovered.
 bool tapThePot(rt::Stage& stage, rt::DisplayObject* scene);
+
+// A typed key: a tap on the front-most shown on-screen key called `name`
+// ("key_A", "key_del", "ok_btn") that listens for presses. False when none
+// is in reach.
+bool pressOnScreenKey(rt::Stage& stage, const std::string& name);
 
 } // namespace urno

@@ -1,5 +1,7 @@
 #include "app/WindowHost.h"
 
+#include <cctype>
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -138,6 +140,12 @@ void WindowHost::handleEvents() {
             if (e.key == rt::HostEvent::Key::Space) tapThePot(stage, currentScene().get());
             if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window.fullscreen())
                 window.toggleFullscreen();
+            if (e.key == rt::HostEvent::Key::Backspace) pressOnScreenKey(stage, "key_del");
+            if (e.key == rt::HostEvent::Key::Enter) pressOnScreenKey(stage, "ok_btn");
+            break;
+        case rt::HostEvent::Kind::Text:
+            if (pointerHeld_ || app().frameRate() <= 0) break;
+            pressOnScreenKey(stage, std::string("key_") + static_cast<char>(std::toupper(static_cast<unsigned char>(e.ch))));
             break;
         case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
         case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;

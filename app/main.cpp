@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -147,6 +148,18 @@ bool saveFolderIsFree(bool window) {
             busy ? "urno はすでに動いています。\nそちらを閉じてから、もう一度起動してください。\n\nセーブフォルダ: " + folder
                  : "セーブフォルダを使えないため、起動を中止しました。\n何も保存していません。\n\nセーブフォルダ: " + folder + "\n(" + why + ")");
     return false;
+}
+
+// The game asked to start again (it wrote a save for the start to take in,
+// as after an import): the same program with the same options, on the same
+// folder, once the lock is given up. Where that fails the game just ends.
+void startAgain(char** argv) {
+    rt::PrivateFiles::unlockFolder();
+    std::cout.flush();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    execv("/proc/self/exe", argv);
+    std::cerr << "urno: cannot start again (" << std::strerror(errno) << "); start urno again to play on\n";
 }
 
 int runScript(const urno::Options& o) {
@@ -304,7 +317,9 @@ int main(int argc, char** argv) {
     try {
         urno::WindowHost host(o);
         urno::launchRoot();
-        quit(host.run());
+        int status = host.run();
+        if (status == rt::Application::kRestartCode) startAgain(argv);
+        quit(status);
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";
         return 1;

@@ -24,7 +24,8 @@ done
 out=docs/screens
 mkdir -p "$out"
 data=""
-trap '[ -z "$data" ] || rm -rf "$data"' EXIT INT TERM
+standin=""
+trap '[ -z "$standin" ] || kill "$standin" 2>/dev/null; [ -z "$data" ] || rm -rf "$data"' EXIT INT TERM
 if [ $# -eq 0 ]; then
   for sym in GameSceneMC ShopSceneMC DataSceneMC; do
     "$urno" --view "$sym" --screen 640x1136 --hide loading,culc_mc --out "$out/layout-$sym.png" || echo "no layout $sym yet"
@@ -47,8 +48,20 @@ for s in "$@"; do
   # Store files beside the script (NAME.files/) are laid into the folder as they are.
   files="${s%.scenario}.files"
   [ -d "$files" ] && cp -R "$files/." "$data/"
-  "$urno" --script "$s" --headless --data "$data" --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >/dev/null ||
-    { echo "screens.sh: $s failed" >&2; exit 1; }
+  # A save beside the script as NAME.transfer.json is what a transfer service
+  # of fixed answers hands out (the real one draws a new code every time).
+  transfer="127.0.0.1:9" zone=""
+  if [ -e "${s%.scenario}.transfer.json" ]; then
+    python3 scripts/transfer-pictures.py "$data/transfer.port" & standin=$!
+    while [ ! -s "$data/transfer.port" ]; do sleep 0.05; done
+    transfer="127.0.0.1:$(cat "$data/transfer.port")" zone=JST-9  # its dates as a player in Japan sees them
+    "$save" import urno "${s%.scenario}.transfer.json" --data "$data/other" >/dev/null 2>&1 &&
+      "$save" transfer issue urno --password 2027 --data "$data/other" --setting transfer_host="$transfer" >/dev/null 2>&1 ||
+      { echo "screens.sh: cannot upload ${s%.scenario}.transfer.json" >&2; exit 1; }
+  fi
+  env ${zone:+TZ="$zone"} "$urno" --script "$s" --headless --data "$data" --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 \
+    --setting transfer_host="$transfer" >/dev/null || { echo "screens.sh: $s failed" >&2; exit 1; }
+  [ -z "$standin" ] || { kill "$standin"; wait "$standin" 2>/dev/null || true; standin=""; }
   rm -rf "$data"
   data=""
 done

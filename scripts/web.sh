@@ -32,6 +32,8 @@ native_library() {
     cmake --preset test >/dev/null
     cmake --build --preset test -j "${JOBS:-4}" --target urno_assets urno urno-save urno-scenario-check assetc urno-text-layouts urno-standin urno-font-metrics urno-drawable-texts
   fi
+  # The transfer service, for the page's データ引き継ぎ test.
+  [ -x "$native/tools/transfer/urno-transfer" ] || cmake --build --preset test -j "${JOBS:-4}" --target urno-transfer urno-save
 }
 
 # binaryen's wasm-opt from the npm registry, into the build folder's own
@@ -238,7 +240,9 @@ browser_test() {
   # The page around the game: two tabs, storage under the game, the phone's
   # shape (chromium's DevTools only: once, not again for the other engines).
   case " $* " in *" --engine "*) return 0 ;; esac
-  "$py" tests/web/phone_test.py "$out" "$@"
+  "$py" tests/web/phone_test.py "$out" "$@" || return 1
+  # データ引き継ぎ: a code issued by the desktop's urno-save, claimed in the page.
+  ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/transfer_test.py "$test_out" "$native" "$@"
 }
 
 # The same play in Firefox (its own WebDriver BiDi, on a virtual display).

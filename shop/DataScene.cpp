@@ -7,6 +7,7 @@
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopPro.h"
+#include "shop/TransferPop.h"
 #include "runtime/display/Fields.h"
 
 namespace urno {
@@ -44,15 +45,29 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     chLv = ShopPro::culcChLv(m.floorOpenFlgArray);
     if (chLv_text) chLv_text->setText(ShopPro::chLvText(chLv));
     if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
+
+    // データ引き継ぎ: the middle slot of the button row above the menu bar;
+    // it and its popup go over the bars and under the masks and covers.
+    transfer_btn = TransferPop::rowButton("データ引き継ぎ");
+    transfer_btn->x = 220;
+    transfer_btn->y = (menu_bar ? menu_bar->y : 760) - TransferPop::ROW_BUTTON_H - 12;
+    transfer_pop = std::make_shared<TransferPop>(m);
+    for (const auto& o : {rt::DisplayObjectPtr(transfer_btn), rt::DisplayObjectPtr(transfer_pop)})
+        addChildAt(o, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
 }
 
 void DataScene::_start() {
     startBars();
     listenOn(bars_.shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
+    listenOn(transfer_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) {
+        main().playSE("clickSound");
+        transfer_pop->_open();
+    });
     startPlaying();
 }
 
 void DataScene::_remove() {
+    if (transfer_pop) transfer_pop->_close();
     removeHandlers();
     stopAd();
 }

@@ -14,6 +14,8 @@ class TextField;
 
 namespace urno {
 
+class TransferPop;
+
 // The statistics screen: the player's level and title (from the highest open
 // floor) and seven running statistics refreshed every frame, with the info
 // bar, the menu bar and its news marks, and a rectangle banner.
@@ -37,6 +39,10 @@ public:
     std::shared_ptr<rt::TextField> chLv_text, shougou_text;
     std::shared_ptr<rt::DisplayObjectContainer> data_board;
     rt::DisplayObjectPtr data_logo, dummy_ad;
+
+    // データ引き継ぎ: the row's middle button and its popup.
+    std::shared_ptr<rt::Sprite> transfer_btn;
+    std::shared_ptr<TransferPop> transfer_pop;
 
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;

@@ -59,6 +59,9 @@ public:
 
     // Ends the process with an exit code (the host decides how).
     void exit(int code);
+    // The code with which the game asks to be started again at once (after
+    // it has written a save for the next start to take in).
+    static constexpr int kRestartCode = 75;
     void setExitHandler(std::function<void(int)> h) { exitHandler_ = std::move(h); }
 
     // Work for the game thread, run between frames in the order posted.

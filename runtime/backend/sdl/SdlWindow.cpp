@@ -288,7 +288,21 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
             HostEvent key{HostEvent::Kind::Key, 0, 0};
             key.key = k == SDLK_ESCAPE ? HostEvent::Key::Escape : HostEvent::Key::Space;
             out.push_back(key);
+        } else if ((k == SDLK_BACKSPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+            HostEvent key{HostEvent::Kind::Key, 0, 0};
+            key.key = k == SDLK_BACKSPACE ? HostEvent::Key::Backspace : HostEvent::Key::Enter;
+            out.push_back(key);
         }
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        // Letters and digits for the game's on-screen keyboards.
+        for (const char* c = e.text.text; *c; ++c)
+            if (*c > ' ' && static_cast<unsigned char>(*c) < 0x7F) {
+                HostEvent t{HostEvent::Kind::Text, 0, 0};
+                t.ch = *c;
+                out.push_back(t);
+            }
         break;
     }
     default: break;
