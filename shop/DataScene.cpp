@@ -1,11 +1,15 @@
 #include "shop/DataScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
+#include "shop/SettingsPop.h"
 #include "shop/ShopPro.h"
 #include "runtime/display/Fields.h"
 
@@ -36,6 +40,7 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     stackOnTop({});
 
     bars_.showSelected(false, false, true);
+    makeSettings();
 
     reloadMps();
     reloadMoney();
@@ -49,10 +54,12 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
 void DataScene::_start() {
     startBars();
     listenOn(bars_.shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
+    listenOn(settei_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { openSettingsPop(); });
     startPlaying();
 }
 
 void DataScene::_remove() {
+    closeSettingsPop();
     removeHandlers();
     stopAd();
 }
@@ -95,6 +102,44 @@ void DataScene::startAd() {
 void DataScene::_shop_btn() {
     main().playSE("clickSound");
     main().toShop();
+}
+
+// ---- settings (the left slot of the row between the notice board and the menu bar)
+
+void DataScene::makeSettings() {
+    settei_btn = std::make_shared<rt::MovieClip>();
+    layout::bind(*settei_btn, "DataSetteiBtn");
+    settei_btn->name = "settei_btn";
+    settings_pop = std::make_shared<SettingsPop>();
+    settings_pop->name = "settings_pop";
+    // Centred in the gap above the menu bar; three equal slots across.
+    const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
+    const double boardBottom = board.y + board.height;
+    const double barTop = menu_bar ? menu_bar->y : 760;
+    const double slotW = 640.0 / 3;
+    settei_btn->x = std::round((slotW - 192) / 2);
+    settei_btn->y = std::round(std::max(boardBottom, (boardBottom + barTop) / 2 - 30));
+    // Below the covers (the earnings cover, the loading cover, the side masks).
+    const int below = kakushi_right ? getChildIndex(kakushi_right.get()) : numChildren();
+    addChildAt(settei_btn, below);
+    addChildAt(settings_pop, below + 1);
+    settings_pop->onClick = [this] { main().playSE("clickSound"); };
+    settings_pop->onClose = [this] { closeSettingsPop(); };
+    settings_pop->onChanged = [this] {
+        reloadMps();
+        reloadMoney();
+        reloadData();
+    };
+}
+
+void DataScene::openSettingsPop() {
+    if (!settings_pop || settings_pop->stat == 1) return;
+    main().playSE("clickSound");
+    settings_pop->_open();
+}
+
+void DataScene::closeSettingsPop() {
+    if (settings_pop && settings_pop->stat == 1) settings_pop->_close();
 }
 
 nlohmann::json DataScene::fields() const {

@@ -38,6 +38,13 @@ public:
     std::shared_ptr<rt::DisplayObjectContainer> data_board;
     rt::DisplayObjectPtr data_logo, dummy_ad;
 
+    // The settings: the left button of the row below the notice board, and
+    // the popup it opens.
+    rt::MovieClipPtr settei_btn;
+    std::shared_ptr<class SettingsPop> settings_pop;
+    void openSettingsPop();
+    void closeSettingsPop();
+
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;
 
@@ -45,6 +52,7 @@ private:
     void reloadData();
     void shopInfoCheck();
     void _shop_btn();
+    void makeSettings();
 
     std::vector<std::shared_ptr<rt::TextField>> statTexts_;  // in ShopPro::statisticTexts order
 };
