@@ -9,7 +9,7 @@ void Flashes::soften(rt::DisplayObjectContainer* root, std::initializer_list<con
     // Full strength again once the player turns the setting off.
     const float a = PlayerSettings::current().fewer_flashes ? SOFT_ALPHA : 1.0f;
     for (const char* n : names)
-        if (auto o = root->getChildByName(n)) o->colorTransform.a = a;
+        if (auto o = root->getChildByName(n); o && o->colorTransform.a != a) o->colorTransform.a = a;
 }
 
 }  // namespace urno
