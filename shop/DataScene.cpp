@@ -112,13 +112,15 @@ void DataScene::makeSettings() {
     settei_btn->name = "settei_btn";
     settings_pop = std::make_shared<SettingsPop>();
     settings_pop->name = "settings_pop";
-    // Centred in the gap above the menu bar; three equal slots across.
+    // Just below the notice board, clear of the menu bar's news marks; on
+    // a screen too short for the row, over the board's foot. Three equal
+    // slots across.
     const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
     const double boardBottom = board.y + board.height;
     const double barTop = menu_bar ? menu_bar->y : 760;
-    const double slotW = 640.0 / 3;
-    settei_btn->x = std::round((slotW - 192) / 2);
-    settei_btn->y = std::round(std::max(boardBottom, (boardBottom + barTop) / 2 - 30));
+    constexpr double kW = 176, kH = 56, kGap = 8, kMarks = 30;
+    settei_btn->x = std::round((640.0 / 3 - kW) / 2);
+    settei_btn->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
     // Below the covers (the earnings cover, the loading cover, the side masks).
     const int below = kakushi_right ? getChildIndex(kakushi_right.get()) : numChildren();
     addChildAt(settei_btn, below);
