@@ -7,6 +7,8 @@
 #include "core/PlayerSettings.h"
 #include "game/Flashes.h"
 #include "runtime/audio/Audio.h"
+#include "runtime/audio/VirtualAudioDevice.h"
+#include "sound/SoundMaster.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/SettingsFile.h"
 #include "shop/SettingsPop.h"
@@ -71,6 +73,12 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     EXPECT_EQ(textOf(data().data_board, "totalMakeMoney_text"), "1億2345万 G") << "the screen behind follows";
     EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Music), 0.8);
     EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Effects), 0.9);
+    // The screen's music sounds on the music bus, at the game's volume times the player's.
+    MySound* bgm = main->soundMaster->sm->mySoundBGMArr.get(main->soundMaster->sm->nowBGM);
+    ASSERT_TRUE(bgm && bgm->soundChannel);
+    auto* device = dynamic_cast<rt::VirtualAudioDevice*>(&rt::Audio::instance().device());
+    ASSERT_TRUE(device);
+    EXPECT_DOUBLE_EQ(device->volume(bgm->soundChannel->id()), bgm->soundChannel->volume() * 0.8);
     EXPECT_TRUE(PlayerSettings::current().fewer_flashes);
     EXPECT_EQ(textOf(pop().self(), "music_text"), "80%");
     EXPECT_EQ(textOf(pop().self(), "quiet_start_text"), "22:30");
