@@ -86,7 +86,8 @@ Notation MyUtil::notation() { return gNotation; }
 void MyUtil::setNotation(Notation n) { gNotation = n; }
 
 std::string MyUtil::unitDigits(const std::string& digits, Notation n) {
-    if (digits.size() <= kPlainDigits || n == Notation::Commas) return n == Notation::Commas ? formatComma(digits) : digits;
+    if (n == Notation::Commas) return formatComma(digits);
+    if (digits.size() <= kPlainDigits) return digits;
     const size_t top = (digits.size() - 1) / 4;
     if (n == Notation::Exponent || top >= kManUnitCount) return exponentForm(digits);
     const size_t lead = digits.size() - top * 4;
