@@ -13,6 +13,7 @@
 #include "ads/Zengamen.h"
 #include "core/BuildSettings.h"
 #include "core/MyUtil.h"
+#include "core/PlayerSettings.h"
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
@@ -67,6 +68,8 @@ Main::Main() {
 
 void Main::init() {
     readBuildSettings();
+    // The player's own settings come first: the screens write numbers with them.
+    PlayerSettings::load().apply();
     const rt::DeviceInfo& dev = app().device();
     iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
 

@@ -11,10 +11,22 @@ namespace urno {
 // ("12345.6789" -> "12,345.6,789"), as the game always did.
 std::string formatComma(std::string_view text);
 
-// Small stateless helpers shared by the screens.
+// How the screens write big numbers (the player's choice):
+//   Commas    "123,456,789 G" (as the game always wrote them)
+//   Man       two Japanese units of 10^4, "1億2345万 G", up to 無量大数
+//             (10^68); beyond it the exponent form
+//   Exponent  "1.234e+8 G"
+// Under Man and Exponent numbers below 10,000 are written as they are.
+enum class Notation { Commas, Man, Exponent };
+
+// Small helpers shared by the screens.
 class MyUtil {
 public:
     MyUtil() = delete;
+
+    // The notation every number text below follows (Commas until set).
+    static Notation notation();
+    static void setNotation(Notation n);
 
     // A uniform integer in nMin..nMax, both included, from the runtime's
     // random source: floor(r * (nMax - nMin + 1)) + nMin.
@@ -47,6 +59,13 @@ public:
     static std::string goldDigits(double gold);     // no decimals, halves up
     static std::string rateDigits(double rate);     // one decimal, halves up
     static std::string countDigits(int32_t count);  // plain decimal
+    // A small count the game writes without grouping ("99999G × 10個"):
+    // ungrouped under Commas, like countDigits otherwise.
+    static std::string plainDigits(int32_t count);
+
+    // The digits of a whole number in the notation: `digits` is the exact
+    // decimal of its magnitude (no sign, no leading zeros).
+    static std::string unitDigits(const std::string& digits, Notation n);
 };
 
 } // namespace urno

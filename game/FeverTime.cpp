@@ -9,6 +9,7 @@
 #include "game/CharaFieldHost.h"
 #include "game/FeverTimeHost.h"
 #include "game/FieldArt.h"
+#include "game/Flashes.h"
 #include "game/ResultPop.h"
 #include "game/SceneSteps.h"
 #include "runtime/base/Num.h"
@@ -77,6 +78,9 @@ double FeverTime::feverPayout(int32_t points, double mps) {
 void FeverTime::play_loop() {
     Main* m = game();
     if (!m || !chara_field) return;
+    // The cut-ins' sparkles come and go with their timelines.
+    Flashes::soften(feverStart_logo.get(), {"spark1", "spark2"});
+    Flashes::soften(feverEnd_logo.get(), {"spark1", "spark2"});
     switch (feverStat) {
         case 0:
             if (m->tutoFlg < kTutoDone) break;

@@ -1,5 +1,7 @@
 #include "game/HahenEffect.h"
 
+#include "game/Flashes.h"
+
 namespace urno {
 
 HahenEffect::HahenEffect(rt::MovieClipPtr in) : _in(std::move(in)) {
@@ -16,6 +18,7 @@ void HahenEffect::_set() {
     stat = 1;
     visible = true;
     _in->gotoAndPlay(2);
+    Flashes::soften(_in.get(), {"flash"});
 }
 
 void HahenEffect::_del() {

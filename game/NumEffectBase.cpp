@@ -1,5 +1,7 @@
 #include "game/NumEffectBase.h"
 
+#include "core/MyUtil.h"
+
 #include "game/FieldArt.h"
 #include "game/TextFit.h"
 
@@ -24,7 +26,7 @@ void NumEffectBase::_set(int32_t posX, int32_t posY, int32_t num) {
     alpha = 1;
     x = posX;
     y = posY;
-    fitText(num_text, std::to_string(num) + "G");
+    fitText(num_text, MyUtil::plainDigits(num) + "G");
     cnt = 0;
 }
 

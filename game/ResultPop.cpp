@@ -52,7 +52,7 @@ ResultPop::~ResultPop() {
 }
 
 std::string ResultPop::countLine(int32_t point, int32_t num) {
-    return std::to_string(point) + "G × " + std::to_string(num) + "個";
+    return MyUtil::plainDigits(point) + "G × " + MyUtil::plainDigits(num) + "個";
 }
 
 std::string ResultPop::shikiText(const std::string& moneyStr, double rate) {

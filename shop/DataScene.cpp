@@ -1,11 +1,15 @@
 #include "shop/DataScene.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
+#include "shop/SettingsPop.h"
 #include "shop/ShopPro.h"
 #include "shop/TransferPop.h"
 #include "runtime/display/Fields.h"
@@ -37,6 +41,7 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     stackOnTop({});
 
     bars_.showSelected(false, false, true);
+    makeSettings();
 
     reloadMps();
     reloadMoney();
@@ -54,6 +59,16 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     transfer_pop = std::make_shared<TransferPop>(m);
     for (const auto& o : {rt::DisplayObjectPtr(transfer_btn), rt::DisplayObjectPtr(transfer_pop)})
         addChildAt(o, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
+    popupsOverRow();
+}
+
+// The row's buttons first, then every popup over them, all under the covers.
+void DataScene::popupsOverRow() {
+    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop)}) {
+        if (!pop) continue;
+        removeChild(pop.get());
+        addChildAt(pop, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
+    }
 }
 
 void DataScene::_start() {
@@ -63,11 +78,13 @@ void DataScene::_start() {
         main().playSE("clickSound");
         transfer_pop->_open();
     });
+    listenOn(settei_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { openSettingsPop(); });
     startPlaying();
 }
 
 void DataScene::_remove() {
     if (transfer_pop) transfer_pop->_close();
+    closeSettingsPop();
     removeHandlers();
     stopAd();
 }
@@ -110,6 +127,46 @@ void DataScene::startAd() {
 void DataScene::_shop_btn() {
     main().playSE("clickSound");
     main().toShop();
+}
+
+// ---- settings (the left slot of the row between the notice board and the menu bar)
+
+void DataScene::makeSettings() {
+    settei_btn = std::make_shared<rt::MovieClip>();
+    layout::bind(*settei_btn, "DataSetteiBtn");
+    settei_btn->name = "settei_btn";
+    settings_pop = std::make_shared<SettingsPop>();
+    settings_pop->name = "settings_pop";
+    // Just below the notice board, clear of the menu bar's news marks; on
+    // a screen too short for the row, over the board's foot. Three equal
+    // slots across.
+    const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
+    const double boardBottom = board.y + board.height;
+    const double barTop = menu_bar ? menu_bar->y : 760;
+    constexpr double kW = 176, kH = 56, kGap = 8, kMarks = 30;
+    settei_btn->x = std::round((640.0 / 3 - kW) / 2);
+    settei_btn->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
+    // Below the covers (the earnings cover, the loading cover, the side masks).
+    const int below = kakushi_right ? getChildIndex(kakushi_right.get()) : numChildren();
+    addChildAt(settei_btn, below);
+    addChildAt(settings_pop, below + 1);
+    settings_pop->onClick = [this] { main().playSE("clickSound"); };
+    settings_pop->onClose = [this] { closeSettingsPop(); };
+    settings_pop->onChanged = [this] {
+        reloadMps();
+        reloadMoney();
+        reloadData();
+    };
+}
+
+void DataScene::openSettingsPop() {
+    if (!settings_pop || settings_pop->stat == 1) return;
+    main().playSE("clickSound");
+    settings_pop->_open();
+}
+
+void DataScene::closeSettingsPop() {
+    if (settings_pop && settings_pop->stat == 1) settings_pop->_close();
 }
 
 nlohmann::json DataScene::fields() const {

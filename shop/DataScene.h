@@ -43,6 +43,13 @@ public:
     // データ引き継ぎ: the row's middle button and its popup.
     std::shared_ptr<rt::Sprite> transfer_btn;
     std::shared_ptr<TransferPop> transfer_pop;
+    // The settings: the left button of the row below the notice board, and
+    // the popup it opens.
+    rt::MovieClipPtr settei_btn;
+    std::shared_ptr<class SettingsPop> settings_pop;
+    void openSettingsPop();
+    void closeSettingsPop();
+    void popupsOverRow();
 
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;
@@ -51,6 +58,7 @@ private:
     void reloadData();
     void shopInfoCheck();
     void _shop_btn();
+    void makeSettings();
 
     std::vector<std::shared_ptr<rt::TextField>> statTexts_;  // in ShopPro::statisticTexts order
 };

@@ -90,7 +90,7 @@ void MySound::_play(int msec) {
     // The engine loops one play at a time; tell the device where the next
     // play will start so a real one can go on without a gap.
     double hint = loop_cnt + 1 < loops ? startTime : -1;
-    soundChannel = sound->play(from, vol, hint);
+    soundChannel = sound->play(from, vol, hint, onMusicBus ? rt::AudioBus::Music : rt::AudioBus::Effects);
     soundChannel->onComplete([this] { onSoundComplete(); });
     playFlg = 1;
     rePlayFlg = 0;

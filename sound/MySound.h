@@ -32,6 +32,8 @@ public:
     double startTime = 0;
     int loops = 1;
     double defVol = 1;
+    // Background music sounds on the mixer's music bus, the rest on effects.
+    bool onMusicBus = false;
     int soundLen = 0;
     int playFlg = 0;
     int loop_cnt = 0;

@@ -65,6 +65,7 @@ void MySoundManager::addSE(const std::string& name, const std::string& SoundClas
 void MySoundManager::addBGM(const std::string& name, const std::string& SoundClass, double startTime, int loops,
                             double volume, bool) {
     add(mySoundBGMArr, name, SoundClass, startTime, loops, volume);
+    if (MySound* s = mySoundBGMArr.get(name)) s->onMusicBus = true;
 }
 
 // ---- BGM

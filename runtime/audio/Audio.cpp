@@ -39,15 +39,16 @@ std::shared_ptr<Sound> Audio::createSound(const std::string& className) {
     return std::make_shared<Sound>(this, className, std::move(clip));
 }
 
-std::shared_ptr<SoundChannel> Sound::play(double startMs, double volume, double nextStartHintMs) {
-    return audio_->startChannel(clip_, startMs, volume, nextStartHintMs);
+std::shared_ptr<SoundChannel> Sound::play(double startMs, double volume, double nextStartHintMs, AudioBus bus) {
+    return audio_->startChannel(clip_, startMs, volume, nextStartHintMs, bus);
 }
 
 std::shared_ptr<SoundChannel> Audio::startChannel(const std::shared_ptr<const AudioClip>& clip, double startMs,
-                                                  double volume, double nextStartHintMs) {
+                                                  double volume, double nextStartHintMs, AudioBus bus) {
     double v = AudioDevice::clampVolume(volume);
-    auto id = device_->start(clip, startMs, v, nextStartHintMs);
+    auto id = device_->start(clip, startMs, v * busGain(bus), nextStartHintMs);
     auto channel = std::make_shared<SoundChannel>(this, id, v);
+    channel->bus_ = bus;
     channel->lengthMs_ = clip->lengthMs();
     channels_[id] = channel;
     return channel;
@@ -111,7 +112,16 @@ double Audio::channelPosition(const SoundChannel& channel) const {
 
 void Audio::setChannelVolume(SoundChannel& channel, double volume) {
     channel.volume_ = AudioDevice::clampVolume(volume);
-    if (channel.state_ == SoundChannel::State::Playing) device_->setVolume(channel.id_, channel.volume_);
+    if (channel.state_ == SoundChannel::State::Playing)
+        device_->setVolume(channel.id_, channel.volume_ * busGain(channel.bus_));
+}
+
+void Audio::setBusGain(AudioBus bus, double gain) {
+    gain = gain > 0 ? (gain < 1 ? gain : 1) : 0;
+    busGains_[static_cast<size_t>(bus)] = gain;
+    for (auto& [id, weak] : channels_)
+        if (auto channel = weak.lock(); channel && channel->bus_ == bus && channel->active())
+            device_->setVolume(id, channel->volume_ * gain);
 }
 
 double SoundChannel::position() const {

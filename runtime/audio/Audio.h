@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -65,13 +66,19 @@ public:
 
     // The ambient playback mode of phones; a no-op on the desktop devices.
     void setAmbient(bool on);
+
+    // The player's gain of a bus, 0..1 (1 unless set): it scales what the
+    // device plays, playing sounds at once; the volumes the game sets and
+    // reads stay its own.
+    void setBusGain(AudioBus bus, double gain);
+    double busGain(AudioBus bus) const { return busGains_[static_cast<size_t>(bus)]; }
     bool ambient() const { return ambient_; }
 
 private:
     friend class Sound;
     friend class SoundChannel;
     std::shared_ptr<SoundChannel> startChannel(const std::shared_ptr<const AudioClip>& clip, double startMs,
-                                               double volume, double nextStartHintMs);
+                                               double volume, double nextStartHintMs, AudioBus bus);
     void stopChannel(SoundChannel& channel);
     double channelPosition(const SoundChannel& channel) const;
     void setChannelVolume(SoundChannel& channel, double volume);
@@ -80,6 +87,7 @@ private:
     const Library* library_ = nullptr;
     ClipSource clipSource_;
     bool ambient_ = false;
+    std::array<double, 2> busGains_{1, 1};
     std::map<std::string, std::weak_ptr<const AudioClip>> decoded_;
     std::map<AudioDevice::VoiceId, std::weak_ptr<SoundChannel>> channels_;
 };

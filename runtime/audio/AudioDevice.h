@@ -7,6 +7,10 @@
 
 namespace rt {
 
+// The mixer's two buses: each playback sounds on one, and each bus has the
+// player's gain (0..1) over the volumes the game asks for.
+enum class AudioBus { Effects, Music };
+
 // The audio backend: something that plays clips. Two implement it: the SDL
 // device (runtime/backend/sdl/SdlAudioDevice, mixing in SDL's callback thread
 // through SoftMixer) and the headless VirtualAudioDevice, whose voices move

@@ -24,7 +24,8 @@ public:
     // the caller will start this sound again from there when this playback
     // completes (it loops one play at a time); a real-time device then keeps
     // the sound going over the gap. Never nullptr.
-    std::shared_ptr<SoundChannel> play(double startMs = 0, double volume = 1, double nextStartHintMs = -1);
+    std::shared_ptr<SoundChannel> play(double startMs = 0, double volume = 1, double nextStartHintMs = -1,
+                                       AudioBus bus = AudioBus::Effects);
 
     const std::shared_ptr<const AudioClip>& clip() const { return clip_; }
 

@@ -36,6 +36,7 @@ private:
     Audio* audio_;
     AudioDevice::VoiceId id_;
     double volume_;
+    AudioBus bus_ = AudioBus::Effects;
     double finalPosition_ = 0;
     double lengthMs_ = 0;
     State state_ = State::Playing;

@@ -107,6 +107,13 @@ FileStream::Status FileStream::readInt(int32_t& out) {
     return Status::Ok;
 }
 
+FileStream::Status FileStream::readBytes(std::string& out) {
+    if (!open_ || mode_ != Mode::Read) return Status::Io;
+    out.assign(readBuf_.begin() + static_cast<std::ptrdiff_t>(readPos_), readBuf_.end());
+    readPos_ = readBuf_.size();
+    return Status::Ok;
+}
+
 FileStream::Status FileStream::writeBytes(const uint8_t* data, size_t n) {
     if (!open_ || mode_ != Mode::Write || fd_ < 0) return Status::Io;
     FileIo& io = PrivateFiles::io();

@@ -51,6 +51,8 @@ public:
     // Reading: one AMF 3 value, a 32-bit big-endian integer.
     Status readObject(Value& out, amf3::Limits limits = {});
     Status readInt(int32_t& out);
+    // Everything from the position to the end, as bytes (text files).
+    Status readBytes(std::string& out);
     size_t bytesAvailable() const { return readBuf_.size() - readPos_; }
     const amf3::Error& lastDecodeError() const { return decodeError_; }
 

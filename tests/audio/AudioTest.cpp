@@ -151,3 +151,29 @@ TEST_F(AudioTest, AmbientModeIsRememberedAndHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's bus gains scale what the device plays, sounds already
+// playing at once, each bus its own; the volume the game set stays its own.
+TEST_F(AudioTest, BusGainsScaleTheirOwnPlaybacks) {
+    auto sound = audio.createSound("Long");
+    ASSERT_TRUE(sound);
+    auto music = sound->play(0, 0.5, -1, rt::AudioBus::Music);
+    auto effect = sound->play(0, 0.8);
+    audio.setBusGain(rt::AudioBus::Music, 0.4);
+    EXPECT_DOUBLE_EQ(device->volume(music->id()), 0.2);
+    EXPECT_DOUBLE_EQ(device->volume(effect->id()), 0.8);
+    EXPECT_DOUBLE_EQ(music->volume(), 0.5);
+    music->setVolume(1.0);
+    EXPECT_DOUBLE_EQ(device->volume(music->id()), 0.4);
+    audio.setBusGain(rt::AudioBus::Effects, 0);
+    EXPECT_DOUBLE_EQ(device->volume(effect->id()), 0);
+    auto later = sound->play(0, 1.0);
+    EXPECT_DOUBLE_EQ(device->volume(later->id()), 0);
+    audio.setBusGain(rt::AudioBus::Music, 7);  // out of range: clamped
+    EXPECT_DOUBLE_EQ(audio.busGain(rt::AudioBus::Music), 1);
+    EXPECT_DOUBLE_EQ(device->volume(music->id()), 1.0);
+}
+
+}  // namespace

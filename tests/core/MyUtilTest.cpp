@@ -76,6 +76,85 @@ TEST(MyUtilTest, DisplayedNumbers) {
     EXPECT_EQ(MyUtil::goldDigits(999.5), "1,000");
 }
 
+// The other notations. Each case sets the notation and puts Commas back.
+class NotationTest : public ::testing::Test {
+protected:
+    void TearDown() override { MyUtil::setNotation(urno::Notation::Commas); }
+};
+
+// value, money text under Man, under Exponent
+struct NotationCase {
+    double in;
+    const char* man;
+    const char* exponent;
+};
+const NotationCase kMoneyCases[] = {
+    {0, "0 G", "0 G"},
+    {9999, "9999 G", "9999 G"},
+    {9999.5, "1万 G", "1.000e+4 G"},                   // rounds up to five digits first
+    {10000, "1万 G", "1.000e+4 G"},
+    {12345, "1万2345 G", "1.234e+4 G"},
+    {99999999, "9999万9999 G", "9.999e+7 G"},
+    {100000000, "1億 G", "1.000e+8 G"},
+    {100000001, "1億 G", "1.000e+8 G"},                 // the third unit is dropped
+    {100010000, "1億1万 G", "1.000e+8 G"},
+    {1234567890123.0, "1兆2345億 G", "1.234e+12 G"},
+    {990875000000000000000.0, "9垓9087京 G", "9.908e+20 G"},
+    {1e21, "10垓 G", "1.000e+21 G"},                    // where Commas turns to its exponent form
+    {1.5e25, "15秭 G", "1.500e+25 G"},
+    {1.2345678e28, "1穣2345秭 G", "1.234e+28 G"},
+    {9.99e71, "9990無量大数 G", "9.990e+71 G"},
+    {1e73, "1.000e+73 G", "1.000e+73 G"},               // past the last unit
+    {std::numeric_limits<double>::max(), "1.797e+308 G", "1.797e+308 G"},
+    {-12345, "-1万2345 G", "-1.234e+4 G"},
+};
+
+TEST_F(NotationTest, MoneyInEachNotation) {
+    for (const auto& c : kMoneyCases) {
+        MyUtil::setNotation(urno::Notation::Man);
+        EXPECT_EQ(MyUtil::moneyText(c.in), c.man) << c.in;
+        MyUtil::setNotation(urno::Notation::Exponent);
+        EXPECT_EQ(MyUtil::moneyText(c.in), c.exponent) << c.in;
+    }
+}
+
+TEST_F(NotationTest, RatesAndCounts) {
+    MyUtil::setNotation(urno::Notation::Man);
+    EXPECT_EQ(MyUtil::mpsText(1234.5), "1234.5 G/秒");   // short rates keep their decimal
+    EXPECT_EQ(MyUtil::mpsText(9999.96), "1万 G/秒");
+    EXPECT_EQ(MyUtil::mpsText(123456789.9), "1億2345万 G/秒");
+    EXPECT_EQ(MyUtil::mpsPlainText(12345.6), "1万2345");
+    EXPECT_EQ(MyUtil::koText(2147483647), "21億4748万個");
+    EXPECT_EQ(MyUtil::kaiText(10000), "1万回");
+    EXPECT_EQ(MyUtil::feverGainText(54321), "+5万4321");
+    EXPECT_EQ(MyUtil::plainDigits(99999), "9万9999");
+    MyUtil::setNotation(urno::Notation::Exponent);
+    EXPECT_EQ(MyUtil::mpsText(123456789.9), "1.234e+8 G/秒");
+    EXPECT_EQ(MyUtil::koText(2147483647), "2.147e+9個");
+    MyUtil::setNotation(urno::Notation::Commas);
+    EXPECT_EQ(MyUtil::plainDigits(99999), "99999");      // as the game always wrote it
+}
+
+// Every unit at its exact boundary (decimal digits, which a double cannot
+// hold exactly from 10^23 on), and the largest number each unit writes.
+TEST_F(NotationTest, EveryUnitBoundary) {
+    const char* units[] = {"万", "億", "兆", "京", "垓", "秭", "穣", "溝", "澗",
+                           "正", "載", "極", "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数"};
+    for (size_t k = 1; k <= 17; ++k) {
+        std::string one(4 * k + 1, '0');
+        one[0] = '1';
+        EXPECT_EQ(MyUtil::unitDigits(one, urno::Notation::Man), std::string("1") + units[k - 1]);
+        const std::string most = std::string(4 * k + 4, '9');
+        EXPECT_EQ(MyUtil::unitDigits(most, urno::Notation::Man),
+                  std::string("9999") + units[k - 1] + "9999" + (k >= 2 ? units[k - 2] : ""));
+        EXPECT_EQ(MyUtil::unitDigits(one, urno::Notation::Exponent), "1.000e+" + std::to_string(4 * k));
+    }
+    std::string past(73, '0');
+    past[0] = '1';
+    EXPECT_EQ(MyUtil::unitDigits(past, urno::Notation::Man), "1.000e+72");
+    EXPECT_EQ(MyUtil::unitDigits("9999", urno::Notation::Man), "9999");
+}
+
 // r, nMin, nMax, result
 struct RandomCase {
     double r;

@@ -27,6 +27,7 @@
 #include "core/GamePro.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "core/PlayerSettings.h"
 #include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/Floor.h"
@@ -41,6 +42,7 @@
 #include "shop/DataScene.h"
 #include "shop/ItemPop.h"
 #include "shop/MainItemPop.h"
+#include "shop/SettingsPop.h"
 #include "shop/ShopScene.h"
 #include "tests/common/GameTestEnv.h"
 
@@ -314,13 +316,40 @@ protected:
     }
 };
 
-TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
+}  // namespace
+namespace urno {
+// Names the notation in the tests' names.
+void PrintTo(Notation n, std::ostream* os) { *os << PlayerSettings::notationName(n); }
+}  // namespace urno
+namespace {
+
+// Under each notation the player may choose (the settings popup). 万進
+// writes its longest texts just below 10^72, with the two longest units.
+class NotationTextTest : public ScreenTextTest, public ::testing::WithParamInterface<urno::Notation> {
+protected:
+    void TearDown() override {
+        urno::PlayerSettings{}.apply();
+        ScreenTextTest::TearDown();
+    }
+    std::vector<double> longest() const {
+        std::vector<double> v{kLongestFixed, kLargest};
+        if (GetParam() == urno::Notation::Man) v.push_back(9.999999999999999e71);
+        return v;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(EachNotation, NotationTextTest,
+                         ::testing::Values(urno::Notation::Commas, urno::Notation::Man, urno::Notation::Exponent),
+                         [](const auto& info) { return std::string(urno::PlayerSettings::notationName(info.param)); });
+
+TEST_P(NotationTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
     launchAtTheEnd();
+    // The game read the settings at its start; the notation under test now.
+    urno::MyUtil::setNotation(GetParam());
     // The game screen: info bar, rows, floor popup, result popup, the
     // payout on the pot field.
     main->toGame();
     auto& g = waitFor<urno::GameScene>(main->gameScene);
-    for (double v : {kLongestFixed, kLargest}) {
+    for (double v : longest()) {
         setAmounts(v);
         g.reloadMps();
         g.reloadMoney();
@@ -343,6 +372,10 @@ TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
         expectInside(g.result_pop, "result_pop");
         rp->_open({9999, 9999, 9999, 9999}, {1, 3, 5, 10}, kLargest, kLargest, 1);
         expectInside(g.result_pop, "result_pop");
+        for (double v : longest()) {
+            rp->_open({99999, 99999, 99999, 99999}, {1, 3, 5, 10}, v, v, 1);
+            expectInside(g.result_pop, "result_pop");
+        }
         rp->_close();
     }
 
@@ -374,7 +407,7 @@ TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
         for (size_t f = 0; f < 14; ++f) main->floorOpenFlgArray[f] = static_cast<int32_t>(f) <= lv ? 1 : 0;
         main->toData();
         auto& d = waitFor<urno::DataScene>(main->dataScene);
-        for (double v : {kLongestFixed, kLargest}) {
+        for (double v : longest()) {
             setAmounts(v);
             d.reloadMps();
             d.reloadMoney();
@@ -383,12 +416,23 @@ TEST_F(ScreenTextTest, EveryNumberFieldAtItsLongestValueLiesInsideItsBox) {
             expectInside(d.self(), "data(Lv" + std::to_string(lv) + ")");
         }
     }
+    // The settings popup with its labels as the code writes them, every
+    // switch on and off.
+    {
+        auto& d = waitFor<urno::DataScene>(main->dataScene);
+        d.openSettingsPop();
+        expectInside(d.settings_pop->self(), "settings_pop");
+        for (const char* b : {"flashes_btn", "fever_btn", "offline_btn", "music_down_btn"}) d.settings_pop->choose(b);
+        expectInside(d.settings_pop->self(), "settings_pop");
+        urno::MyUtil::setNotation(GetParam());
+        d.closeSettingsPop();
+    }
 
     // The "while you were away" banner after the longest absence and the
     // largest payments, as it shows on the game screen.
     main->toGame();
     waitFor<urno::GameScene>(main->gameScene);
-    for (double v : {kLongestFixed, kLargest}) {
+    for (double v : longest()) {
         urno::AwayBanner::notify(*main, 9.9e14, v);
         frames(1);
         auto banner = std::dynamic_pointer_cast<urno::AwayBanner>(main->getChildByName("awayBanner"));

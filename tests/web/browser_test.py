@@ -619,6 +619,13 @@ def play(game):
     if (game.inspect("@scene") or {}).get("class") != "DataScene":
         raise Failure("the data screen did not open")
     game.shot("data")
+    # The settings popup: 万進 chosen is written to the settings file in the
+    # page's folder (kept over the reload below, beside the save).
+    game.tap("@scene.settei_btn", 6)
+    game.tap("@scene.settings_pop.man_btn", 3)
+    if (game.inspect("@scene.settings_pop") or {}).get("fields", {}).get("numbers") != "man":
+        raise Failure("the settings popup did not take 万進: %s" % json.dumps(game.inspect("@scene.settings_pop")))
+    game.tap("@scene.settings_pop.close_btn", 3)
     game.tap("@scene.menu_bar.game_btn", 12)
     kept = game.main()
     # The save lasts a reload: the game saves on deactivation, which pagehide
@@ -635,6 +642,10 @@ def play(game):
     if back.get("tutoFlg") != 5 or back.get("souchiNumArray", [0])[0] < 1:
         raise Failure("the save was not kept over a reload: tutorial %s, devices %s"
                       % (back.get("tutoFlg"), back.get("souchiNumArray")))
+    settings = game.b.eval("FS.analyzePath('/data/urno/settings.txt').exists ?"
+                           " FS.readFile('/data/urno/settings.txt', {encoding: 'utf8'}) : ''")
+    if "numbers man\n" not in settings:
+        raise Failure("the settings file was not kept over a reload: %r" % settings)
     # Every launch opens with the story; once the tutorial is done it has a skip button.
     game.shot("reloaded")
     # A second launch may bring the full-screen offer (a web view) first.
