@@ -51,24 +51,38 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     if (chLv_text) chLv_text->setText(ShopPro::chLvText(chLv));
     if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
 
-    // データ引き継ぎ: the middle slot of the button row above the menu bar;
-    // it and its popup go over the bars and under the masks and covers.
-    transfer_btn = TransferPop::rowButton("データ引き継ぎ");
-    transfer_btn->x = 220;
-    transfer_btn->y = (menu_bar ? menu_bar->y : 760) - TransferPop::ROW_BUTTON_H - 12;
+    // データ引き継ぎ: the middle slot of the row; its popup over the row.
+    transfer_btn = rowButton(1, "transfer_btn", "データ引き継ぎ");
     transfer_pop = std::make_shared<TransferPop>(m);
-    for (const auto& o : {rt::DisplayObjectPtr(transfer_btn), rt::DisplayObjectPtr(transfer_pop)})
-        addChildAt(o, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
-    popupsOverRow();
+    addChildAt(transfer_pop, coversIndex());
 }
 
-// The row's buttons first, then every popup over them, all under the covers.
-void DataScene::popupsOverRow() {
-    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop)}) {
-        if (!pop) continue;
-        removeChild(pop.get());
-        addChildAt(pop, kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren());
-    }
+// Where the covers start (the earnings cover, the loading cover, the side
+// masks): the row and the popups go just under them.
+int DataScene::coversIndex() const {
+    return kakushi_right && kakushi_right->parent() == this ? getChildIndex(kakushi_right.get()) : numChildren();
+}
+
+// The row of small buttons between the notice board and the menu bar: three
+// equal slots across, clear of the menu bar's news marks; on a screen too
+// short for the row, over the board's foot.
+rt::MovieClipPtr DataScene::rowButton(int slot, const std::string& name, const std::string& label) {
+    auto b = std::make_shared<rt::MovieClip>();
+    layout::bind(*b, "DataRowBtn");
+    b->name = name;
+    fitText(std::dynamic_pointer_cast<rt::TextField>(b->getChildByName("label")), label);
+    const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
+    const double boardBottom = board.y + board.height;
+    const double barTop = menu_bar ? menu_bar->y : 760;
+    constexpr double kW = 176, kH = 56, kGap = 8, kMarks = 24;
+    b->x = std::round(slot * 640.0 / 3 + (640.0 / 3 - kW) / 2);
+    b->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
+    // Buttons under every popup.
+    int below = coversIndex();
+    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop)})
+        if (pop && pop->parent() == this) below = std::min(below, getChildIndex(pop.get()));
+    addChildAt(b, below);
+    return b;
 }
 
 void DataScene::_start() {
@@ -132,24 +146,10 @@ void DataScene::_shop_btn() {
 // ---- settings (the left slot of the row between the notice board and the menu bar)
 
 void DataScene::makeSettings() {
-    settei_btn = std::make_shared<rt::MovieClip>();
-    layout::bind(*settei_btn, "DataSetteiBtn");
-    settei_btn->name = "settei_btn";
+    settei_btn = rowButton(0, "settei_btn", "せってい");
     settings_pop = std::make_shared<SettingsPop>();
     settings_pop->name = "settings_pop";
-    // Just below the notice board, clear of the menu bar's news marks; on
-    // a screen too short for the row, over the board's foot. Three equal
-    // slots across.
-    const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
-    const double boardBottom = board.y + board.height;
-    const double barTop = menu_bar ? menu_bar->y : 760;
-    constexpr double kW = 176, kH = 56, kGap = 8, kMarks = 30;
-    settei_btn->x = std::round((640.0 / 3 - kW) / 2);
-    settei_btn->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
-    // Below the covers (the earnings cover, the loading cover, the side masks).
-    const int below = kakushi_right ? getChildIndex(kakushi_right.get()) : numChildren();
-    addChildAt(settei_btn, below);
-    addChildAt(settings_pop, below + 1);
+    addChildAt(settings_pop, coversIndex());
     settings_pop->onClick = [this] { main().playSE("clickSound"); };
     settings_pop->onClose = [this] { closeSettingsPop(); };
     settings_pop->onChanged = [this] {

@@ -41,7 +41,7 @@ public:
     rt::DisplayObjectPtr data_logo, dummy_ad;
 
     // データ引き継ぎ: the row's middle button and its popup.
-    std::shared_ptr<rt::Sprite> transfer_btn;
+    rt::MovieClipPtr transfer_btn;
     std::shared_ptr<TransferPop> transfer_pop;
     // The settings: the left button of the row below the notice board, and
     // the popup it opens.
@@ -49,7 +49,8 @@ public:
     std::shared_ptr<class SettingsPop> settings_pop;
     void openSettingsPop();
     void closeSettingsPop();
-    void popupsOverRow();
+    int coversIndex() const;
+    rt::MovieClipPtr rowButton(int slot, const std::string& name, const std::string& label);
 
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;

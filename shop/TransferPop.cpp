@@ -172,12 +172,6 @@ std::shared_ptr<rt::Sprite> TransferPop::makeButton(const std::string& label, do
     return b;
 }
 
-std::shared_ptr<rt::Sprite> TransferPop::rowButton(const std::string& label) {
-    auto b = makeButton(label, ROW_BUTTON_W, ROW_BUTTON_H, NAVY, 24);
-    b->name = "transfer_btn";
-    return b;
-}
-
 std::shared_ptr<rt::DisplayObjectContainer> TransferPop::button(const std::string& n, const std::string& label,
                                                                 double x, double y, double w, double h, int colour,
                                                                 std::function<void()> tapped, double textSize) {

@@ -44,11 +44,6 @@ public:
     explicit TransferPop(Main& parentMC);
     ~TransferPop() override;
 
-    // The data screen's button that opens the popup (its middle slot of the
-    // row above the menu bar).
-    static std::shared_ptr<rt::Sprite> rowButton(const std::string& label);
-    static constexpr double ROW_BUTTON_W = 200, ROW_BUTTON_H = 60;
-
     void _open();
     void _close();
     bool isOpen() const { return stat != CLOSED; }
