@@ -18,12 +18,18 @@ Prints one JSON object:
                         median and 95th percentile, against the release
                         native frame (--native-bench)
   renderer_pss_mb       PSS of the renderer processes that can hold the page
-                        (all but the browser's own interface) after 25 s
+                        (all but the browser's own interface) after 25 s; the
+                        page is the browser's first, with no blank page of
+                        the bench's beside it in a renderer of its own
   all_renderers_pss_mb  PSS of every renderer process of the browser then,
                         its interface's too (headless chromium keeps a renderer
                         for its address bar's popup: some 80 MB that no page
                         can change)
+  renderer_anon_mb      their anonymous memory alone: the page's own, which
+                        no other process shares (the PSS of the program's
+                        pages falls as more chromiums run on the machine)
   empty_renderer_pss_mb the page renderers' PSS for the empty canvas page
+                        (and empty_renderer_anon_mb)
   wasm_heap_mb          the game's WebAssembly memory then
   longest_frame_ms      the longest gap between frames in the first 8 s after
                         the first frame, at 1x and 6x CPU throttling
@@ -277,7 +283,7 @@ def memory(url, game=True):
         time.sleep(25)
         heap = t.eval("HEAP8.length") if game else 0
         return (round(b.renderer_pss_kb(True) / 1024, 1), round(b.renderer_pss_kb() / 1024, 1),
-                round(heap / 1048576, 1))
+                round(heap / 1048576, 1), round(b.renderer_pss_kb(True, "Pss_Anon:") / 1024, 1))
     finally:
         b.close()
 
@@ -319,8 +325,10 @@ def main():
                 result["frame_ms"]["ratio_to_native"] = round(result["frame_ms"]["median_ms"] /
                                                               max(nat["frame_median_ms"], 1e-6), 2)
         if want("memory"):
-            result["renderer_pss_mb"], result["all_renderers_pss_mb"], result["wasm_heap_mb"] = memory(url)
-            result["empty_renderer_pss_mb"] = memory("http://127.0.0.1:%d/" % empty_port, False)[0]
+            (result["renderer_pss_mb"], result["all_renderers_pss_mb"], result["wasm_heap_mb"],
+             result["renderer_anon_mb"]) = memory(url)
+            empty = memory("http://127.0.0.1:%d/" % empty_port, False)
+            result["empty_renderer_pss_mb"], result["empty_renderer_anon_mb"] = empty[0], empty[3]
         if want("stalls"):
             result["longest_frame_ms"] = {"1x": longest_frame(url, 1), "6x": longest_frame(url, 6)}
     except Failure as e:

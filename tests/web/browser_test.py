@@ -204,12 +204,15 @@ class Chromium:
         return [pid for pid, cmd in cmds.items()
                 if b"--type=renderer" in cmd and ours(pid) and (page(cmd) or not pages_only)]
 
-    def renderer_pss_kb(self, pages_only=False):
+    def renderer_pss_kb(self, pages_only=False, field="Pss:"):
+        """PSS of the renderers; with field "Pss_Anon:", only their own
+        memory (not their share of the program's pages, which every other
+        chromium on the machine divides)."""
         total = 0
         for pid in self.renderers(pages_only):
             try:
                 for line in open("/proc/%d/smaps_rollup" % pid):
-                    if line.startswith("Pss:"):
+                    if line.startswith(field):
                         total += int(line.split()[1])
             except OSError:
                 pass
