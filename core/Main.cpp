@@ -321,6 +321,9 @@ void Main::_onDeactivateHandler() {
     rt::Audio::instance().stopAll();
     if (gameScene) gameScene->_onDeactivate();
     data().set(SaveKey::lastAppData, GameState::wholeSeconds(app().wallMs()));
+    // The gold of the frames since the last autosave goes into this save too
+    // (a game closed while away does not start again with up to a second less).
+    if (gameStartFlg == 1 && culcFlg == 3) writeSaveData(data());
     // Anything that still sounds while suspended is silenced frame by frame.
     if (!silenceHandle_.active()) silenceHandle_ = app().addEnterFrame([] { rt::Audio::instance().stopAll(); });
     fps = rt::toInt32(app().frameRate()) > 0 ? rt::toInt32(app().frameRate()) : fps;

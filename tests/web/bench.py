@@ -18,12 +18,18 @@ Prints one JSON object:
                         median and 95th percentile, against the release
                         native frame (--native-bench)
   renderer_pss_mb       PSS of the renderer processes that can hold the page
-                        (all but the browser's own interface) after 25 s
+                        (all but the browser's own interface) after 25 s; the
+                        page is the browser's first, with no blank page of
+                        the bench's beside it in a renderer of its own
   all_renderers_pss_mb  PSS of every renderer process of the browser then,
                         its interface's too (headless chromium keeps a renderer
                         for its address bar's popup: some 80 MB that no page
                         can change)
+  renderer_anon_mb      their anonymous memory alone: the page's own, which
+                        no other process shares (the PSS of the program's
+                        pages falls as more chromiums run on the machine)
   empty_renderer_pss_mb the page renderers' PSS for the empty canvas page
+                        (and empty_renderer_anon_mb)
   wasm_heap_mb          the game's WebAssembly memory then
   longest_frame_ms      the longest gap between frames in the first 8 s after
                         the first frame, at 1x and 6x CPU throttling
@@ -39,9 +45,10 @@ import tempfile
 import threading
 import time
 
-import websocket
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.dont_write_bytecode = True  # no cache files in the tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_test  # noqa: E402
+from browser_test import ROOT, Failure  # noqa: E402
 FIRST_FRAME = "globalThis.urnoHost && urnoHost.firstFrame > 0"
 
 # Before the page's scripts: every requestAnimationFrame callback timed, and
@@ -71,126 +78,18 @@ requestAnimationFrame(frame);
 </script></body></html>"""
 
 
-class Failure(Exception):
-    pass
+class Tab(browser_test.Tab):
+    """A phone's page of a bench browser, its frames timed by the probe."""
 
-
-class Browser:
-    def __init__(self):
-        self.profile = tempfile.mkdtemp(prefix="urno-bench-")
-        flags = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--disable-default-apps", "--mute-audio", "--remote-debugging-port=0",
-                 "--user-data-dir=" + self.profile]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        self.proc = subprocess.Popen(["chromium"] + flags + ["about:blank"],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        port_file = os.path.join(self.profile, "DevToolsActivePort")
-        deadline = time.time() + 30
-        while not (os.path.exists(port_file) and len(open(port_file).read().split()) >= 2):
-            if time.time() > deadline or self.proc.poll() is not None:
-                raise Failure("chromium did not start")
-            time.sleep(0.1)
-        port, path = open(port_file).read().split()[:2]
-        self.ws = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path), timeout=120,
-                                              suppress_origin=True)
-        self.next_id = 0
-
-    def call(self, method, params=None, session=None):
-        self.next_id += 1
-        msg = {"id": self.next_id, "method": method, "params": params or {}}
-        if session:
-            msg["sessionId"] = session
-        self.ws.send(json.dumps(msg))
-        while True:
-            answer = json.loads(self.ws.recv())
-            if answer.get("id") == self.next_id:
-                if "error" in answer:
-                    raise Failure("%s: %s" % (method, answer["error"]))
-                return answer.get("result", {})
-
-    def tab(self):
-        return Tab(self)
-
-    def renderers(self, pages_only=False):
-        """The renderer processes of this browser (its descendants with
-        --type=renderer); with pages_only, not those of the browser's own
-        interface (its WebUI and extensions), which no page runs in."""
-        parent, cmds = {}, {}
-        for pid in os.listdir("/proc"):
-            if not pid.isdigit():
-                continue
-            try:
-                stat = open("/proc/%s/stat" % pid).read()
-                parent[int(pid)] = int(stat[stat.rindex(")") + 2:].split()[1])
-                cmds[int(pid)] = open("/proc/%s/cmdline" % pid, "rb").read()
-            except (OSError, ValueError):
-                continue
-
-        def ours(pid):
-            while pid > 1:
-                if pid == self.proc.pid:
-                    return True
-                pid = parent.get(pid, 0)
-            return False
-        def page(cmd):
-            return b"--top-chrome-webui" not in cmd and b"--extension-process" not in cmd
-        return [pid for pid, cmd in cmds.items()
-                if b"--type=renderer" in cmd and ours(pid) and (page(cmd) or not pages_only)]
-
-    def renderer_pss_kb(self, pages_only=False):
-        total = 0
-        for pid in self.renderers(pages_only):
-            try:
-                for line in open("/proc/%d/smaps_rollup" % pid):
-                    if line.startswith("Pss:"):
-                        total += int(line.split()[1])
-            except OSError:
-                pass
-        return total
-
-    def close(self):
-        try:
-            self.ws.close()
-        except Exception:
-            pass
-        self.proc.terminate()
-        try:
-            self.proc.wait(10)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-        subprocess.run(["rm", "-rf", self.profile])
-
-
-class Tab:
-    def __init__(self, browser):
-        self.b = browser
-        target = browser.call("Target.createTarget", {"url": "about:blank", "newWindow": True})["targetId"]
-        self.session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        for d in ("Page", "Runtime", "Performance"):
-            self.page(d + ".enable")
-        self.page("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE})
+    def __init__(self, browser, target=None):
+        super().__init__(browser, target, PROBE)
+        self.page("Performance.enable")
         self.page("Emulation.setDeviceMetricsOverride",
                   {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
         self.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
 
-    def page(self, method, params=None):
-        return self.b.call(method, params, self.session)
-
-    def eval(self, expr):
-        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
-        if "exceptionDetails" in r:
-            raise Failure("script failed: %s" % expr)
-        return r["result"].get("value")
-
-    def wait(self, expr, timeout=60):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if self.eval(expr):
-                return
-            time.sleep(0.05)
-        raise Failure("timed out waiting for " + expr)
+    def wait(self, expr, timeout=60, what=None):
+        return super().wait(expr, timeout, what)
 
     def metrics(self):
         return {m["name"]: m["value"] for m in self.page("Performance.getMetrics")["metrics"]}
@@ -198,6 +97,12 @@ class Tab:
     def tap(self, x, y):
         self.page("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
         self.page("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def Browser():
+    """A chromium whose one page (the one it opens with: no other page of
+    the bench's in the memory measured) is a bench Tab."""
+    return browser_test.Chromium(tab=Tab)
 
 
 def serve(folder):
@@ -270,7 +175,7 @@ def first_visit(port):
     proxy = Proxy(port)
     b = Browser()
     try:
-        t = b.tab()
+        t = b.tab
         t.page("Page.navigate", {"url": "http://127.0.0.1:%d/" % proxy.listen_port})
         t.wait(FIRST_FRAME)
         time.sleep(25)
@@ -285,7 +190,7 @@ def first_frame_slow(port):
     proxy = Proxy(port, 1.6e6, 150)
     b = Browser()
     try:
-        t = b.tab()
+        t = b.tab
         t0 = time.time()
         t.page("Page.navigate", {"url": "http://127.0.0.1:%d/" % proxy.listen_port})
         t.wait(FIRST_FRAME, 180)
@@ -300,7 +205,7 @@ def script_time(url, empty_url, seconds, taps):
     or tapped 4 times a second) and the empty canvas page side by side."""
     game_b, empty_b = Browser(), Browser()
     try:
-        game, empty = game_b.tab(), empty_b.tab()
+        game, empty = game_b.tab, empty_b.tab
         game.page("Page.navigate", {"url": url})
         empty.page("Page.navigate", {"url": empty_url})
         game.wait(FIRST_FRAME)
@@ -333,7 +238,7 @@ def frame_cost(url):
     game screen (the test page's bench fill), and the device size."""
     b = Browser()
     try:
-        t = b.tab()
+        t = b.tab
         t.page("Page.navigate", {"url": url})
         t.wait(FIRST_FRAME)
         t.eval("Module._urno_bench_fill(); 1")
@@ -354,7 +259,7 @@ def longest_frame(url, throttle):
     """The longest gap between the display's frames in the first 8 s after the game's first frame."""
     b = Browser()
     try:
-        t = b.tab()
+        t = b.tab
         if throttle > 1:
             t.page("Emulation.setCPUThrottlingRate", {"rate": throttle})
         t.page("Page.navigate", {"url": url})
@@ -371,14 +276,14 @@ def memory(url, game=True):
     (for the empty canvas page, its PSS alone)."""
     b = Browser()
     try:
-        t = b.tab()
+        t = b.tab
         t.page("Page.navigate", {"url": url})
         if game:
             t.wait(FIRST_FRAME)
         time.sleep(25)
         heap = t.eval("HEAP8.length") if game else 0
         return (round(b.renderer_pss_kb(True) / 1024, 1), round(b.renderer_pss_kb() / 1024, 1),
-                round(heap / 1048576, 1))
+                round(heap / 1048576, 1), round(b.renderer_pss_kb(True, "Pss_Anon:") / 1024, 1))
     finally:
         b.close()
 
@@ -420,8 +325,10 @@ def main():
                 result["frame_ms"]["ratio_to_native"] = round(result["frame_ms"]["median_ms"] /
                                                               max(nat["frame_median_ms"], 1e-6), 2)
         if want("memory"):
-            result["renderer_pss_mb"], result["all_renderers_pss_mb"], result["wasm_heap_mb"] = memory(url)
-            result["empty_renderer_pss_mb"] = memory("http://127.0.0.1:%d/" % empty_port, False)[0]
+            (result["renderer_pss_mb"], result["all_renderers_pss_mb"], result["wasm_heap_mb"],
+             result["renderer_anon_mb"]) = memory(url)
+            empty = memory("http://127.0.0.1:%d/" % empty_port, False)
+            result["empty_renderer_pss_mb"], result["empty_renderer_anon_mb"] = empty[0], empty[3]
         if want("stalls"):
             result["longest_frame_ms"] = {"1x": longest_frame(url, 1), "6x": longest_frame(url, 6)}
     except Failure as e:

@@ -69,10 +69,56 @@ LISTEN = """new Promise(r => {
 })"""
 
 
-class Chromium:
-    """One headless chromium with one page, spoken to over the DevTools protocol."""
+class Tab:
+    """One page of a chromium, spoken to over its own DevTools session. With
+    no target, a new page in a window of its own (same profile: same
+    storage, same locks); SCRIPT runs before each document's own scripts.
+    A limit (seconds) makes a page promise that never settles fail its step."""
 
-    def __init__(self):
+    def __init__(self, browser, target=None, script=None, limit=None):
+        self.b = browser
+        self.limit = limit
+        if target is None:
+            target = browser.call("Target.createTarget", {"url": "about:blank", "newWindow": True})["targetId"]
+        self.target = target
+        self.session = browser.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        for domain in ("Page", "Runtime"):
+            self.page(domain + ".enable")
+        if script:
+            self.page("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+
+    def page(self, method, params=None):
+        return self.b.call(method, params, self.session)
+
+    def eval(self, expr):
+        if self.limit:
+            expr = "Promise.race([Promise.resolve((0, eval)(%s)), new Promise((_, no) => setTimeout(() => no(" \
+                   "new Error('no answer in %d s')), %d))])" % (json.dumps(expr), self.limit, self.limit * 1000)
+        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
+        if "exceptionDetails" in r:
+            raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})
+                                                     .get("description", r["exceptionDetails"])))
+        return r["result"].get("value")
+
+    def wait(self, expr, timeout=20, what=None):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            v = self.eval(expr)
+            if v:
+                return v
+            time.sleep(0.05)
+        raise Failure("timed out waiting for " + (what or expr))
+
+    def close(self):
+        self.b.call("Target.closeTarget", {"targetId": self.target})
+
+
+class Chromium:
+    """One headless chromium, spoken to over the DevTools protocol; its first
+    page (the one it opens with, so it holds no other) is `tab` (made by TAB
+    when given), and every page call of the play test goes there."""
+
+    def __init__(self, script=CONTEXTS, tab=None):
         self.profile = tempfile.mkdtemp(prefix="urno-chromium-")
         # Chromium leaves a folder of its own in the temp folder at every run:
         # give it a temp folder of ours, removed with the profile.
@@ -92,16 +138,21 @@ class Chromium:
                 raise Failure("chromium did not start")
             time.sleep(0.1)
         port, path = open(port_file).read().split()[:2]
-        self.ws = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path), timeout=60,
+        self.ws = websocket.create_connection("ws://127.0.0.1:%s%s" % (port, path), timeout=120,
                                               suppress_origin=True)
         self.next_id = 0
         self.events = []
-        target = self.call("Target.createTarget", {"url": "about:blank"})["targetId"]
-        self.session = self.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
-        for domain in ("Page", "Runtime"):
-            self.page(domain + ".enable")
+        first = None
+        while first is None and time.time() < deadline:
+            first = next((t["targetId"] for t in self.call("Target.getTargets")["targetInfos"]
+                          if t["type"] == "page" and t["url"] == "about:blank"), None)
+            if first is None:
+                time.sleep(0.1)
+        if first is None:
+            raise Failure("chromium opened no page")
         # Every audio context the page makes, seen from outside the page.
-        self.page("Page.addScriptToEvaluateOnNewDocument", {"source": CONTEXTS})
+        self.tab = tab(self, first) if tab else Tab(self, first, script)
+        self.session = self.tab.session
 
     def call(self, method, params=None, session=None):
         self.next_id += 1
@@ -118,23 +169,54 @@ class Chromium:
             self.events.append(answer)
 
     def page(self, method, params=None):
-        return self.call(method, params, self.session)
+        return self.tab.page(method, params)
 
     def eval(self, expr):
-        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
-        if "exceptionDetails" in r:
-            raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})
-                                                     .get("description", r["exceptionDetails"])))
-        return r["result"].get("value")
+        return self.tab.eval(expr)
 
     def wait(self, expr, timeout=20, what=None):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            v = self.eval(expr)
-            if v:
-                return v
-            time.sleep(0.05)
-        raise Failure("timed out waiting for " + (what or expr))
+        return self.tab.wait(expr, timeout, what)
+
+    def renderers(self, pages_only=False):
+        """The renderer processes of this browser (its descendants with
+        --type=renderer); with pages_only, not those of the browser's own
+        interface (its WebUI and extensions), which no page runs in."""
+        parent, cmds = {}, {}
+        for pid in os.listdir("/proc"):
+            if not pid.isdigit():
+                continue
+            try:
+                stat = open("/proc/%s/stat" % pid).read()
+                parent[int(pid)] = int(stat[stat.rindex(")") + 2:].split()[1])
+                cmds[int(pid)] = open("/proc/%s/cmdline" % pid, "rb").read()
+            except (OSError, ValueError):
+                continue
+
+        def ours(pid):
+            while pid > 1:
+                if pid == self.proc.pid:
+                    return True
+                pid = parent.get(pid, 0)
+            return False
+
+        def page(cmd):
+            return b"--top-chrome-webui" not in cmd and b"--extension-process" not in cmd
+        return [pid for pid, cmd in cmds.items()
+                if b"--type=renderer" in cmd and ours(pid) and (page(cmd) or not pages_only)]
+
+    def renderer_pss_kb(self, pages_only=False, field="Pss:"):
+        """PSS of the renderers; with field "Pss_Anon:", only their own
+        memory (not their share of the program's pages, which every other
+        chromium on the machine divides)."""
+        total = 0
+        for pid in self.renderers(pages_only):
+            try:
+                for line in open("/proc/%d/smaps_rollup" % pid):
+                    if line.startswith(field):
+                        total += int(line.split()[1])
+            except OSError:
+                pass
+        return total
 
     # What the play test asks of every engine.
     name = "chromium"
@@ -281,7 +363,7 @@ class Firefox:
         v = r.get("result", {}).get("value")
         return json.loads(v) if isinstance(v, str) else None
 
-    wait = Chromium.wait
+    wait = Tab.wait
 
     def phone(self):
         self.call("browsingContext.setViewport", {"context": self.context,
@@ -385,7 +467,7 @@ class WebKit:
             raise Failure("script failed: %s: %s" % (expr, v[1:]))
         return json.loads(v) if isinstance(v, str) else None
 
-    wait = Chromium.wait
+    wait = Tab.wait
 
     def phone(self):
         # The window at a phone's size in CSS pixels (the driver sets no device scale).
@@ -514,8 +596,9 @@ def play(game):
                       % game.b.eval(contexts))
     game.tap("@scene.op_pop.op_mc", 36)
     if game.b.sound_output:
-        # Starting the output takes a moment more on a loaded machine (WebKit's GStreamer).
-        deadline = time.time() + 5
+        # Starting the output takes a moment more on a loaded machine (WebKit's
+        # GStreamer, with other browsers' sound starting beside it).
+        deadline = time.time() + 15
         while game.b.eval(contexts) != ["running"] and time.time() < deadline:
             time.sleep(0.1)
     states = game.b.eval(contexts)

@@ -27,23 +27,19 @@ import time
 
 sys.dont_write_bytecode = True  # no cache files in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser_test  # noqa: E402
 from browser_test import ROOT, Chromium, Failure  # noqa: E402
 
 FIRST_FRAME = "globalThis.urnoHost && urnoHost.firstFrame > 0"
 NO_LOCKS = "delete Navigator.prototype.locks;"
 
 
-class Tab:
-    """One more page of the same browser (same profile: same storage, same locks)."""
+class Tab(browser_test.Tab):
+    """One more page of the same browser, at a phone's shape; a page promise
+    that never settles fails its step, not the run."""
 
     def __init__(self, browser, width=390, height=844, scale=3, sideways=False, script=None):
-        self.b = browser
-        self.target = browser.call("Target.createTarget", {"url": "about:blank", "newWindow": True})["targetId"]
-        self.session = browser.call("Target.attachToTarget", {"targetId": self.target, "flatten": True})["sessionId"]
-        for domain in ("Page", "Runtime"):
-            self.page(domain + ".enable")
-        if script:
-            self.page("Page.addScriptToEvaluateOnNewDocument", {"source": script})
+        super().__init__(browser, script=script, limit=15)
         self.page("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
         self.shape(width, height, scale, sideways)
 
@@ -52,28 +48,6 @@ class Tab:
                   {"width": width, "height": height, "deviceScaleFactor": scale, "mobile": True,
                    "screenOrientation": {"type": "landscapePrimary" if sideways else "portraitPrimary",
                                          "angle": 90 if sideways else 0}})
-
-    def page(self, method, params=None):
-        return self.b.call(method, params, self.session)
-
-    def eval(self, expr):
-        # A promise of the page's that never settles fails the step, not the run.
-        expr = "Promise.race([Promise.resolve((0, eval)(%s)), new Promise((_, no) => setTimeout(() => no(" \
-               "new Error('no answer in 15 s')), 15000))])" % json.dumps(expr)
-        r = self.page("Runtime.evaluate", {"expression": expr, "returnByValue": True, "awaitPromise": True})
-        if "exceptionDetails" in r:
-            raise Failure("script failed: %s: %s" % (expr, r["exceptionDetails"].get("exception", {})
-                                                     .get("description", r["exceptionDetails"])))
-        return r["result"].get("value")
-
-    def wait(self, expr, timeout=20, what=None):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            v = self.eval(expr)
-            if v:
-                return v
-            time.sleep(0.05)
-        raise Failure("timed out waiting for " + (what or expr))
 
     def go(self, url):
         self.page("Page.navigate", {"url": url})
@@ -95,9 +69,6 @@ class Tab:
     def errors(self):
         return [e for e in self.b.events
                 if e.get("method") == "Runtime.exceptionThrown" and e.get("sessionId") == self.session]
-
-    def close(self):
-        self.b.call("Target.closeTarget", {"targetId": self.target})
 
 
 # The save as IndexedDB holds it: {path: timestamp}, or {} when there is none.
