@@ -6,3 +6,5 @@ set -eu
 need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   fonts-dotgothic16 libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev googletest libgtest-dev \
   libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev strace clang
+# The desktop's notices (D-Bus) and their test's fake notification service.
+need libdbus-1-dev dbus python3-dbus
