@@ -238,7 +238,10 @@ browser_test() {
   # The page around the game: two tabs, storage under the game, the phone's
   # shape (chromium's DevTools only: once, not again for the other engines).
   case " $* " in *" --engine "*) return 0 ;; esac
-  "$py" tests/web/phone_test.py "$out" "$@"
+  "$py" tests/web/phone_test.py "$out" "$@" || return 1
+  # Hold to tap, the screen reader's live region, a notice (chromium only).
+  case " $* " in *" --screens "*) return 0 ;; esac
+  "$py" tests/web/comfort_test.py "$test_out"
 }
 
 # The same play in Firefox (its own WebDriver BiDi, on a virtual display).
