@@ -1,8 +1,9 @@
 // What a screen reader hears of the game: the page's live region (polite)
 // reads the gold, the rate and the "while you were away" banner. The game
 // reports once a second (web/Reader.cpp); the region changes only when the
-// text is worth saying again, and never more often than every few seconds:
-// the banner at once, a new rate, or gold that has moved by a tenth.
+// text is worth saying again (the banner, a new rate, or gold that has
+// moved by a tenth), and never more often than every five seconds: what
+// comes sooner waits for the gap, the banner's words with it.
 'use strict';
 (function() {
   const MIN_GAP_MS = 5000;
@@ -18,7 +19,8 @@
     const r = region();
     if (!r) return;
     const parts = ['所持金 ' + n.goldText];
-    if (n.rate) parts.push(n.rate);
+    // "17 G/秒" as one says it: "毎秒 17 G".
+    if (n.rate) parts.push(n.rate.replace(/^(.*) G\/秒$/, '毎秒 $1 G'));
     if (n.away && n.away !== said.away) parts.push(n.away);
     r.textContent = parts.join('、');
     said = {gold: n.gold, rate: n.rate, away: n.away};
