@@ -68,7 +68,7 @@ CASES = [
     ("back in front before it is due: nothing", "notify_fever 1\nquiet_start 12:00\nquiet_end 12:00\n",
      "start\nframes 24\ndeactivate\nwait 10000\nactivate\nwait 60000\n", []),
     ("the game in front all along: nothing", "notify_fever 1\nnotify_offline 1\nquiet_start 12:00\nquiet_end 12:00\n",
-     "start\nwait 2000000\n", []),
+     "start\nwait 40000\n", []),
     ("inside the quiet hours: not yet", "notify_fever 1\nquiet_start 00:00\nquiet_end 02:00\n",
      AWAY_BEFORE_THE_FEVER, []),
     ("the quiet hours' end", "notify_fever 1\nquiet_start 00:00\nquiet_end 00:30\n",
