@@ -7,41 +7,41 @@
 'use strict';
 (function() {
   const MIN_GAP_MS = 5000;
-  let said = {gold: NaN, rate: '', away: ''}, saidAt = -Infinity, pending = null;
-  function region() { return document.getElementById('reader'); }
+  // What was last said, and the last banner heard (said once, however long it stands).
+  let said = {gold: NaN, rate: ''}, heardAway = '', saidAt = -Infinity, pending = null;
   function worth(n) {
-    if (n.away && n.away !== said.away) return true;
+    if (n.away && n.away !== heardAway) return true;
     if (n.rate !== said.rate) return true;
     if (!isFinite(said.gold)) return true;
     return Math.abs(n.gold - said.gold) >= Math.max(1, Math.abs(said.gold) * 0.1);
   }
   function say(n) {
-    const r = region();
+    const r = document.getElementById('reader');
     if (!r) return;
     const parts = ['所持金 ' + n.goldText];
     // "17 G/秒" as one says it: "毎秒 17 G".
     if (n.rate) parts.push(n.rate.replace(/^(.*) G\/秒$/, '毎秒 $1 G'));
-    if (n.away && n.away !== said.away) parts.push(n.away);
+    if (n.away && n.away !== heardAway) parts.push(n.away);
     r.textContent = parts.join('、');
-    said = {gold: n.gold, rate: n.rate, away: n.away};
+    said = {gold: n.gold, rate: n.rate};
+    if (n.away) heardAway = n.away;
     saidAt = performance.now();
+  }
+  function flush() {
+    if (!pending || performance.now() - saidAt < MIN_GAP_MS) return;
+    const n = pending;
+    pending = null;
+    if (worth(n)) say(n);
   }
   globalThis.urnoReader = {
     update(gold, goldText, rateText, awayText) {
       if (!goldText) return; // not on the game screen
       const n = {gold: gold, goldText: goldText, rate: rateText, away: awayText};
-      if (!n.away) said.away = '';
-      if (!worth(n)) return;
-      if (performance.now() - saidAt >= MIN_GAP_MS) say(n);
-      else pending = n;
+      // Waiting for the gap: the newest numbers, and a banner not yet heard even if it has gone.
+      if (pending) pending = {gold: n.gold, goldText: n.goldText, rate: n.rate, away: n.away || pending.away};
+      else if (worth(n)) pending = n;
+      flush();
     },
   };
-  // What waited for the gap, said once the gap is over.
-  setInterval(() => {
-    if (pending && performance.now() - saidAt >= MIN_GAP_MS) {
-      const n = pending;
-      pending = null;
-      if (worth(n)) say(n);
-    }
-  }, 1000);
+  setInterval(flush, 1000);
 })();
