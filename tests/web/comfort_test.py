@@ -105,7 +105,7 @@ def main():
             failed.append("the live region did not read the away banner: %s" % said)
         nodes = ax_nodes(browser)
         live = [n for n in nodes if ax_value(n, "role") == "status"]
-        canvas = [n for n in nodes if ax_value(n, "role") == "image" and "ゲーム画面" in (ax_value(n, "name") or "")]
+        canvas = [n for n in nodes if ax_value(n, "role") in ("image", "img") and "ゲーム画面" in (ax_value(n, "name") or "")]
         texts = [ax_value(n, "name") or "" for n in nodes]
         if not live or not any(t.startswith("所持金 ") for t in texts):
             failed.append("no live region with the gold in the accessibility tree")
