@@ -40,8 +40,11 @@ def main():
             return json.loads(out)["money"]
 
         def window_of(p):
-            deadline = time.time() + 30
+            # A sanitizer build on a busy machine takes its time to open.
+            deadline = time.time() + 120
             while time.time() < deadline:
+                if p.poll() is not None:
+                    raise SystemExit("the game ended before its window opened (status %d)" % p.returncode)
                 ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid)], env=env,
                                      capture_output=True, text=True).stdout.split()
                 if ids:
