@@ -1,6 +1,9 @@
 #include "app/DesktopKeys.h"
 
+#include <cmath>
 #include <memory>
+
+#include "game/CharaField.h"
 
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Event.h"
@@ -71,6 +74,21 @@ bool tapThePot(rt::Stage& stage, rt::DisplayObject* current) {
     if (!pot || !pot->visible || !pot->onStage() || !reachable(stage, *pot, sx, sy)) return false;
     tapAt(stage, sx, sy);
     return true;
+}
+
+void HeldSpace::press(double nowMs) {
+    held_ = true;
+    since_ = nowMs;
+    done_ = 0;
+}
+
+int HeldSpace::due(double nowMs) {
+    if (!held_) return 0;
+    const double per = 1000.0 / CharaField::HOLD_STRIKES_PER_SEC;
+    const long long total = 1 + static_cast<long long>(std::floor(std::max(0.0, nowMs - since_) / per));
+    const int n = static_cast<int>(total - done_);
+    done_ = total;
+    return n;
 }
 
 } // namespace urno

@@ -24,5 +24,21 @@ bool tapThePot(rt::Stage& stage, rt::DisplayObject* scene);
 // ("key_A", "key_del", "ok_btn") that listens for presses. False when none
 // is in reach.
 bool pressOnScreenKey(rt::Stage& stage, const std::string& name);
+// Space held down: a tap at its press, then taps at the pace of a finger
+// held on the pot (five a second), until it is let go. Times are the
+// launch timer's ms.
+class HeldSpace {
+public:
+    void press(double nowMs);
+    void lift() { held_ = false; }
+    bool held() const { return held_; }
+    // The taps due since the last call (the press's own first).
+    int due(double nowMs);
+
+private:
+    bool held_ = false;
+    double since_ = 0;
+    long long done_ = 0; // taps since the press, the press's own included
+};
 
 } // namespace urno

@@ -25,6 +25,7 @@ const char* usageText() {
            "  --view SYMBOL [--frame N] [--hide A,B] --out FILE.png\n"
            "                         draw one library symbol (without the children named A, B)\n"
            "  --contact-sheet FILE.png                   draw the whole library\n"
+           "  --notice fever|offline  show that notice now (what the desktop's timer runs)\n"
            "  --help, --version\n";
 }
 
@@ -90,6 +91,10 @@ Options parseOptions(int argc, char** argv) {
             o.out = need(i);
         } else if (a == "--contact-sheet") {
             o.contactSheet = need(i);
+        } else if (a == "--notice") {
+            o.notice = need(i);
+            if (*o.notice != "fever" && *o.notice != "offline")
+                throw std::invalid_argument("--notice needs fever or offline");
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--version") {

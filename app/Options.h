@@ -21,6 +21,7 @@ struct Options {
     std::optional<std::string> out;
     std::vector<std::string> hide; // --hide a,b: children not to draw in the viewer
     std::optional<std::string> contactSheet;
+    std::optional<std::string> notice; // --notice fever|offline: show that notice now and end
     bool screenGiven = false;
 };
 

@@ -137,7 +137,7 @@ void WindowHost::handleEvents() {
         case rt::HostEvent::Kind::Key:
             // A key is a tap somewhere else: not while the mouse holds a press.
             if (pointerHeld_ || app().frameRate() <= 0) break;
-            if (e.key == rt::HostEvent::Key::Space) tapThePot(stage, currentScene().get());
+            if (e.key == rt::HostEvent::Key::Space) space_.press(app().clock().launchMs());
             if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window.fullscreen())
                 window.toggleFullscreen();
             if (e.key == rt::HostEvent::Key::Backspace) pressOnScreenKey(stage, "key_del");
@@ -147,8 +147,14 @@ void WindowHost::handleEvents() {
             if (pointerHeld_ || app().frameRate() <= 0) break;
             pressOnScreenKey(stage, std::string("key_") + static_cast<char>(std::toupper(static_cast<unsigned char>(e.ch))));
             break;
+        case rt::HostEvent::Kind::KeyUp:
+            if (e.key == rt::HostEvent::Key::Space) space_.lift();
+            break;
         case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
-        case rt::HostEvent::Kind::Deactivate: app().notify(rt::Event::DEACTIVATE); break;
+        case rt::HostEvent::Kind::Deactivate:
+            space_.lift();
+            app().notify(rt::Event::DEACTIVATE);
+            break;
         case rt::HostEvent::Kind::Activate: app().notify(rt::Event::ACTIVATE); break;
         case rt::HostEvent::Kind::Close:
             app().notify(rt::Event::EXITING);
@@ -157,6 +163,16 @@ void WindowHost::handleEvents() {
         }
         if (quit_) return;
     }
+}
+
+// Space's taps come between frames, each as a finger's would; a mouse
+// press or the game paused holds them back.
+void WindowHost::tapWhileSpaceHeld() {
+    if (!space_.held()) return;
+    const int n = space_.due(app().clock().launchMs());
+    if (pointerHeld_ || app().frameRate() <= 0) return;
+    rt::Stage& stage = app().stage();
+    for (int i = 0; i < n; ++i) tapThePot(stage, currentScene().get());
 }
 
 void WindowHost::counted(const rt::RenderList& list) {
@@ -178,6 +194,7 @@ int WindowHost::run() {
     while (!quit_) {
         handleEvents();
         if (quit_) break;
+        tapWhileSpaceHeld();
         app().pump(app().clock().launchMs());
         // Asleep until the next frame or timer, and never so long that the
         // window's events wait.

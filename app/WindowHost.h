@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "app/DesktopKeys.h"
 #include "app/Options.h"
 
 namespace rt {
@@ -39,6 +40,8 @@ private:
     double nextPresent_ = 0;
     bool firstFrame_ = true;
     bool pointerHeld_ = false; // the mouse button (or finger) is down
+    HeldSpace space_;
+    void tapWhileSpaceHeld();
     // What the frames cost the window, for scripts/bench.sh window.
     void countDrawnOneByOne(const rt::RenderList& list);
     bool bench_ = std::getenv("URNO_BENCH") != nullptr;

@@ -22,6 +22,8 @@
 #include "app/runner/Inspect.h"
 #include "app/runner/ScenarioRunner.h"
 #include "core/Main.h"
+#include "notify/Notifier.h"
+#include "runtime/backend/dbus/DbusNotices.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
@@ -162,6 +164,18 @@ void startAgain(char** argv) {
     std::cerr << "urno: cannot start again (" << std::strerror(errno) << "); start urno again to play on\n";
 }
 
+// The notices the player turned on in the settings file beside the save.
+urno::NotifyPrefs notifyPrefs() {
+    return urno::NotifyPrefs::parse(urno::readFile((rt::PrivateFiles::folder() / "settings.txt").string()));
+}
+
+// The game's own path, for the desktop's timer to run it again.
+std::string ownProgram() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
 int runScript(const urno::Options& o) {
     std::string text;
     if (*o.script != "-") {
@@ -175,9 +189,13 @@ int runScript(const urno::Options& o) {
         text = s.str();
     }
     urno::RunnerHooks hooks;
+    // A script keeps virtual time: its notices are timed by the game alone.
+    static rt::DbusNotices notices;
+    static std::unique_ptr<urno::Notifier> notifier;
     hooks.start = [] {
         if (!saveFolderIsFree(false)) quit(1);
         auto root = urno::launchRoot();
+        notifier = std::make_unique<urno::Notifier>(notices, notifyPrefs());
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
                 m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
@@ -244,6 +262,13 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::cout << "urno 2.1.0\n";
         return 0;
+    }
+    if (o.notice) {
+        // The desktop's timer, come due after the game has gone.
+        using Kind = urno::NotifySchedule::Kind;
+        Kind k = *o.notice == "fever" ? Kind::FeverReady : Kind::OfflineFull;
+        rt::DbusNotices notices;
+        return notices.show(*o.notice, urno::Notifier::titleOf(k), urno::Notifier::bodyOf(k)) ? 0 : 1;
     }
     // Made before anything starts a thread: the folder's watcher is a fork.
     if (o.script && o.dataDir.empty()) {
@@ -317,6 +342,8 @@ int main(int argc, char** argv) {
     try {
         urno::WindowHost host(o);
         urno::launchRoot();
+        rt::DbusNotices notices(ownProgram());
+        urno::Notifier notifier(notices, notifyPrefs());
         int status = host.run();
         if (status == rt::Application::kRestartCode) startAgain(argv);
         quit(status);

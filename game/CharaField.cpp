@@ -336,6 +336,7 @@ void CharaField::play_loop() {
     for (auto& c : coinArray) c->play_loop();
     // The hero and the pot rest while the fever stage is up.
     if (feverDispStat < 2) advanceHeroAndPot();
+    if (feverDispStat < 2) advanceHold();
     murabito->play_loop();
     advanceWazaItem();
     advanceWazaGauge();
@@ -412,8 +413,28 @@ void CharaField::_tap_mc_down(rt::Event&) {
     if (parentMC) parentMC->playSE(wazaFlg == 0 ? wazaSoundArray[0] : wazaSoundArray[static_cast<size_t>(wazaTypeNo)]);
     if (parentMC) parentMC->mainTap();
     tapFlg = 1;
+    holdCnt_ = 0;
     tap_mc->scaleX = tap_mc->scaleY = 0.96;
     attackUrno();
+}
+
+// A held strike: what a fresh press does, the pose of the press kept.
+void CharaField::strike() {
+    if (parentMC) parentMC->playSE(wazaFlg == 0 ? wazaSoundArray[0] : wazaSoundArray[static_cast<size_t>(wazaTypeNo)]);
+    if (parentMC) parentMC->mainTap();
+    attackUrno();
+}
+
+constexpr int32_t kFramesPerSec = 24;
+
+// While the press stays on the pot: a strike every fifth of a second (a
+// frame counts 5/24 of the way), waiting while the pot is down.
+void CharaField::advanceHold() {
+    if (tapFlg != 1 || mainUrnoStat != 1 || !tap_mc->visible) return;
+    holdCnt_ += HOLD_STRIKES_PER_SEC;
+    if (holdCnt_ < kFramesPerSec) return;
+    holdCnt_ -= kFramesPerSec;
+    strike();
 }
 
 void CharaField::_tap_mc_up(rt::Event&) {

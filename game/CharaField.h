@@ -185,6 +185,9 @@ public:
     void _tap_mc_down(rt::Event& e);
     void _tap_mc_up(rt::Event& e);
     void _tap_mc_out(rt::Event& e);
+    // Holding the pot strikes on by itself, steadily and slower than a
+    // finger taps, so holding never beats playing.
+    static constexpr int32_t HOLD_STRIKES_PER_SEC = 5;
     void _wazaItem(rt::Event& e);
     void _jisha_ad(rt::Event& e);
     void _fever_btn(rt::Event& e);
@@ -212,6 +215,9 @@ private:
     void pickJishaAd();
     // Normal play, per frame.
     void advanceHeroAndPot();
+    void strike();
+    void advanceHold();
+    int32_t holdCnt_ = 0; // fifths of a frame towards the next held strike
     void advanceWazaItem();
     void advanceWazaGauge();
     // The fever time.

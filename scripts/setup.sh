@@ -9,3 +9,5 @@ need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev li
 # The transfer service: PostgreSQL's client library and server (its test
 # starts a private cluster), libsodium's password hash, python3 for its tests.
 need libpq-dev postgresql libsodium-dev python3
+# The desktop's notices (D-Bus) and their test's fake notification service.
+need libdbus-1-dev dbus python3-dbus

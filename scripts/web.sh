@@ -242,7 +242,10 @@ browser_test() {
   case " $* " in *" --engine "*) return 0 ;; esac
   "$py" tests/web/phone_test.py "$out" "$@" || return 1
   # データ引き継ぎ: a code issued by the desktop's urno-save, claimed in the page.
-  ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/transfer_test.py "$test_out" "$native" "$@"
+  ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/transfer_test.py "$test_out" "$native" "$@" || return 1
+  # Hold to tap, the screen reader's live region, a notice (chromium only).
+  case " $* " in *" --screens "*) return 0 ;; esac
+  "$py" tests/web/comfort_test.py "$test_out"
 }
 
 # The same play in Firefox (its own WebDriver BiDi, on a virtual display).

@@ -18,6 +18,8 @@
 #include "app/GameRegistry.h"
 #include "core/BuildSettings.h"
 #include "core/Main.h"
+#include "notify/Notifier.h"
+#include "runtime/backend/web/WebNotices.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
@@ -27,6 +29,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
+#include "web/Reader.h"
 #include "web/Scores.h"
 
 namespace {
@@ -141,6 +144,12 @@ int main() {
     });
     urno_web::installScores();
     urno::launchRoot();
+    // The notices the player turned on, in the settings file beside the save.
+    static rt::WebNotices notices;
+    const auto prefs = urno::NotifyPrefs::parse(urno::readFile(std::string(kData) + "/settings.txt"));
+    if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
+    static urno::Notifier notifier(notices, prefs);
+    urno_web::installReader();
     rt::WebHost::run();
     return 0;
 }

@@ -12,12 +12,13 @@ struct HostEvent {
         PointerMove,
         PointerUp,
         PointerOut,    // the pointer left the window
-        Deactivate,    // focus lost or minimised
-        Activate,      // focus back or restored
+        Deactivate,    // minimised or hidden (a window merely out of focus plays on)
+        Activate,      // restored or shown again
         Close,         // the window was closed (or Ctrl+Q): the exiting notification
         Wheel,         // the wheel or a touchpad's two-finger scroll, at the pointer (x, y)
         Key,           // a key the game knows, pressed
         Text,          // a printable character typed (`ch`), for on-screen keyboards
+        KeyUp,         // that key let go (or the window lost the keyboard while it was down)
     };
     // The keys a desktop player expects.
     enum class Key { None, Escape, Space, Backspace, Enter };

@@ -9,7 +9,7 @@
 importScripts('urno-wasm-pick.js');
 const BUILD = 'urno-@BUILD_ID@';
 const FILES = ['./', 'index.html', 'progress.js', 'urno-wasm-pick.js', 'texts.js', 'tabs.js', 'shape.js',
-  'webviews.js', 'audio.js', 'audio-worklet.js', 'scores.js', 'synth-worker.js', 'urno-synth.js', 'urno-synth.wasm',
+  'webviews.js', 'audio.js', 'notices.js', 'reader.js', 'audio-worklet.js', 'scores.js', 'synth-worker.js', 'urno-synth.js', 'urno-synth.wasm',
   'urno.js', urnoWasmFile(), 'urno.data', 'manifest.webmanifest', 'DotGothic16-urno.woff2', 'DotGothic16-LICENSE.txt',
   'icons/urno-180.png', 'icons/urno-192.png', 'icons/urno-512.png', 'icons/urno-maskable-512.png'];
 
@@ -34,4 +34,11 @@ self.addEventListener('fetch', (e) => {
       if (r.ok && url.pathname.startsWith(new URL('app_p/', self.registration.scope).pathname)) c.put(e.request, r.clone());
       return r;
     }))));
+});
+
+// A notice touched: back to the game's page (web/shell/notices.js shows them).
+self.addEventListener('notificationclick', (e) => {
+  e.notification.close();
+  e.waitUntil(self.clients.matchAll({type: 'window'}).then((cs) =>
+    cs.length ? cs[0].focus() : self.clients.openWindow(self.registration.scope)));
 });

@@ -183,11 +183,22 @@ void SdlWindow::pushClose(std::vector<HostEvent>& out) {
     out.push_back(HostEvent{HostEvent::Kind::Close, 0, 0});
 }
 
+// A window on screen keeps playing even while another window has the
+// keyboard (the player watches it earn); only a minimised or hidden one is
+// in the background, as a hidden tab is in the browser.
 void SdlWindow::updateActive(std::vector<HostEvent>& out) {
-    bool active = focused_ && !minimized_;
+    bool active = !minimized_ && !hidden_;
     if (active == active_) return;
     active_ = active;
     out.push_back(HostEvent{active ? HostEvent::Kind::Activate : HostEvent::Kind::Deactivate, 0, 0});
+}
+
+void SdlWindow::releaseSpace(std::vector<HostEvent>& out) {
+    if (!spaceDown_) return;
+    spaceDown_ = false;
+    HostEvent up{HostEvent::Kind::KeyUp, 0, 0};
+    up.key = HostEvent::Key::Space;
+    out.push_back(up);
 }
 
 void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
@@ -201,9 +212,11 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: pushClose(out); break;
         case SDL_WINDOWEVENT_MOVED: notePlace(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; updateActive(out); break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; updateActive(out); break;
+        // Its release would go to another window.
+        case SDL_WINDOWEVENT_FOCUS_LOST: releaseSpace(out); break;
         case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; updateActive(out); break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; updateActive(out); break;
+        case SDL_WINDOWEVENT_SHOWN: hidden_ = false; updateActive(out); break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:
             minimized_ = false;
@@ -283,8 +296,10 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         } else if (k == SDLK_q && (mod & KMOD_CTRL)) {
             pushClose(out);
         } else if ((k == SDLK_ESCAPE || k == SDLK_SPACE) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-            // Holding Space down does not tap on by itself: a tap is a press.
+            // The system's key repeat is not ours: a held Space strikes at
+            // the game's own pace, from the press to the release.
             if (k == SDLK_SPACE && e.key.repeat) break;
+            if (k == SDLK_SPACE) spaceDown_ = true;
             HostEvent key{HostEvent::Kind::Key, 0, 0};
             key.key = k == SDLK_ESCAPE ? HostEvent::Key::Escape : HostEvent::Key::Space;
             out.push_back(key);
@@ -305,6 +320,9 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
             }
         break;
     }
+    case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_SPACE) releaseSpace(out);
+        break;
     default: break;
     }
 }

@@ -20,10 +20,11 @@ namespace rt {
 // fits the monitor, can be resized, and F11 (or Alt+Enter) toggles full
 // screen. poll() turns SDL's events into HostEvents: mouse and the first
 // finger as pointer events in device pixels, the wheel (and a touchpad's
-// two-finger scroll) as Wheel, focus loss or minimising as Deactivate and
-// their return as Activate, closing or Ctrl+Q as Close, Esc and Space as
-// Key, the pointer leaving the window as PointerOut. When the window is
-// uncovered or resized, poll() shows the last frame again by itself. Given
+// two-finger scroll) as Wheel, minimising or hiding as Deactivate and
+// their return as Activate (a window that only lost the focus plays on),
+// closing or Ctrl+Q as Close, Esc and Space as Key (and Space let go, or
+// the focus lost while it is down, as KeyUp), the pointer leaving the
+// window as PointerOut. When the window is uncovered or resized, poll() shows the last frame again by itself. Given
 // a settings file, it opens at the size and place it was closed at (brought
 // back on screen when the displays have changed). The frame loop belongs to
 // the caller.
@@ -91,6 +92,7 @@ public:
 
 private:
     void updateActive(std::vector<HostEvent>& out);
+    void releaseSpace(std::vector<HostEvent>& out);
     void pushClose(std::vector<HostEvent>& out);
     // The window's place while it is neither full screen, maximised nor
     // minimised: what the next run opens at.
@@ -100,10 +102,11 @@ private:
     Options options_;
     SDL_Window* window_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
-    bool focused_ = true, minimized_ = false, active_ = true;
+    bool minimized_ = false, hidden_ = false, active_ = true;
     bool closed_ = false;
     long long finger_ = -1; // the finger that drives the pointer, -1: none down
     bool mouseDown_ = false;
+    bool spaceDown_ = false; // reported pressed, its release still owed
     bool repaint_ = false; // uncovered or resized since the last poll
     WindowSettings::Place place_;
     bool placeKnown_ = false, placeSaved_ = false;

@@ -171,13 +171,17 @@ struct LifeCase {
 
 // name | window events in order | host events
 const LifeCase kLife[] = {
-    {"focus lost and back", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {Kind::Deactivate, Kind::Activate}},
+    {"focus lost and back: on screen, plays on", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {}},
     {"minimised and restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {Kind::Deactivate, Kind::Activate}},
+    {"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, {Kind::Deactivate, Kind::Activate}},
     {"minimising loses focus too: one deactivate",
      {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
      {Kind::Deactivate, Kind::Activate}},
     {"focus back while still minimised: still away",
      {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_FOCUS_GAINED},
+     {Kind::Deactivate}},
+    {"shown while still minimised: still away",
+     {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN},
      {Kind::Deactivate}},
     {"focus gained while active: nothing", {SDL_WINDOWEVENT_FOCUS_GAINED}, {}},
     {"pointer leaves", {SDL_WINDOWEVENT_LEAVE}, {Kind::PointerOut}},
@@ -437,7 +441,7 @@ struct KeyCase {
 const KeyCase kKeys[] = {
     {"Esc", SDL_KEYDOWN, SDLK_ESCAPE, KMOD_NONE, 0, {Kind::Key}, HostEvent::Key::Escape},
     {"Space", SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 0, {Kind::Key}, HostEvent::Key::Space},
-    {"Space held: no more taps", SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1, {}, HostEvent::Key::None},
+    {"Space repeat: not a press of its own", SDL_KEYDOWN, SDLK_SPACE, KMOD_NONE, 1, {}, HostEvent::Key::None},
     {"Ctrl+Q quits", SDL_KEYDOWN, SDLK_q, KMOD_LCTRL, 0, {Kind::Close}, HostEvent::Key::None},
     {"Q alone: nothing", SDL_KEYDOWN, SDLK_q, KMOD_NONE, 0, {}, HostEvent::Key::None},
     {"Ctrl+Space: not a tap", SDL_KEYDOWN, SDLK_SPACE, KMOD_LCTRL, 0, {}, HostEvent::Key::None},
@@ -465,6 +469,37 @@ TEST_P(KeyTest, Reports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, KeyTest, ::testing::ValuesIn(kKeys), urno_test::CaseName{});
+
+// A held Space: one press, the repeats dropped, then its release; a release
+// owed when the window loses the keyboard, which would never send it.
+TEST_F(WindowTest, SpaceHeldThenLetGo) {
+    auto w = open();
+    auto key = [](Uint32 type, Uint8 repeat) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_SPACE;
+        e.key.repeat = repeat;
+        return e;
+    };
+    auto kinds = [](const std::vector<HostEvent>& out) {
+        std::vector<Kind> got;
+        for (const auto& h : out) got.push_back(h.kind);
+        return got;
+    };
+    std::vector<HostEvent> out;
+    w->handle(key(SDL_KEYDOWN, 0), out);
+    w->handle(key(SDL_KEYDOWN, 1), out);
+    w->handle(key(SDL_KEYDOWN, 1), out);
+    w->handle(key(SDL_KEYUP, 0), out);
+    w->handle(key(SDL_KEYUP, 0), out);
+    EXPECT_EQ(kinds(out), (std::vector<Kind>{Kind::Key, Kind::KeyUp}));
+    EXPECT_EQ(out.back().key, HostEvent::Key::Space);
+    out.clear();
+    w->handle(key(SDL_KEYDOWN, 0), out);
+    w->handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), out);
+    w->handle(key(SDL_KEYUP, 0), out);
+    EXPECT_EQ(kinds(out), (std::vector<Kind>{Kind::Key, Kind::KeyUp})) << "focus lost: let go, and still playing";
+}
 
 TEST_F(WindowTest, WheelInNotchesAtThePointer) {
     auto w = open();

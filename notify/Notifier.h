@@ -1,0 +1,51 @@
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+
+#include "notify/NotifySchedule.h"
+#include "runtime/display/Event.h"
+
+namespace rt {
+class LocalNotices;
+class Timer;
+} // namespace rt
+
+namespace urno {
+
+// Tells the player, while the game is away, what they asked to hear of:
+// the fever time ready again, the offline earnings full. When the game goes
+// away it works out the times (NotifySchedule) and hands each notice to the
+// device's own scheduler; where there is none it keeps the time itself,
+// which serves while the game still runs in the background. Coming back in
+// front takes every waiting notice back.
+class Notifier {
+public:
+    // `notices` outlives the notifier. Made as the game starts (in front).
+    Notifier(rt::LocalNotices& notices, const NotifyPrefs& prefs);
+    ~Notifier();
+    Notifier(const Notifier&) = delete;
+    Notifier& operator=(const Notifier&) = delete;
+
+    using Kind = NotifySchedule::Kind;
+    static const char* idOf(Kind k);
+    static std::string titleOf(Kind k);
+    static std::string bodyOf(Kind k);
+
+private:
+    void away(bool exiting);
+    void back();
+    void arm(Kind k, double atMs);
+    void fire(Kind k);
+    NotifySchedule::Input input() const;
+
+    rt::LocalNotices& notices_;
+    NotifyPrefs prefs_;
+    bool inFront_ = true;
+    double awayMs_ = 0, lastFeverMs_ = 0;
+    std::array<std::shared_ptr<rt::Timer>, 2> timers_;
+    std::array<rt::ListenerHandle, 2> timerHandles_;
+    rt::ListenerHandle activate_, deactivate_, exiting_;
+};
+
+} // namespace urno
