@@ -3,6 +3,10 @@
 
 #include "runtime/display/DisplayObject.h"
 
+namespace rt {
+class Runtime;
+}
+
 namespace urno {
 
 // Binds the game's classes to their library symbols and the screens to
@@ -10,7 +14,7 @@ namespace urno {
 void registerGame();
 
 // What the runtime creates at launch: the root object, on the stage.
-std::shared_ptr<rt::DisplayObject> launchRoot();
+std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime);
 // The current screen (the runner's @scene), if any.
 std::shared_ptr<rt::DisplayObject> currentScene();
 

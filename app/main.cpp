@@ -164,7 +164,7 @@ int runScript(const urno::Options& o) {
     urno::RunnerHooks hooks;
     hooks.start = [] {
         if (!saveFolderIsFree(false)) quit(1);
-        auto root = urno::launchRoot();
+        auto root = urno::launchRoot(urno::bootRuntime());
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
                 m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     if (!saveFolderIsFree(true)) return 1;
     try {
         urno::WindowHost host(o);
-        urno::launchRoot();
+        urno::launchRoot(urno::bootRuntime());
         quit(host.run());
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";

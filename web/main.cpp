@@ -120,9 +120,10 @@ void applySettings() {
     for (const std::string& name : urno::applySettings(given)) std::cerr << "urno: unknown setting " << name << "\n";
     // The privacy page ships with the build: by default the page's own host
     // serves it (app_p/privacy.html beside index.html).
-    if (rt::Settings::instance().get("web_host", "").empty()) {
+    rt::Settings& settings = urno::bootRuntime().settings();
+    if (settings.get("web_host", "").empty()) {
         char* host = urno_page_host();
-        if (host && *host) rt::Settings::instance().set("web_host", host);
+        if (host && *host) settings.set("web_host", host);
         std::free(host);
     }
 }
@@ -140,7 +141,7 @@ int main() {
         urno_page_ended(code);
     });
     urno_web::installScores();
-    urno::launchRoot();
+    urno::launchRoot(runtime);
     rt::WebHost::run();
     return 0;
 }

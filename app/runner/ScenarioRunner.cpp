@@ -144,8 +144,8 @@ void ScenarioRunner::execute(const Command& c) {
         clock_->setWall(toNumber(a[0]));
     } else if (n == "setting") {
         requireNotStarted(c);
-        if (!rt::Settings::known(a[0])) throw ScriptError(c.line, "unknown setting \"" + a[0] + "\"");
-        rt::Settings::instance().set(a[0], a[1]);
+        if (!runtime_.settings().known(a[0])) throw ScriptError(c.line, "unknown setting \"" + a[0] + "\"");
+        runtime_.settings().set(a[0], a[1]);
     } else if (n == "start") {
         requireNotStarted(c);
         started_ = true;

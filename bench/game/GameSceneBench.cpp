@@ -31,6 +31,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -69,7 +70,7 @@ struct Game {
         app.device().screenHeight = 1136;
         app.stage().setScreen(640, 1136);
         rt::seedRandom(3);
-        main = urno::Main::launch();
+        main = urno::Main::launch(rt::Runtime::current());
         for (int i = 0; i < 12; ++i) tick();
         // Boss mode, the tutorial and the opening behind us, every floor full.
         main->tutoFlg = 5;

@@ -27,6 +27,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 namespace ads_test {
 
@@ -39,6 +40,7 @@ inline const char* kDescriptor =
 // What Main does for the services, and no more.
 class FakeRoot : public rt::MovieClip, public urno::AdHost {
 public:
+    FakeRoot() : urno::AdHost(rt::Runtime::current()) {}
     Config config;
     int32_t chudanFlg = 0;
     double totalMakeMoney = 0;
@@ -89,7 +91,7 @@ protected:
         rt::Application::instance().device().descriptor = kDescriptor;
         rt::Application::instance().device().manufacturer = "Android Linux";
         rt::Application::instance().device().os = "Linux";
-        rt::Settings::instance().clear();
+        rt::Runtime::current().settings().clear();
         rt::seedRandom(7);
         rt::AdExtension::reset();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
@@ -116,7 +118,7 @@ protected:
         MyFileObject::resetAll();
         rt::SharedObjectStore::reset();
         rt::Application::reset();
-        rt::Settings::instance().clear();
+        rt::Runtime::current().settings().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -19,6 +19,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 namespace urnotest {
 
@@ -124,7 +125,7 @@ protected:
         dev.screenHeight = h;
         dev.os = "Linux";
         rt::Application::instance().stage().setScreen(w, h);
-        main = urno::Main::launch();
+        main = urno::Main::launch(rt::Runtime::current());
     }
     // n frames at the game's 24 a second.
     void frames(int n) {

@@ -11,6 +11,7 @@
 #include "sound/MySoundManager.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -60,7 +61,7 @@ struct MainFixture : ::testing::Test {
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
-        main = Main::launch();
+        main = Main::launch(rt::Runtime::current());
     }
     // One frame period of virtual time, then the frame.
     void frames(int n) {

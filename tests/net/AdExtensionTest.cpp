@@ -4,6 +4,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
 #include "runtime/push/RemoteNotifier.h"
+#include "runtime/app/Runtime.h"
 
 using namespace rt;
 
@@ -18,7 +19,7 @@ struct VirtualApp {
     ~VirtualApp() {
         AdExtension::reset();
         Application::reset();
-        Settings::instance().clear();
+        Runtime::current().settings().clear();
     }
     void until(double ms) {
         Application::instance().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
@@ -69,22 +70,22 @@ TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
 
 TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
     VirtualApp app;
-    Settings::instance().set("push_token", "abc");
+    Runtime::current().settings().set("push_token", "abc");
     // columns: manufacturer → styles, token delivered
     struct Row { const char* maker; bool ios; } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
     for (auto& r : rows) {
         Application::instance().device().manufacturer = r.maker;
-        RemoteNotifier n;
+        RemoteNotifier n(Runtime::current());
         std::string token;
         n.addEventListener(RemoteNotificationEvent::TOKEN,
                            [&](Event& e) { token = static_cast<RemoteNotificationEvent&>(e).tokenId; });
-        EXPECT_EQ(RemoteNotifier::supportedNotificationStyles().empty(), !r.ios) << r.maker;
+        EXPECT_EQ(n.supportedNotificationStyles().empty(), !r.ios) << r.maker;
         n.subscribe({});
         EXPECT_EQ(token, "") << "not before the next frame";
         Application::instance().runPosted();
         EXPECT_EQ(token, r.ios ? "abc" : "") << r.maker;
     }
-    auto gone = std::make_unique<RemoteNotifier>();
+    auto gone = std::make_unique<RemoteNotifier>(Runtime::current());
     Application::instance().device().manufacturer = "iOS";
     gone->subscribe({});
     gone.reset();

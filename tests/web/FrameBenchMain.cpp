@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/GameRegistry.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
 #include "runtime/app/Random.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     app.stage().setScreen(w, h);
     rt::seedRandom(3);
     urno::registerGame();
-    urno::launchRoot();
+    urno::launchRoot(rt::Runtime::current());
     long long n = 0;
     auto tick = [&] {
         clock->setNow(static_cast<double>(++n) * 1000.0 / 24);
