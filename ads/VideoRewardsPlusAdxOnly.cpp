@@ -82,7 +82,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
         weight = AdRules::weightOf(percent_inter);
         zoneInter = zone_inter;
     }
-    rt::AdExtension& ext = rt::AdExtension::instance();
+    rt::AdExtension& ext = runtime_.adExtension();
     if (!key.empty()) {
         try {
             if (rt::AdExtension::isSupported()) {
@@ -90,7 +90,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
                 ext.initialize(key);
             }
             if (ext.isRewardedVideoSupported()) {
-                video = rt::RewardedVideoAd::create();
+                video = rt::RewardedVideoAd::create(runtime_);
                 // The game shows no rewarded video; its reports change nothing.
                 video->load(zoneField, rt::AdRequest::defaultRequest());
             }
@@ -107,7 +107,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
             }
             if (ext.isInterstitialSupported()) {
                 if (!inter) {
-                    inter = rt::InterstitialAd::create();
+                    inter = rt::InterstitialAd::create(runtime_);
                     listenInter(inter);
                 }
                 inter->setAdUnitId(zoneInter);

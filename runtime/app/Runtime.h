@@ -3,6 +3,7 @@
 
 namespace rt {
 
+class AdExtension;
 class Application;
 class Audio;
 class ClassRegistry;
@@ -12,7 +13,7 @@ class Settings;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
-// HTTP and audio. The boot makes one and makes it current; a test makes a
+// HTTP, audio and the advertising extension. The boot makes one and makes it current; a test makes a
 // fresh one where it wants a clean world.
 //
 // The services live in parts built below and above this folder, so each
@@ -25,6 +26,7 @@ public:
     ~Runtime() {
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
+        adExtension_.reset();
         http_.reset();
         audio_.reset();
         classes_.reset();
@@ -42,10 +44,13 @@ public:
     ClassRegistry& classes();
     Http& http();
     Audio& audio();
+    AdExtension& adExtension();
 
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
     void renewApplication();
+    // A fresh advertising extension: no key, the default settings (a new run).
+    void renewAdExtension();
 
     // The runtime the old X::instance() accessors reach. Until one is made
     // current, the first use makes a default one for the process.
@@ -72,6 +77,7 @@ private:
     std::shared_ptr<ClassRegistry> classes_;
     std::shared_ptr<Audio> audio_;
     std::shared_ptr<Http> http_;
+    std::shared_ptr<AdExtension> adExtension_;
 };
 
 } // namespace rt

@@ -93,7 +93,7 @@ protected:
         rt::Application::instance().device().os = "Linux";
         rt::Runtime::current().settings().clear();
         rt::seedRandom(7);
-        rt::AdExtension::reset();
+        rt::Runtime::current().renewAdExtension();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
         urno::Ad::airVer = 0;
         wire = &rt::ScriptedHttp::install();

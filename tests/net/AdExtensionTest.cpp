@@ -14,10 +14,10 @@ struct VirtualApp {
     VirtualApp() {
         Application::reset();
         Application::instance().setClock(clock);
-        AdExtension::reset();
+        Runtime::current().renewAdExtension();
     }
     ~VirtualApp() {
-        AdExtension::reset();
+        Runtime::current().renewAdExtension();
         Application::reset();
         Runtime::current().settings().clear();
     }
@@ -31,10 +31,10 @@ struct VirtualApp {
 
 TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     VirtualApp app;
-    auto ad = InterstitialAd::create();
+    auto ad = InterstitialAd::create(Runtime::current());
     EXPECT_THROW(ad->load(AdRequest::defaultRequest()), std::logic_error) << "the platform first";
-    EXPECT_THROW(AdExtension::instance().initialize(""), std::invalid_argument);
-    AdExtension::instance().initialize("key");
+    EXPECT_THROW(Runtime::current().adExtension().initialize(""), std::invalid_argument);
+    Runtime::current().adExtension().initialize("key");
     std::string seen;
     for (const char* t : {AdEvent::LOADED, AdEvent::FAILED, AdEvent::OPENED, AdEvent::CLOSED})
         ad->addEventListener(t, [&seen, t](Event&) { seen += std::string(t) + ";"; });
