@@ -72,7 +72,7 @@ void Main::init() {
 
     // The store: the wipe dialog, if it must show, stands on this root.
     MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
-    so = MyFileObject::getLocal(appName);
+    so = MyFileObject::getLocal(runtime(), appName);
     fps = rt::toInt32(runtime().application().frameRate());
     // Show-all scaling and nearest-neighbour drawing are the stage's own.
     if (iOS_) runtime().application().setKeepAwake(true);

@@ -61,7 +61,7 @@ struct Game {
         auto dir = std::filesystem::temp_directory_path() / ("urno-bench-game-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
         rt::Application::reset();
         auto& app = rt::Application::instance();
@@ -96,7 +96,7 @@ struct Game {
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
     }
 };
 

@@ -10,10 +10,11 @@ class ClassRegistry;
 class Http;
 class Library;
 class Settings;
+class SharedObjectStore;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
-// HTTP, audio and the advertising extension. The boot makes one and makes it current; a test makes a
+// HTTP, audio, the shared-object store and the advertising extension. The boot makes one and makes it current; a test makes a
 // fresh one where it wants a clean world.
 //
 // The services live in parts built below and above this folder, so each
@@ -27,6 +28,7 @@ public:
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
         adExtension_.reset();
+        sharedObjects_.reset();
         http_.reset();
         audio_.reset();
         classes_.reset();
@@ -45,6 +47,13 @@ public:
     Http& http();
     Audio& audio();
     AdExtension& adExtension();
+    // The shared-object store of the current private folder (opened on
+    // first use, and again when the folder has changed).
+    SharedObjectStore& sharedObjects();
+    // Closes the store and forgets every object (tests; a folder change).
+    void closeSharedObjects();
+    // Whether stores opened from now on only read (tools that look at a save).
+    void setSharedObjectsReadOnly(bool readOnly) { sharedObjectsReadOnly_ = readOnly; }
 
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
@@ -78,6 +87,8 @@ private:
     std::shared_ptr<Audio> audio_;
     std::shared_ptr<Http> http_;
     std::shared_ptr<AdExtension> adExtension_;
+    std::shared_ptr<SharedObjectStore> sharedObjects_;
+    bool sharedObjectsReadOnly_ = false;
 };
 
 } // namespace rt

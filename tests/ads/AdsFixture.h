@@ -82,7 +82,7 @@ protected:
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setIo(nullptr);
         rt::PrivateFiles::setFolder(dir);
         rt::Application::reset();
@@ -102,7 +102,7 @@ protected:
         root->config.domain = "app.test";
         root->config.click_host_marker = "adnet.test";
         rt::Application::instance().stage().addChild(root);
-        root->so = MyFileObject::getLocal("urno");
+        root->so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     }
     void TearDown() override {
         root->ad_600_500.reset();
@@ -116,7 +116,7 @@ protected:
         urno::VideoRewardsPlusAdxOnly::resetInstance();
         rt::Http::instance().setTransport(nullptr);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::Application::reset();
         rt::Runtime::current().settings().clear();
         std::error_code ec;

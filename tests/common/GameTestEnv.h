@@ -99,7 +99,7 @@ protected:
         main.reset();
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
         newApplication();
         rt::seedRandom(7);
@@ -110,7 +110,7 @@ protected:
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         newApplication();
     }
     void cleanUp() {

@@ -40,7 +40,7 @@ struct MainFixture : ::testing::Test {
         rt::Application::instance().setClock(clock);
         rt::PrivateFiles::setFolder(dir);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         auto make = [this](Main&) {
             auto s = std::make_shared<FakeScene>();
             made.push_back(s);
@@ -52,7 +52,7 @@ struct MainFixture : ::testing::Test {
         main.reset();
         rt::Application::reset();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         Main::sceneFactories() = {};
         std::filesystem::remove_all(dir);
     }
