@@ -79,7 +79,7 @@ bool Ad::fullScreenUp() const { return main_ && main_->fullScreenAdUp(); }
 bool Ad::interstitialPlaying() const { return main_ && main_->videoRewards && main_->videoRewards->fukki_no_ad == 1; }
 
 void Ad::createWebView() {
-    webView = std::make_unique<rt::WebView>();
+    webView = std::make_unique<rt::WebView>(main_->runtime());
     webView->setName(viewName_);
     completeH_ = webView->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { _onComplete(); });
     errorH_ = webView->addEventListener(rt::WebViewEvent::ERROR, [this](rt::Event&) { _onError(); });

@@ -203,7 +203,7 @@ int runScript(const urno::Options& o) {
     };
     std::unique_ptr<urno::WindowHost> window;
     if (!o.headless) {
-        window = std::make_unique<urno::WindowHost>(o);
+        window = std::make_unique<urno::WindowHost>(runtime, o);
         hooks.afterFrame = [&window] { window->presentPaced(); };
     }
     urno::RunnerOptions ro;
@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
         if (o.script && !o.headless)
             rt::installTextRasterizer(); // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
-            headlessHost().install();
+            headlessHost().install(urno::bootRuntime());
         else
             rt::installTextRasterizer();
     } catch (const std::exception& e) {
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
 
     if (!saveFolderIsFree(true)) return 1;
     try {
-        urno::WindowHost host(o);
+        urno::WindowHost host(urno::bootRuntime(), o);
         urno::launchRoot(urno::bootRuntime());
         quit(host.run());
     } catch (const std::exception& e) {

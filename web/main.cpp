@@ -132,7 +132,7 @@ int main() {
     rt::Runtime& runtime = urno::bootRuntime();
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
-    rt::WebHost::install();
+    rt::WebHost::install(runtime);
     rt::PrivateFiles::setFolder(kData);
     urno::setDeviceFacts(deviceFacts(), kAssets);
     urno::startGame();
@@ -140,7 +140,7 @@ int main() {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });
-    urno_web::installScores();
+    urno_web::installScores(runtime);
     urno::launchRoot(runtime);
     rt::WebHost::run();
     return 0;

@@ -52,7 +52,7 @@ struct Game {
 
     explicit Game(bool onlyVisibleRowsOpen) {
         static bool once = [] {
-            rt::HeadlessBackend::install();
+            rt::HeadlessBackend::install(rt::Runtime::current());
             rt::Library::instance().load(URNO_BINARY_DIR "/assets");
             urno::GameScene::registerScene();
             return true;

@@ -96,7 +96,7 @@ protected:
         rt::Runtime::current().renewAdExtension();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
         urno::Ad::airVer = 0;
-        wire = &rt::ScriptedHttp::install();
+        wire = &rt::ScriptedHttp::install(rt::Runtime::current().http());
         root = std::make_shared<FakeRoot>();
         root->name = "main";
         root->config.domain = "app.test";
@@ -114,7 +114,7 @@ protected:
         root->interLoadMC.reset();
         root.reset();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
-        rt::Http::instance().setTransport(nullptr);
+        rt::Runtime::current().http().setTransport(nullptr);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
         rt::Application::reset();
@@ -139,13 +139,13 @@ protected:
         double end = clock->now() + 1000.0 / 24.0;
         app.fireTimersUntil(end, [&](double due) { clock->setNow(std::max(due, clock->now())); });
         clock->setNow(end);
-        rt::Http::instance().pump();
+        rt::Runtime::current().http().pump();
         // A page that came is read and laid out in a helper process; its
         // end belongs to this period, as the runner's settle makes it.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (rt::Http::instance().holding() && std::chrono::steady_clock::now() < until) {
+        while (rt::Runtime::current().http().holding() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            rt::Http::instance().pump();
+            rt::Runtime::current().http().pump();
         }
         app.runPosted();
         if (app.frameRate() > 0) app.runFrame();

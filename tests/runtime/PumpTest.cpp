@@ -13,7 +13,7 @@ using namespace rt;
 namespace {
 struct CountingHost : Host {
     int shown = 0;
-    void install() override {}
+    void install(Runtime&) override {}
     void present(Stage&) override { ++shown; }
     void openUrl(const std::string&) override {}
 };

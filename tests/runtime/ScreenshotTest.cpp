@@ -51,7 +51,7 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     Application::reset();
-    HeadlessBackend::install();
+    HeadlessBackend::install(rt::Runtime::current());
     Stage& stage = Application::instance().stage();
     stage.setScreen(640, 1136);
     std::shared_ptr<TextField> text;
@@ -79,7 +79,7 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
 
 TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     Application::reset();
-    HeadlessBackend::install();
+    HeadlessBackend::install(rt::Runtime::current());
     auto file = std::filesystem::temp_directory_path() / "urno_runner_shot.png";
     std::filesystem::remove(file);
     std::ostringstream out, err;

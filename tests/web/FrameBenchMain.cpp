@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     int w = argc > 2 ? std::atoi(argv[1]) : 640, h = argc > 2 ? std::atoi(argv[2]) : 1385;
     int frames = argc > 3 ? std::atoi(argv[3]) : 240;
     auto dir = std::filesystem::temp_directory_path() / ("urno-frame-bench-" + std::to_string(::getpid()));
-    rt::HeadlessBackend::install();
+    rt::HeadlessBackend::install(rt::Runtime::current());
     rt::Library::instance().load(rt::Library::defaultDir());
     rt::PrivateFiles::setFolder(dir);
     auto clock = std::make_shared<rt::VirtualClock>();
