@@ -221,7 +221,7 @@ void Ad::_start() {
     }
     if (reload_sec > 0 && timerFlg == 0) {
         if (!timer) {
-            timer = std::make_unique<rt::Timer>(10000, 0);
+            timer = std::make_unique<rt::Timer>(main_->runtime(), 10000, 0);
             timerH_ = timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { _onTimer(); });
         }
         timer->start();

@@ -9,8 +9,8 @@ namespace urno {
 
 AdLookup::AdLookup(rt::Runtime& runtime, const char* join, size_t maxBodyBytes)
     : http_(runtime.http()), join_(join), maxBodyBytes_(maxBodyBytes), alive_(std::make_shared<bool>(true)) {
-    timeout_timer = std::make_unique<rt::Timer>(10000, 1);
-    send_timer = std::make_unique<rt::Timer>(15000, 0);
+    timeout_timer = std::make_unique<rt::Timer>(runtime, 10000, 1);
+    send_timer = std::make_unique<rt::Timer>(runtime, 15000, 0);
     timeoutH_ = timeout_timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { failed(); });
     sendH_ = send_timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { send(); });
 }

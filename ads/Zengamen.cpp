@@ -72,7 +72,7 @@ void Zengamen::_start() {
     y = 0;
     adZengamen->_start();
     if (stat == 9 || stat == 2) return; // answered at once (a kept page, or a refused start)
-    timer = std::make_unique<rt::Timer>(3000, 1);
+    timer = std::make_unique<rt::Timer>(oya->runtime(), 3000, 1);
     timerH_ = timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) {
         timerFlg = 0;
         if (stat != 2 && stat != 9) call_zengamen_stop(0);

@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
 
     if (o.view) {
         try {
-            auto img = urno::renderSymbol(*o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
+            auto img = urno::renderSymbol(urno::bootRuntime(), *o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
                                           o.hide);
             if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
         } catch (const std::exception& e) {
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.contactSheet) {
-        auto img = urno::renderContactSheet();
+        auto img = urno::renderContactSheet(urno::bootRuntime());
         if (!rt::writePng(*o.contactSheet, *img)) {
             std::cerr << "urno: cannot write " << *o.contactSheet << "\n";
             return 1;

@@ -82,7 +82,7 @@ void ScenarioRunner::requireNotStarted(const Command& c) {
 }
 
 std::shared_ptr<rt::DisplayObject> ScenarioRunner::resolve(const std::string& path) {
-    return findObject(path, root_, hooks_.scene ? hooks_.scene() : nullptr);
+    return findObject(path, root_, hooks_.scene ? hooks_.scene() : nullptr, runtime_.application().stagePtr());
 }
 
 bool ScenarioRunner::pointAt(const std::vector<std::string>& args, double& x, double& y) {

@@ -24,7 +24,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
         state.SkipWithError("no port for the stand-in");
         return;
     }
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
     rt::Runtime::current().http().setTransport(nullptr);
     rt::Application& app = rt::Application::instance();
     auto game = std::make_shared<rt::Sprite>();
@@ -58,7 +58,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     views.clear();
     rt::Runtime::current().http().reset();
     server.stop();
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
 }
 BENCHMARK(FrameWithThreeSlowRequests)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

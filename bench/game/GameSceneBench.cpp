@@ -63,7 +63,7 @@ struct Game {
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         auto& app = rt::Application::instance();
         app.setClock(clock);
         app.device().screenWidth = 640;

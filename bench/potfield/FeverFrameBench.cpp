@@ -20,6 +20,7 @@
 #include "game/MainCoinEffect.h"
 #include "game/MainUrno.h"
 #include "game/YushaMC.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
 #include "runtime/display/Bitmap.h"
@@ -63,7 +64,7 @@ struct FeverScene {
     std::shared_ptr<urno::CharaField> field;
 
     FeverScene() {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Application::instance().stage().setScreen(640, 1136);
         rt::seedRandom(7);
         const bool art = loadLibrary();

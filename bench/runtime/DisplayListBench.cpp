@@ -38,7 +38,7 @@ void addWalker() {
 // `objects` display objects: a background, 20 texts, sprites and playing
 // clips in rows of containers, as a busy game screen has.
 void buildScene(int objects, int texts) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     addWalker();
     Stage& stage = Application::instance().stage();
     stage.setScreen(640, 1136);
@@ -115,7 +115,7 @@ BENCHMARK(BM_HeadlessTicks500)->Unit(benchmark::kMicrosecond);
 // frame drawn: what a player waits for before the first picture.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Library lib;
         lib.load(Library::defaultDir());
         HeadlessBackend::install(rt::Runtime::current());

@@ -40,7 +40,7 @@ void FullScreenAd::report(const char* type, int code, const std::string& message
 void FullScreenAd::load(const AdRequest&) {
     if (!runtime_.adExtension().initialized()) throw std::logic_error("the ad platform is not initialised");
     loaded_ = false;
-    loadTimer_ = std::make_unique<Timer>(runtime_.adExtension().testLoadDelayMs, 1);
+    loadTimer_ = std::make_unique<Timer>(runtime_, runtime_.adExtension().testLoadDelayMs, 1);
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
     loadTimer_->addEventListener(Event::TIMER, [weak](Event&) {
         auto self = weak.lock();

@@ -85,7 +85,7 @@ protected:
         rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setIo(nullptr);
         rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
         rt::Application::instance().setClock(clock);
         rt::Application::instance().device().descriptor = kDescriptor;
@@ -117,7 +117,7 @@ protected:
         rt::Runtime::current().http().setTransport(nullptr);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Runtime::current().settings().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -145,7 +145,7 @@ protected:
 
 private:
     void newApplication() {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
         rt::Application::instance().setClock(clock);
     }

@@ -36,7 +36,7 @@ struct MainFixture : ::testing::Test {
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Application::instance().setClock(clock);
         rt::PrivateFiles::setFolder(dir);
         MyFileObject::resetAll();
@@ -50,7 +50,7 @@ struct MainFixture : ::testing::Test {
     }
     void TearDown() override {
         main.reset();
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
         Main::sceneFactories() = {};

@@ -12,13 +12,13 @@ namespace {
 struct VirtualApp {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     VirtualApp() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Application::instance().setClock(clock);
         Runtime::current().renewAdExtension();
     }
     ~VirtualApp() {
         Runtime::current().renewAdExtension();
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Runtime::current().settings().clear();
     }
     void until(double ms) {

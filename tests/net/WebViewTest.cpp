@@ -45,7 +45,7 @@ struct Seen {
 class WebViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         wire = &ScriptedHttp::install(rt::Runtime::current().http());
         view = std::make_unique<WebView>(rt::Runtime::current());
         view->addEventListener(Event::COMPLETE, [this](Event&) { ++seen.completes; });
@@ -63,7 +63,7 @@ protected:
     void TearDown() override {
         view.reset();
         rt::Runtime::current().http().setTransport(nullptr);
-        Application::reset();
+        rt::Runtime::current().renewApplication();
     }
     ScriptedHttp* wire = nullptr;
     std::unique_ptr<WebView> view;

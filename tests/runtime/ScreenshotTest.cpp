@@ -50,7 +50,7 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 } // namespace
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     HeadlessBackend::install(rt::Runtime::current());
     Stage& stage = Application::instance().stage();
     stage.setScreen(640, 1136);
@@ -74,11 +74,11 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     text->setText("あやしい洞窟:1,235個");
     stage.renderTo(list);
     EXPECT_EQ(text->renderCount(), made + 1);
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }
 
 TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     HeadlessBackend::install(rt::Runtime::current());
     auto file = std::filesystem::temp_directory_path() / "urno_runner_shot.png";
     std::filesystem::remove(file);
@@ -113,5 +113,5 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     EXPECT_EQ(j["text"], "あやしい洞窟:1,234個");
     EXPECT_EQ(j["textColor"], "#FFFFFF");
     std::filesystem::remove(file);
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }

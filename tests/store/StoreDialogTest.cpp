@@ -84,7 +84,7 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     // again: the fresh tree lacks the flag.
     putShared("urno", Value::object({{"money", 50.0}}));
     restart();
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
     auto again = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(again->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     EXPECT_EQ(again->data.get("money"), Value(50.0));

@@ -48,14 +48,14 @@ protected:
     void SetUp() override {
         dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         resetStores(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         root = std::make_shared<rt::Sprite>();
         root->name = "main";
         rt::Application::instance().stage().addChild(root);
     }
     void TearDown() override {
         resetStores(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
