@@ -65,8 +65,8 @@ bool loadLibrary(const std::string& dir) {
 }
 
 void startGame() {
-    registerGame();
     rt::Runtime& runtime = bootRuntime();
+    registerGame(runtime.classes());
     runtime.application().addService([&runtime] { runtime.http().pump(); });
     runtime.application().addService([&runtime] { runtime.audio().pump(); });
 }

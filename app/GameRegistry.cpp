@@ -7,9 +7,9 @@
 
 namespace urno {
 
-void registerGame() {
-    GameScene::registerScene();
-    ShopScene::registerScene();
+void registerGame(rt::ClassRegistry& classes) {
+    GameScene::registerScene(classes);
+    ShopScene::registerScene(classes);
     DataScene::registerScene();
 }
 

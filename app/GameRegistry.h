@@ -4,6 +4,7 @@
 #include "runtime/display/DisplayObject.h"
 
 namespace rt {
+class ClassRegistry;
 class Runtime;
 }
 
@@ -11,7 +12,7 @@ namespace urno {
 
 // Binds the game's classes to their library symbols and the screens to
 // Main's factories. Called once, before anything is created.
-void registerGame();
+void registerGame(rt::ClassRegistry& classes);
 
 // What the runtime creates at launch: the root object, on the stage.
 std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime);

@@ -54,7 +54,7 @@ struct Game {
         static bool once = [] {
             rt::HeadlessBackend::install(rt::Runtime::current());
             rt::Library::instance().load(URNO_BINARY_DIR "/assets");
-            urno::GameScene::registerScene();
+            urno::GameScene::registerScene(rt::Runtime::current().classes());
             return true;
         }();
         (void)once;

@@ -68,7 +68,7 @@ struct FeverScene {
         rt::Application::instance().stage().setScreen(640, 1136);
         rt::seedRandom(7);
         const bool art = loadLibrary();
-        urno::registerFieldClasses();
+        urno::registerFieldClasses(rt::Runtime::current().classes());
         host = std::make_shared<BenchHost>();
         host->coin = art && rt::Library::instance().hasPicture("IMG_Coin") ? rt::BitmapData::fromLibrary("IMG_Coin")
                                                                            : rt::BitmapData::solid(24, 24, 0xFFFFD040);

@@ -172,7 +172,7 @@ struct FieldFixture : ::testing::Test {
         rt::Runtime::current().renewApplication();
         rt::seedRandom(12345);
         addFieldArt();
-        urno::registerFieldClasses();
+        urno::registerFieldClasses(rt::Runtime::current().classes());
     }
     rt::ListenerHandle tick;
 

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     app.device().screenHeight = h;
     app.stage().setScreen(w, h);
     rt::seedRandom(3);
-    urno::registerGame();
+    urno::registerGame(rt::Runtime::current().classes());
     urno::launchRoot(rt::Runtime::current());
     long long n = 0;
     auto tick = [&] {
