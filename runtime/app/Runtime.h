@@ -14,8 +14,9 @@ class SharedObjectStore;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
-// HTTP, audio, the shared-object store and the advertising extension. The boot makes one and makes it current; a test makes a
-// fresh one where it wants a clean world.
+// HTTP, audio, the shared-object store and the advertising extension. The
+// boot makes one and hands it down to whatever needs a service; a tool makes
+// its own.
 //
 // The services live in parts built below and above this folder, so each
 // part defines its own accessor beside the service (Library.cpp, Http.cpp,
@@ -61,8 +62,10 @@ public:
     // A fresh advertising extension: no key, the default settings (a new run).
     void renewAdExtension();
 
-    // The runtime the old X::instance() accessors reach. Until one is made
-    // current, the first use makes a default one for the process.
+    // The runtime the boot made current: what Library::instance(),
+    // ClassRegistry::instance() and Application::instance() reach, for the
+    // clips built by symbol name and the tests. Until one is made current,
+    // the first use makes a default one for the process.
     static Runtime& current() {
         if (!slot()) {
             static Runtime fallback;
