@@ -13,6 +13,7 @@
 #include "app/runner/Inspect.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Stage.h"
 #include "tests/web/FrameBench.h"
 #include "tests/web/TextLayouts.h"
