@@ -1,5 +1,7 @@
 #include "ads/AD_NG.h"
 
+#include "ads/AdHost.h"
+
 #include "ads/AdRules.h"
 #include "runtime/app/Timer.h"
 #include "store/MyFileObject.h"
@@ -11,9 +13,9 @@ namespace {
 constexpr size_t kMaxListBytes = 256 * 1024;
 }
 
-AD_NG::AD_NG(const std::string& domain, AdHost*) : AdLookup("?", kMaxListBytes) {
+AD_NG::AD_NG(const std::string& domain, AdHost* main) : AdLookup(main->runtime(), "?", kMaxListBytes) {
     url = "http://" + domain + "/api_v1/ad_ng_list.php";
-    so = MyFileObject::getLocal("ng_ad_string");
+    so = MyFileObject::getLocal(main->runtime(), "ng_ad_string");
     if (so && !so->data.get("ngArray").isArray()) so->data.set("ngArray", rt::Value::array());
     send();
 }

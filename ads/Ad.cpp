@@ -10,6 +10,7 @@
 #include "ads/Appjisha.h"
 #include "ads/VideoRewardsPlusAdxOnly.h"
 #include "ads/Zengamen.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
@@ -39,7 +40,7 @@ std::string labelOf(const std::string& url) {
 } // namespace
 
 std::string Ad::deviceQuery(const AdHost& main) {
-    const rt::DeviceInfo& d = rt::Application::instance().device();
+    const rt::DeviceInfo& d = main.runtime().application().device();
     AdHost::Config c = main.adConfig();
     return "&c_h=" + std::to_string(d.screenHeight) + "&c_w=" + std::to_string(d.screenWidth) +
            "&s_h=" + std::to_string(c.stageHeight) + "&s_w=" + std::to_string(c.stageWidth) +
@@ -48,7 +49,7 @@ std::string Ad::deviceQuery(const AdHost& main) {
 }
 
 Ad::Ad(AdHost* main, rt::Stage* stage, const std::string& pageUrl) : main_(main), stage_(stage) {
-    if (airVer == 0) airVer = AdRules::runtimeVersion(rt::Application::instance().device().descriptor);
+    if (airVer == 0) airVer = AdRules::runtimeVersion(main_->runtime().application().device().descriptor);
     reload_sec = 60;
     adUrl = pageUrl + deviceQuery(*main_);
     viewName_ = labelOf(pageUrl);
@@ -78,7 +79,7 @@ bool Ad::fullScreenUp() const { return main_ && main_->fullScreenAdUp(); }
 bool Ad::interstitialPlaying() const { return main_ && main_->videoRewards && main_->videoRewards->fukki_no_ad == 1; }
 
 void Ad::createWebView() {
-    webView = std::make_unique<rt::WebView>();
+    webView = std::make_unique<rt::WebView>(main_->runtime());
     webView->setName(viewName_);
     completeH_ = webView->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { _onComplete(); });
     errorH_ = webView->addEventListener(rt::WebViewEvent::ERROR, [this](rt::Event&) { _onError(); });
@@ -112,7 +113,7 @@ void Ad::park() {
 void Ad::_reload() {
     timerCnt = 0;
     if (!webView) return;
-    int32_t now = rt::Application::instance().getTimer();
+    int32_t now = main_->runtime().application().getTimer();
     if (load_chu_flg == 1 && now - load_time >= 5000) {
         webView->stop();
         load_chu_flg = 0;
@@ -191,7 +192,7 @@ void Ad::_set(int32_t x, int32_t y, int32_t width, int32_t height, int32_t reloa
 }
 
 void Ad::_setDisplayFotter() {
-    const rt::DeviceInfo& d = rt::Application::instance().device();
+    const rt::DeviceInfo& d = main_->runtime().application().device();
     AdRules::IntRect r = AdRules::footerRect(d.screenWidth, d.screenHeight);
     adX = r.x;
     adY = r.y;
@@ -220,7 +221,7 @@ void Ad::_start() {
     }
     if (reload_sec > 0 && timerFlg == 0) {
         if (!timer) {
-            timer = std::make_unique<rt::Timer>(10000, 0);
+            timer = std::make_unique<rt::Timer>(main_->runtime(), 10000, 0);
             timerH_ = timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) { _onTimer(); });
         }
         timer->start();

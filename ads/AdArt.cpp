@@ -5,8 +5,8 @@
 
 namespace urno {
 
-void AdArt::bind(rt::MovieClip& clip, const std::string& symbol, std::initializer_list<const char*> children) {
-    rt::Library& lib = rt::Library::instance();
+void AdArt::bind(const rt::Library& lib, rt::MovieClip& clip, const std::string& symbol,
+                 std::initializer_list<const char*> children) {
     if (lib.hasClip(symbol)) {
         clip.setTimeline(&lib.clip(symbol), symbol);
         return;

@@ -11,6 +11,7 @@
 #include "ads/VideoRewardsPlusAdxOnly.h"
 #include "ads/Zengamen.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "store/MyFileObject.h"
 #include "store/SharedKeys.h"
 
@@ -47,7 +48,7 @@ bool AdHost::checkInterConditions() {
 }
 
 void AdHost::timeUpdate(int32_t _noUpdate) {
-    double now = rt::Application::instance().wallMs();
+    double now = runtime_.application().wallMs();
     if (_noUpdate > 0) {
         kidouTime = now;
         return;
@@ -58,7 +59,7 @@ void AdHost::timeUpdate(int32_t _noUpdate) {
 }
 
 void AdHost::startInterClock() {
-    kidouTime = rt::Application::instance().wallMs();
+    kidouTime = runtime_.application().wallMs();
     auto so = adStore();
     if (!so) return;
     rt::Value v = so->data.get(SaveKey::interTimeNum);
@@ -90,7 +91,7 @@ bool AdHost::interLoadPlay() {
     if (bottom && bottom->parent() == &root) root.setChildIndex(bottom, root.numChildren() - 1);
     cmStat = 0;
     cmCnt = 0;
-    if (!cmLoopHandle_.active()) cmLoopHandle_ = rt::Application::instance().addEnterFrame([this] { cm_loop(); });
+    if (!cmLoopHandle_.active()) cmLoopHandle_ = runtime_.application().addEnterFrame([this] { cm_loop(); });
     return true;
 }
 
@@ -149,7 +150,7 @@ void AdHost::cm_loop() {
 
 void AdHost::interLoadFinished() {
     // The clip is still running its own last frame: let it go afterwards.
-    if (interLoadMC) rt::Application::instance().post([keep = std::move(interLoadMC)] {});
+    if (interLoadMC) runtime_.application().post([keep = std::move(interLoadMC)] {});
     interLoadMC = nullptr;
 }
 

@@ -9,6 +9,7 @@
 
 namespace rt {
 class DisplayObject;
+class Runtime;
 class DisplayObjectContainer;
 class Value;
 } // namespace rt
@@ -31,7 +32,11 @@ class InterLoadMC;
 // use a small root of their own.
 class AdHost {
 public:
+    explicit AdHost(rt::Runtime& runtime) : runtime_(runtime) {}
     virtual ~AdHost();
+
+    // The services the game runs on; the ads and the screens reach them here.
+    rt::Runtime& runtime() const { return runtime_; }
 
     // ---- What the services need of the root ----
     struct Config {
@@ -105,6 +110,7 @@ public:
     nlohmann::json adFields() const;
 
 private:
+    rt::Runtime& runtime_;
     rt::ListenerHandle cmLoopHandle_;
 };
 

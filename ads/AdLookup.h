@@ -7,8 +7,10 @@
 #include "runtime/display/Event.h"
 
 namespace rt {
+class Http;
+class Runtime;
 class Timer;
-}
+} // namespace rt
 
 namespace urno {
 
@@ -27,7 +29,7 @@ public:
 protected:
     // `join` comes between url and the query ("?" or "&"); answers are cut
     // off after maxBodyBytes.
-    AdLookup(const char* join, size_t maxBodyBytes);
+    AdLookup(rt::Runtime& runtime, const char* join, size_t maxBodyBytes);
 
     void send();
     // An answer arrived (the timeout is off by now).
@@ -39,6 +41,7 @@ protected:
     void retryLater();
 
 private:
+    rt::Http& http_;
     const char* join_;
     size_t maxBodyBytes_;
     uint64_t request_ = 0;

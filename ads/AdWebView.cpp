@@ -2,6 +2,7 @@
 
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/web/WebView.h"
 #include "runtime/display/Fields.h"
@@ -20,7 +21,7 @@ nlohmann::json AdWebView::fields() const {
 }
 
 void AdWebView::newWebView(const char* name) {
-    webView = std::make_unique<rt::WebView>();
+    webView = std::make_unique<rt::WebView>(main_->runtime());
     webView->setName(name);
     completeH_ = webView->addEventListener(rt::Event::COMPLETE, [this](rt::Event&) { _onComplete(); });
     errorH_ = webView->addEventListener(rt::WebViewEvent::ERROR, [this](rt::Event&) { _onError(); });

@@ -5,6 +5,7 @@
 #include "ads/AdArt.h"
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/Shape.h"
@@ -17,7 +18,7 @@ Appjisha::Appjisha(AdHost* main, rt::Stage* stage, const std::string& host, int3
                    std::shared_ptr<rt::BitmapData> caption)
     : oya(main) {
     name = "ad_appJisha";
-    AdArt::bind(*this, "Appjisha", {"haikei", "close_btn", "moji", "loading"});
+    AdArt::bind(main->runtime().library(), *this, "Appjisha", {"haikei", "close_btn", "moji", "loading"});
     auto haikei = AdArt::part(*this, "haikei");
     auto closeBtn = AdArt::part(*this, "close_btn");
     auto moji = AdArt::part(*this, "moji");
@@ -36,7 +37,7 @@ Appjisha::Appjisha(AdHost* main, rt::Stage* stage, const std::string& host, int3
     if (closeFace) closeBtn->addChild(std::make_shared<rt::Bitmap>(closeFace));
     if (caption) moji->addChild(std::make_shared<rt::Bitmap>(caption));
 
-    const rt::DeviceInfo& d = rt::Application::instance().device();
+    const rt::DeviceInfo& d = oya->runtime().application().device();
     AdRules::Size s = AdRules::displaySize(d.screenWidth, d.screenHeight, d.os, true);
     displayWidth = s.w;
     displaynHeight = s.h;

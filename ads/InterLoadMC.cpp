@@ -2,6 +2,7 @@
 
 #include "ads/AdArt.h"
 #include "ads/AdHost.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 
 namespace urno {
@@ -9,8 +10,7 @@ namespace urno {
 namespace {
 // A library without the artists' lead-in still needs its 18 frames for the
 // pacing to run through: a plain dark cover that comes and goes.
-void ensureClip() {
-    rt::Library& lib = rt::Library::instance();
+void ensureClip(rt::Library& lib) {
     if (lib.hasClip("InterLoadMC")) return;
     rt::ClipDef effect;
     effect.frames.resize(1);
@@ -52,8 +52,8 @@ void ensureClip() {
 
 InterLoadMC::InterLoadMC(AdHost* main) : main_(main) {
     name = "interLoadMC";
-    ensureClip();
-    AdArt::bind(*this, "InterLoadMC", {"_mc"});
+    ensureClip(main->runtime().library());
+    AdArt::bind(main->runtime().library(), *this, "InterLoadMC", {"_mc"});
     addFrameScript(kFrames, [this] {
         stop();
         if (auto mc = child<rt::MovieClip>("_mc"))

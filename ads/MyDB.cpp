@@ -9,7 +9,7 @@
 
 namespace urno {
 
-void MyDB::_install(const std::string& domain, const std::string& appName, std::shared_ptr<MyFileObject> so,
+void MyDB::_install(rt::Http& http, const std::string& domain, const std::string& appName, std::shared_ptr<MyFileObject> so,
                     int32_t os) {
     std::string url = "http://" + domain + "/install/" + rt::percentEncode(appName) +
                       "_install.php?ram=" + std::to_string(AdRules::randomInt(1, 99999)) +
@@ -18,14 +18,14 @@ void MyDB::_install(const std::string& domain, const std::string& appName, std::
     try {
         // Only an answer counts: an error status is a failed report and the
         // next game-screen start sends it again.
-        rt::Http::instance().get({url}, {nullptr,
-                                         [store](const rt::HttpResponse&) {
-                                             if (auto s = store.lock()) {
-                                                 s->data.set(SaveKey::install, 1);
-                                                 s->flush();
-                                             }
-                                         },
-                                         nullptr});
+        http.get({url}, {nullptr,
+                         [store](const rt::HttpResponse&) {
+                             if (auto s = store.lock()) {
+                                 s->data.set(SaveKey::install, 1);
+                                 s->flush();
+                             }
+                         },
+                         nullptr});
     } catch (const std::exception&) {
     }
 }

@@ -3,6 +3,10 @@
 #include <memory>
 #include <string>
 
+namespace rt {
+class Http;
+}
+
 class MyFileObject; // the game's store (store/), in no namespace
 
 namespace urno {
@@ -14,8 +18,8 @@ class MyDB {
 public:
     MyDB() = delete;
     // `os`: 1 on iOS, 2 elsewhere.
-    static void _install(const std::string& domain, const std::string& appName, std::shared_ptr<MyFileObject> so,
-                         int32_t os);
+    static void _install(rt::Http& http, const std::string& domain, const std::string& appName,
+                         std::shared_ptr<MyFileObject> so, int32_t os);
 };
 
 } // namespace urno

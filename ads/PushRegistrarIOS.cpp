@@ -1,6 +1,7 @@
 #include "ads/PushRegistrarIOS.h"
 
 #include "ads/AdRules.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/net/Http.h"
 #include "runtime/push/RemoteNotifier.h"
@@ -10,13 +11,13 @@
 
 namespace urno {
 
-PushRegistrarIOS::PushRegistrarIOS(std::string appId, std::string clientId, std::string host,
+PushRegistrarIOS::PushRegistrarIOS(rt::Runtime& runtime, std::string appId, std::string clientId, std::string host,
                                    std::shared_ptr<MyFileObject> store)
     : app_id(std::move(appId)), client_id(std::move(clientId)), domain(std::move(host)), so(std::move(store)),
-      alive_(std::make_shared<bool>(true)) {
-    apn_div = AdRules::pushEnvironment(rt::Application::instance().device().descriptor);
+      runtime_(runtime), alive_(std::make_shared<bool>(true)) {
+    apn_div = AdRules::pushEnvironment(runtime_.application().device().descriptor);
     if (apn_div.empty()) return; // no environment: every _regist does nothing
-    remoteNotifier = std::make_unique<rt::RemoteNotifier>();
+    remoteNotifier = std::make_unique<rt::RemoteNotifier>(runtime_);
     tokenH_ = remoteNotifier->addEventListener(rt::RemoteNotificationEvent::TOKEN, [this](rt::Event& e) {
         _onToken(static_cast<rt::RemoteNotificationEvent&>(e).tokenId);
     });
@@ -35,11 +36,11 @@ nlohmann::json PushRegistrarIOS::fields() const {
 
 void PushRegistrarIOS::_regist() {
     if (!remoteNotifier) return;
-    double now = AdRules::wholeSeconds(rt::Application::instance().wallMs());
+    double now = AdRules::wholeSeconds(runtime_.application().wallMs());
     if (now - regDate < 60) return;
     regDate = now;
     rt::RemoteNotifierSubscribeOptions options;
-    if (!rt::RemoteNotifier::supportedNotificationStyles().empty()) remoteNotifier->subscribe(options);
+    if (!remoteNotifier->supportedNotificationStyles().empty()) remoteNotifier->subscribe(options);
 }
 
 void PushRegistrarIOS::_onToken(const std::string& token) {
@@ -52,7 +53,7 @@ void PushRegistrarIOS::_onToken(const std::string& token) {
     std::weak_ptr<bool> alive = alive_;
     std::weak_ptr<MyFileObject> store = so;
     try {
-        rt::Http::instance().get(req, {[store](int status) {
+        runtime_.http().get(req, {[store](int status) {
                                            if (status != 200) return;
                                            if (auto s = store.lock()) {
                                                s->data.set(SaveKey::pushComp, 1);

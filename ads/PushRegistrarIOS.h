@@ -8,6 +8,7 @@
 
 namespace rt {
 class RemoteNotifier;
+class Runtime;
 }
 
 class MyFileObject; // the game's store (store/), in no namespace
@@ -20,7 +21,8 @@ namespace urno {
 // push environment; at most one subscription attempt a minute.
 class PushRegistrarIOS {
 public:
-    PushRegistrarIOS(std::string app_id, std::string client_id, std::string domain, std::shared_ptr<MyFileObject> so);
+    PushRegistrarIOS(rt::Runtime& runtime, std::string app_id, std::string client_id, std::string domain,
+                     std::shared_ptr<MyFileObject> so);
     ~PushRegistrarIOS();
 
     void _regist();
@@ -38,6 +40,7 @@ public:
     void _onToken(const std::string& token);
 
 private:
+    rt::Runtime& runtime_;
     rt::ListenerHandle tokenH_, notificationH_, statusH_;
     std::shared_ptr<bool> alive_;
 };

@@ -3,6 +3,7 @@
 
 #include "ads/AdHost.h"
 #include "ads/VideoRewardsPlusAdxOnly.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
 
@@ -13,7 +14,7 @@ constexpr size_t kMaxLookupBytes = 64 * 1024;
 }
 
 VideoRewardIDAdxOnly::VideoRewardIDAdxOnly(VideoRewardsPlusAdxOnly* mediator, AdHost* main)
-    : AdLookup("&", kMaxLookupBytes), mediator_(mediator), main_(main) {
+    : AdLookup(main->runtime(), "&", kMaxLookupBytes), mediator_(mediator), main_(main) {
     AdHost::Config c = main_ ? main_->adConfig() : AdHost::Config{};
     url = "http://" + c.domain + "/api_v1/get_reword_ver2.php?app_id=" + std::to_string(c.appID);
     send();
@@ -38,7 +39,7 @@ std::array<std::string, 6> VideoRewardIDAdxOnly::values(const rt::FormVariables&
 bool VideoRewardIDAdxOnly::apply(const std::string& body) {
     auto vars = rt::formDecode(body);
     if (!vars) return false;
-    const rt::DeviceInfo& d = rt::Application::instance().device();
+    const rt::DeviceInfo& d = main_->runtime().application().device();
     std::string platform;
     if (d.manufacturer.find("iOS") != std::string::npos)
         platform = "ios";

@@ -7,6 +7,7 @@
 #include "ads/Appjisha.h"
 #include "ads/VideoRewardIDAdxOnly.h"
 #include "ads/Zengamen.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/adext/AdExtension.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
@@ -20,18 +21,19 @@ std::unique_ptr<VideoRewardsPlusAdxOnly>& slot() {
     static std::unique_ptr<VideoRewardsPlusAdxOnly> m;
     return m;
 }
-int32_t nowSec() { return AdRules::wholeSeconds(rt::Application::instance().wallMs()); }
 } // namespace
 
-VideoRewardsPlusAdxOnly* VideoRewardsPlusAdxOnly::getInstance() {
+VideoRewardsPlusAdxOnly* VideoRewardsPlusAdxOnly::getInstance(rt::Runtime& runtime) {
     auto& s = slot();
-    if (!s) s.reset(new VideoRewardsPlusAdxOnly());
+    if (!s) s.reset(new VideoRewardsPlusAdxOnly(runtime));
     return s.get();
 }
 
 void VideoRewardsPlusAdxOnly::resetInstance() { slot().reset(); }
 
-VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly() : last_inter_sec(nowSec()) {}
+VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly(rt::Runtime& runtime) : runtime_(runtime) { last_inter_sec = nowSec(); }
+
+int32_t VideoRewardsPlusAdxOnly::nowSec() const { return AdRules::wholeSeconds(runtime_.application().wallMs()); }
 
 nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
     nlohmann::json pool = nlohmann::json::array();
@@ -80,7 +82,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
         weight = AdRules::weightOf(percent_inter);
         zoneInter = zone_inter;
     }
-    rt::AdExtension& ext = rt::AdExtension::instance();
+    rt::AdExtension& ext = runtime_.adExtension();
     if (!key.empty()) {
         try {
             if (rt::AdExtension::isSupported()) {
@@ -88,7 +90,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
                 ext.initialize(key);
             }
             if (ext.isRewardedVideoSupported()) {
-                video = rt::RewardedVideoAd::create();
+                video = rt::RewardedVideoAd::create(runtime_);
                 // The game shows no rewarded video; its reports change nothing.
                 video->load(zoneField, rt::AdRequest::defaultRequest());
             }
@@ -105,7 +107,7 @@ void VideoRewardsPlusAdxOnly::createNetwork(bool admob, const std::string& key, 
             }
             if (ext.isInterstitialSupported()) {
                 if (!inter) {
-                    inter = rt::InterstitialAd::create();
+                    inter = rt::InterstitialAd::create(runtime_);
                     listenInter(inter);
                 }
                 inter->setAdUnitId(zoneInter);
@@ -124,7 +126,7 @@ void VideoRewardsPlusAdxOnly::listenInter(const std::shared_ptr<rt::Interstitial
     // unavailable for the run.
     handles_.push_back(ad->addEventListener(rt::AdEvent::CLOSED, [this, raw](rt::Event&) { onInterClosed(raw); }));
     handles_.push_back(ad->addEventListener(rt::AdEvent::LEFT_APPLICATION, [this](rt::Event&) {
-        if (rt::Application::instance().device().runtimeVersion.rfind("AND", 0) == 0) videoLeftFlg = true;
+        if (runtime_.application().device().runtimeVersion.rfind("AND", 0) == 0) videoLeftFlg = true;
     }));
 }
 
@@ -187,7 +189,7 @@ bool VideoRewardsPlusAdxOnly::playAd_Inter(std::function<void(bool)> onAdViewed)
 void VideoRewardsPlusAdxOnly::sceneChangeInterDisp() {
     if ((main && main->adChudanFlg() == 1) || _isVideoPlaying) return;
     if (!isAdTiming_Inter()) return;
-    if (rt::Application::instance().device().os.find("Windows") != std::string::npos) {
+    if (runtime_.application().device().os.find("Windows") != std::string::npos) {
         // No ads on a desktop build: the freeze and the clock go on as if one
         // had been shown and closed at once.
         _videoStart();

@@ -14,6 +14,7 @@
 namespace rt {
 class InterstitialAd;
 class RewardedVideoAd;
+class Runtime;
 } // namespace rt
 
 namespace urno {
@@ -27,7 +28,8 @@ class VideoRewardIDAdxOnly;
 // (4) and adx (5, served through the AdMob platform) are served here.
 class VideoRewardsPlusAdxOnly {
 public:
-    static VideoRewardsPlusAdxOnly* getInstance();
+    // The one mediator; the first call makes it on `runtime`'s clock.
+    static VideoRewardsPlusAdxOnly* getInstance(rt::Runtime& runtime);
     // Forgets the mediator (tests, a new run).
     static void resetInstance();
 
@@ -78,7 +80,9 @@ public:
     nlohmann::json fields() const;
 
 private:
-    VideoRewardsPlusAdxOnly();
+    explicit VideoRewardsPlusAdxOnly(rt::Runtime& runtime);
+    int32_t nowSec() const;
+    rt::Runtime& runtime_;
     // One network's setup; `admob` picks the members.
     void createNetwork(bool admob, const std::string& key, const std::string& zone, const std::string& percent,
                        const std::string& key_inter, const std::string& zone_inter, const std::string& percent_inter);

@@ -5,6 +5,7 @@
 #include "ads/AdRules.h"
 #include "ads/AdZengamen.h"
 #include "ads/Ad.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Fields.h"
@@ -14,13 +15,13 @@ namespace urno {
 Zengamen::Zengamen(AdHost* main, rt::Stage* stage, const std::string& host, int32_t appID, const std::string& vNo)
     : oya(main) {
     name = "ad_zengamen";
-    AdArt::bind(*this, "Zengamen", {"haikei", "ad_waku", "loading"});
+    AdArt::bind(main->runtime().library(), *this, "Zengamen", {"haikei", "ad_waku", "loading"});
     haikei_ = AdArt::part(*this, "haikei");
     ad_waku_ = AdArt::part(*this, "ad_waku");
     loading_ = AdArt::part(*this, "loading");
     auto closeBtn = AdArt::part(*ad_waku_, "close_btn");
 
-    const rt::DeviceInfo& d = rt::Application::instance().device();
+    const rt::DeviceInfo& d = oya->runtime().application().device();
     AdRules::Size s = AdRules::displaySize(d.screenWidth, d.screenHeight, d.os, false);
     displayWidth = s.w;
     displaynHeight = s.h;
@@ -71,7 +72,7 @@ void Zengamen::_start() {
     y = 0;
     adZengamen->_start();
     if (stat == 9 || stat == 2) return; // answered at once (a kept page, or a refused start)
-    timer = std::make_unique<rt::Timer>(3000, 1);
+    timer = std::make_unique<rt::Timer>(oya->runtime(), 3000, 1);
     timerH_ = timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) {
         timerFlg = 0;
         if (stat != 2 && stat != 9) call_zengamen_stop(0);

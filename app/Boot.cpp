@@ -42,11 +42,12 @@ void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
 }
 
 std::vector<std::string> applySettings(const std::vector<std::pair<std::string, std::string>>& settings) {
-    BuildSettings::declare(); // the game names the settings it knows
+    rt::Settings& runtimeSettings = bootRuntime().settings();
+    BuildSettings::declare(runtimeSettings); // the game names the settings it knows
     std::vector<std::string> unknown;
     for (const auto& [name, value] : settings) {
-        if (rt::Settings::known(name))
-            bootRuntime().settings().set(name, value);
+        if (runtimeSettings.known(name))
+            runtimeSettings.set(name, value);
         else
             unknown.push_back(name);
     }
@@ -64,8 +65,8 @@ bool loadLibrary(const std::string& dir) {
 }
 
 void startGame() {
-    registerGame();
     rt::Runtime& runtime = bootRuntime();
+    registerGame(runtime.classes());
     runtime.application().addService([&runtime] { runtime.http().pump(); });
     runtime.application().addService([&runtime] { runtime.audio().pump(); });
 }

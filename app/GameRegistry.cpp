@@ -7,13 +7,13 @@
 
 namespace urno {
 
-void registerGame() {
-    GameScene::registerScene();
-    ShopScene::registerScene();
+void registerGame(rt::ClassRegistry& classes) {
+    GameScene::registerScene(classes);
+    ShopScene::registerScene(classes);
     DataScene::registerScene();
 }
 
-std::shared_ptr<rt::DisplayObject> launchRoot() { return Main::launch(); }
+std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime) { return Main::launch(runtime); }
 
 std::shared_ptr<rt::DisplayObject> currentScene() {
     if (Main* m = Main::getInstance()) return m->currentScene();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/ClassRegistry.h"
@@ -44,9 +45,9 @@ void hideNamed(rt::DisplayObject& o, const std::vector<std::string>& names) {
 
 } // namespace
 
-std::shared_ptr<rt::PixelBuffer> renderSymbol(const std::string& symbol, int frame, int screenW, int screenH,
-                                              const std::vector<std::string>& hide) {
-    rt::Stage& stage = rt::Application::instance().stage();
+std::shared_ptr<rt::PixelBuffer> renderSymbol(rt::Runtime& runtime, const std::string& symbol, int frame, int screenW,
+                                              int screenH, const std::vector<std::string>& hide) {
+    rt::Stage& stage = runtime.application().stage();
     stage.removeChildren();
     auto obj = instance(symbol, frame);
     hideNamed(*obj, hide);
@@ -76,15 +77,15 @@ std::shared_ptr<rt::PixelBuffer> renderSymbol(const std::string& symbol, int fra
     return img;
 }
 
-std::shared_ptr<rt::PixelBuffer> renderContactSheet() {
-    const rt::Library& lib = rt::Library::instance();
+std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime) {
+    const rt::Library& lib = runtime.library();
     std::vector<std::string> names;
     for (auto& [n, d] : lib.pictures()) names.push_back(n);
     for (auto& [n, d] : lib.clips()) names.push_back(n);
     constexpr int kCols = 10, kCell = 128, kLabel = 22;
     int rows = std::max(1, static_cast<int>((names.size() + kCols - 1) / kCols));
     int w = kCols * kCell, h = rows * (kCell + kLabel);
-    rt::Stage& stage = rt::Application::instance().stage();
+    rt::Stage& stage = runtime.application().stage();
     stage.removeChildren();
     auto sheet = std::make_shared<rt::Sprite>();
     for (size_t i = 0; i < names.size(); ++i) {

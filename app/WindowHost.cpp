@@ -15,6 +15,7 @@
 #include "app/DesktopKeys.h"
 #include "app/GameRegistry.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/sdl/SdlHost.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
@@ -23,8 +24,6 @@
 namespace urno {
 
 namespace {
-rt::Application& app() { return rt::Application::instance(); }
-
 constexpr const char* kWindowSettings = "settings.txt";
 
 long long epochMs() {
@@ -38,8 +37,7 @@ double steadyMs() {
 }
 
 // The app icon (the art of the desktop entry's icon), as a picture of its own.
-std::shared_ptr<rt::PixelBuffer> iconPicture() {
-    const rt::Library& lib = rt::Library::instance();
+std::shared_ptr<rt::PixelBuffer> iconPicture(const rt::Library& lib) {
     if (!lib.hasPicture("AppIcon")) return nullptr;
     auto bd = rt::BitmapData::fromLibrary("AppIcon");
     std::vector<uint32_t> px;
@@ -49,7 +47,7 @@ std::shared_ptr<rt::PixelBuffer> iconPicture() {
 }
 } // namespace
 
-WindowHost::WindowHost(const Options& o) {
+WindowHost::WindowHost(rt::Runtime& runtime, const Options& o) : runtime_(runtime) {
     rt::SdlWindow::Options wo;
     wo.deviceWidth = o.screenW;
     wo.deviceHeight = o.screenH;
@@ -64,8 +62,8 @@ WindowHost::WindowHost(const Options& o) {
     // scripted window always opens the same).
     if (!o.script) wo.settingsFile = (rt::PrivateFiles::folder() / kWindowSettings).string();
     host_ = std::make_unique<rt::SdlHost>(wo);
-    host_->install();
-    if (auto icon = iconPicture()) host_->window().setIcon(*icon, 2);
+    host_->install(runtime_);
+    if (auto icon = iconPicture(runtime_.library())) host_->window().setIcon(*icon, 2);
     host_->setOnPresented([this](const rt::RenderList& list) { counted(list); });
     app().setHost(host_.get());
     app().setExitHandler([this](int code) {
@@ -73,6 +71,8 @@ WindowHost::WindowHost(const Options& o) {
         exitCode_ = code;
     });
 }
+
+rt::Application& WindowHost::app() const { return runtime_.application(); }
 
 WindowHost::~WindowHost() {
     app().setExitHandler(nullptr);

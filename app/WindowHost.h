@@ -9,6 +9,8 @@
 #include "app/Options.h"
 
 namespace rt {
+class Runtime;
+class Application;
 class SdlHost;
 struct RenderList;
 } // namespace rt
@@ -20,7 +22,7 @@ namespace urno {
 // game's rate and are drawn to the window, sound goes to the audio device.
 class WindowHost {
 public:
-    explicit WindowHost(const Options& o);
+    WindowHost(rt::Runtime& runtime, const Options& o);
     ~WindowHost();
     // Plays until the window closes or the game ends the process.
     int run();
@@ -34,6 +36,8 @@ private:
     void handleEvents();
     void counted(const rt::RenderList& list);
     void reportCosts() const;
+    rt::Application& app() const;
+    rt::Runtime& runtime_;
     std::unique_ptr<rt::SdlHost> host_;
     bool quit_ = false;
     int exitCode_ = 0;

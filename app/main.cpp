@@ -194,7 +194,7 @@ int runScript(const urno::Options& o) {
     static std::unique_ptr<urno::Notifier> notifier;
     hooks.start = [] {
         if (!saveFolderIsFree(false)) quit(1);
-        auto root = urno::launchRoot();
+        auto root = urno::launchRoot(urno::bootRuntime());
         notifier = std::make_unique<urno::Notifier>(notices, notifyPrefs());
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
@@ -234,7 +234,7 @@ int runScript(const urno::Options& o) {
     };
     std::unique_ptr<urno::WindowHost> window;
     if (!o.headless) {
-        window = std::make_unique<urno::WindowHost>(o);
+        window = std::make_unique<urno::WindowHost>(runtime, o);
         hooks.afterFrame = [&window] { window->presentPaced(); };
     }
     urno::RunnerOptions ro;
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
         if (o.script && !o.headless)
             rt::installTextRasterizer(); // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
-            headlessHost().install();
+            headlessHost().install(urno::bootRuntime());
         else
             rt::installTextRasterizer();
     } catch (const std::exception& e) {
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
 
     if (o.view) {
         try {
-            auto img = urno::renderSymbol(*o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
+            auto img = urno::renderSymbol(urno::bootRuntime(), *o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
                                           o.hide);
             if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
         } catch (const std::exception& e) {
@@ -321,7 +321,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.contactSheet) {
-        auto img = urno::renderContactSheet();
+        auto img = urno::renderContactSheet(urno::bootRuntime());
         if (!rt::writePng(*o.contactSheet, *img)) {
             std::cerr << "urno: cannot write " << *o.contactSheet << "\n";
             return 1;
@@ -340,8 +340,8 @@ int main(int argc, char** argv) {
 
     if (!saveFolderIsFree(true)) return 1;
     try {
-        urno::WindowHost host(o);
-        urno::launchRoot();
+        urno::WindowHost host(urno::bootRuntime(), o);
+        urno::launchRoot(urno::bootRuntime());
         rt::DbusNotices notices(ownProgram());
         urno::Notifier notifier(notices, notifyPrefs());
         int status = host.run();

@@ -13,26 +13,26 @@ namespace urno {
 
 namespace {
 // The value given for `name`, else this build's.
-std::string get(const std::string& name) {
+std::string get(const rt::Settings& settings, const std::string& name) {
     for (const auto& s : kBuildSettings)
-        if (name == s.name) return rt::Settings::instance().get(name, s.value);
+        if (name == s.name) return settings.get(name, s.value);
     return {};
 }
 } // namespace
 
-void BuildSettings::declare() {
-    for (const auto& s : kBuildSettings) rt::Settings::instance().declare(s.name);
+void BuildSettings::declare(rt::Settings& settings) {
+    for (const auto& s : kBuildSettings) settings.declare(s.name);
 }
 
-std::string BuildSettings::domain() { return get("domain"); }
-std::string BuildSettings::pushDomain() { return get("push_domain"); }
-std::string BuildSettings::webHost() { return get("web_host"); }
-std::string BuildSettings::clickHostMarker() { return get("click_host_marker"); }
-std::string BuildSettings::transferHost() { return get("transfer_host"); }
+std::string BuildSettings::domain(const rt::Settings& settings) { return get(settings, "domain"); }
+std::string BuildSettings::pushDomain(const rt::Settings& settings) { return get(settings, "push_domain"); }
+std::string BuildSettings::webHost(const rt::Settings& settings) { return get(settings, "web_host"); }
+std::string BuildSettings::clickHostMarker(const rt::Settings& settings) { return get(settings, "click_host_marker"); }
+std::string BuildSettings::transferHost(const rt::Settings& settings) { return get(settings, "transfer_host"); }
 
-std::string BuildSettings::crossPromotion(int slot) {
+std::string BuildSettings::crossPromotion(const rt::Settings& settings, int slot) {
     if (slot < 0 || slot > 4) return {};
-    return get("cross_promotion" + std::to_string(slot));
+    return get(settings, "cross_promotion" + std::to_string(slot));
 }
 
 bool BuildSettings::placeholderHost(const std::string& host) {

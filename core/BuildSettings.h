@@ -1,6 +1,10 @@
 #pragma once
 #include <string>
 
+namespace rt {
+class Settings;
+}
+
 namespace urno {
 
 // The hosts and pages the game talks to: fixed when the game is built
@@ -10,14 +14,14 @@ namespace urno {
 struct BuildSettings {
     // Tells the runtime's settings every name of the table, so that they
     // are taken; before any setting is read from outside.
-    static void declare();
+    static void declare(rt::Settings& settings);
 
-    static std::string domain();
-    static std::string pushDomain();
-    static std::string webHost();
-    static std::string crossPromotion(int slot); // 0..4
-    static std::string clickHostMarker();
-    static std::string transferHost();
+    static std::string domain(const rt::Settings& settings);
+    static std::string pushDomain(const rt::Settings& settings);
+    static std::string webHost(const rt::Settings& settings);
+    static std::string crossPromotion(const rt::Settings& settings, int slot); // 0..4
+    static std::string clickHostMarker(const rt::Settings& settings);
+    static std::string transferHost(const rt::Settings& settings);
 
     // The pages the game opens in the browser. A host under a name reserved
     // never to resolve (.example, .invalid, or none at all) means the build

@@ -17,7 +17,9 @@
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/audio/Audio.h"
+#include "runtime/app/Settings.h"
 #include "runtime/base/Num.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/library/Library.h"
 #include "sound/SoundMaster.h"
@@ -27,8 +29,6 @@
 namespace urno {
 
 namespace {
-rt::Application& app() { return rt::Application::instance(); }
-
 // A key missing from the store counts as 0.
 int32_t storedInt(const rt::Value& data, std::string_view key) {
     if (!data.isObject() || !data.has(key)) return 0;
@@ -53,14 +53,14 @@ Main::TimeMoneyNotice& Main::timeMoneyNotice() {
     return n;
 }
 
-std::shared_ptr<Main> Main::launch() {
-    auto m = std::make_shared<Main>();
-    app().stage().addChild(m);
+std::shared_ptr<Main> Main::launch(rt::Runtime& runtime) {
+    auto m = std::make_shared<Main>(runtime);
+    runtime.application().stage().addChild(m);
     m->init();
     return m;
 }
 
-Main::Main() {
+Main::Main(rt::Runtime& runtime) : AdHost(runtime) {
     name = "main";
     // The first instance is the one everybody reaches.
     if (!instanceSlot()) instanceSlot() = this;
@@ -70,15 +70,15 @@ void Main::init() {
     readBuildSettings();
     // The player's own settings come first: the screens write numbers with them.
     PlayerSettings::load().apply();
-    const rt::DeviceInfo& dev = app().device();
+    const rt::DeviceInfo& dev = runtime().application().device();
     iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
 
     // The store: the wipe dialog, if it must show, stands on this root.
     MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
-    so = MyFileObject::getLocal(appName);
-    fps = rt::toInt32(app().frameRate());
+    so = MyFileObject::getLocal(runtime(), appName);
+    fps = rt::toInt32(runtime().application().frameRate());
     // Show-all scaling and nearest-neighbour drawing are the stage's own.
-    if (iOS_) app().setKeepAwake(true);
+    if (iOS_) runtime().application().setKeepAwake(true);
     // Single touches arrive as pointer events already.
     listenToApplication();
     placeDisplay();
@@ -87,30 +87,31 @@ void Main::init() {
     startServices();
     makeCrossPromotion();
     // A first run writes its fresh state at once.
-    if (loadOrInit(data(), app().wallMs())) flush();
+    if (loadOrInit(data(), runtime().application().wallMs())) flush();
     culcAllMps();
-    tickHandle_ = app().addEnterFrame([this] { play_loop(); });
+    tickHandle_ = runtime().application().addEnterFrame([this] { play_loop(); });
     startInterClock();
     toGame();
 }
 
 void Main::readBuildSettings() {
-    domain = BuildSettings::domain();
-    push_domain = BuildSettings::pushDomain();
-    web_host = BuildSettings::webHost();
-    click_host_marker = BuildSettings::clickHostMarker();
-    for (int i = 0; i < 5; ++i) crossPromotion[static_cast<size_t>(i)] = BuildSettings::crossPromotion(i);
+    const rt::Settings& settings = runtime().settings();
+    domain = BuildSettings::domain(settings);
+    push_domain = BuildSettings::pushDomain(settings);
+    web_host = BuildSettings::webHost(settings);
+    click_host_marker = BuildSettings::clickHostMarker(settings);
+    for (int i = 0; i < 5; ++i) crossPromotion[static_cast<size_t>(i)] = BuildSettings::crossPromotion(settings, i);
 }
 
 void Main::listenToApplication() {
-    activateHandle_ = app().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { _onActivate(); });
+    activateHandle_ = runtime().application().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { _onActivate(); });
     deactivateHandle_ =
-        app().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
-    exitingHandle_ = app().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { _onExiting(); });
+        runtime().application().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
+    exitingHandle_ = runtime().application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { _onExiting(); });
 }
 
 void Main::placeDisplay() {
-    const rt::DeviceInfo& dev = app().device();
+    const rt::DeviceInfo& dev = runtime().application().device();
     Geometry g = computeGeometry(dev.screenWidth, dev.screenHeight, dev.os);
     displayWidth = g.displayWidth;
     displaynHeight = g.displaynHeight;
@@ -120,7 +121,7 @@ void Main::placeDisplay() {
 
 // The full-screen page and the three banner frames, on the stage above the game.
 void Main::makeAdFrames() {
-    rt::Stage* stage = &app().stage();
+    rt::Stage* stage = &runtime().application().stage();
     ad_zengamen = std::make_shared<Zengamen>(this, stage, domain, appID, vNo);
     std::string q = "?app_id=" + std::to_string(appID) + "&v_no=" + vNo;
     ad_600_500 = std::make_shared<Ad>(this, stage, "http://" + domain + "/ad/urno/urno_600_500.php" + q);
@@ -133,6 +134,11 @@ void Main::makeSound() {
     SoundHost host;
     host.chudanFlg = [this] { return chudanFlg; };
     host.soundNg = [this] { return storedInt(data(), SaveKey::soundNg) == 1; };
+    host.now = [this] { return runtime().application().wallMs(); };
+    host.addFrameListener = [this](std::function<void()> step) {
+        return runtime().application().addEnterFrame(std::move(step));
+    };
+    host.audio = &runtime().audio();
     soundMaster = std::make_shared<SoundMaster>(host);
     soundNg = storedInt(data(), SaveKey::soundNg) == 1 ? 1 : 0;
 }
@@ -140,17 +146,17 @@ void Main::makeSound() {
 // The NG list, the video rewards and, on iOS, ambient audio and push registration.
 void Main::startServices() {
     adNG = std::make_shared<AD_NG>(domain, this);
-    videoRewards = VideoRewardsPlusAdxOnly::getInstance();
+    videoRewards = VideoRewardsPlusAdxOnly::getInstance(runtime());
     videoRewards->create(this);
-    if (iOS_) rt::Audio::instance().setAmbient(true);
-    if (iOS_) pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(push_app_id, push_client_id, push_domain, so);
+    if (iOS_) runtime().audio().setAmbient(true);
+    if (iOS_) pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(runtime(), push_app_id, push_client_id, push_domain, so);
 }
 
 // The in-house app list; a picture the library lacks is a blank pixel.
 void Main::makeCrossPromotion() {
-    rt::Stage* stage = &app().stage();
-    auto picture = [](const char* n) {
-        return rt::Library::instance().hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
+    rt::Stage* stage = &runtime().application().stage();
+    auto picture = [&lib = runtime().library()](const char* n) {
+        return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
     };
     ad_appJisha = Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));
 }
@@ -210,7 +216,7 @@ void Main::sceneDel() {
 }
 
 void Main::showScene(std::shared_ptr<Scene> s, std::shared_ptr<Scene>& slot) {
-    app().setFrameRate(24);
+    runtime().application().setFrameRate(24);
     fps = 24;
     sceneDel();
     if (!s) return;
@@ -239,15 +245,15 @@ void Main::toData() {
 // ---- The frame-rate gate ----
 
 void Main::startFpsCheck() {
-    fpsCheckTime = app().getTimer();
+    fpsCheckTime = runtime().application().getTimer();
     fpsCnt = 0;
-    if (!fpsCheckHandle_.active()) fpsCheckHandle_ = app().addEnterFrame([this] { fpsCheck(); });
+    if (!fpsCheckHandle_.active()) fpsCheckHandle_ = runtime().application().addEnterFrame([this] { fpsCheck(); });
 }
 
 void Main::fpsCheck() {
     ++fpsCnt;
     if (fpsCnt >= fps / 2.0 * 0.8) {
-        int now = app().getTimer();
+        int now = runtime().application().getTimer();
         if (now - fpsCheckTime <= 500) {
             fpsCheckHandle_.remove();
             fpsPassed();
@@ -271,7 +277,8 @@ void Main::fpsPassed() {
             if (ad_zengamen) ad_zengamen->_start();
         }
         ++infoDialogFlg;
-        if (storedInt(data(), SaveKey::install) == 0) MyDB::_install(domain, appName, so, iOS_ ? 1 : 2);
+        if (storedInt(data(), SaveKey::install) == 0)
+            MyDB::_install(runtime().http(), domain, appName, so, iOS_ ? 1 : 2);
     } else if (shopScene) {
         shopScene->_start();
     } else if (dataScene) {
@@ -284,7 +291,7 @@ void Main::fpsPassed() {
 
 void Main::play_loop() {
     if (fpsOkFlg == 0) return;
-    if (tick(app().wallMs())) saveData();
+    if (tick(runtime().application().wallMs())) saveData();
     for (auto* slot : {&gameScene, &shopScene, &dataScene})
         if (auto s = *slot) s->play_loop();
 }
@@ -314,20 +321,20 @@ void Main::_active() { _onActivate(); }
 void Main::_onDeactivateHandler() {
     if (chudanFlg == 1) return;
     chudanFlg = 1;
-    if (iOS_) app().setKeepAwake(false);
+    if (iOS_) runtime().application().setKeepAwake(false);
     ad_chudan_all();
     soundMaster->chudanBGM();
     soundMaster->chudanSEAll();
-    rt::Audio::instance().stopAll();
+    runtime().audio().stopAll();
     if (gameScene) gameScene->_onDeactivate();
-    data().set(SaveKey::lastAppData, GameState::wholeSeconds(app().wallMs()));
+    data().set(SaveKey::lastAppData, GameState::wholeSeconds(runtime().application().wallMs()));
     // The gold of the frames since the last autosave goes into this save too
     // (a game closed while away does not start again with up to a second less).
     if (gameStartFlg == 1 && culcFlg == 3) writeSaveData(data());
     // Anything that still sounds while suspended is silenced frame by frame.
-    if (!silenceHandle_.active()) silenceHandle_ = app().addEnterFrame([] { rt::Audio::instance().stopAll(); });
-    fps = rt::toInt32(app().frameRate()) > 0 ? rt::toInt32(app().frameRate()) : fps;
-    app().setFrameRate(0);
+    if (!silenceHandle_.active()) silenceHandle_ = runtime().application().addEnterFrame([this] { runtime().audio().stopAll(); });
+    fps = rt::toInt32(runtime().application().frameRate()) > 0 ? rt::toInt32(runtime().application().frameRate()) : fps;
+    runtime().application().setFrameRate(0);
     timeUpdate();
     flush();
     tickHandle_.remove();
@@ -340,17 +347,17 @@ void Main::_onActivate() {
     chudanFlg = 0;
     silenceHandle_.remove();
     if (videoRewards && videoRewards->videoNG) videoRewards->videoNG->_fukki();
-    if (iOS_) app().setKeepAwake(true);
-    app().setFrameRate(fps);
-    if (iOS_) rt::Audio::instance().setAmbient(true);
+    if (iOS_) runtime().application().setKeepAwake(true);
+    runtime().application().setFrameRate(fps);
+    if (iOS_) runtime().audio().setAmbient(true);
     soundMaster->rePlayBGM();
     soundMaster->rePlaySEAll();
     onResume();
-    if (!tickHandle_.active()) tickHandle_ = app().addEnterFrame([this] { play_loop(); });
-    if (GameState::isLongAbsence(data(), app().wallMs())) {
+    if (!tickHandle_.active()) tickHandle_ = runtime().application().addEnterFrame([this] { play_loop(); });
+    if (GameState::isLongAbsence(data(), runtime().application().wallMs())) {
         infoDialogFlg = 0;
         if (videoRewards) {
-            videoRewards->last_inter_sec = GameState::wholeSeconds(app().wallMs());
+            videoRewards->last_inter_sec = GameState::wholeSeconds(runtime().application().wallMs());
             videoRewards->inter_disp_cnt_now = 0;
         }
         shutAdOverlays();
@@ -366,7 +373,7 @@ void Main::_onActivate() {
     timeUpdate(1);
 }
 
-void Main::_onExiting() { app().exit(0); }
+void Main::_onExiting() { runtime().application().exit(0); }
 
 AdHost::Config Main::adConfig() const {
     Config c;

@@ -44,9 +44,9 @@ public:
 
     // What the runtime does at launch: makes the one Main, puts it on the
     // stage and runs init().
-    static std::shared_ptr<Main> launch();
+    static std::shared_ptr<Main> launch(rt::Runtime& runtime);
 
-    Main();  // registers the instance; init() does the rest, once Main stands on the stage
+    explicit Main(rt::Runtime& runtime);  // registers the instance; init() does the rest, once Main stands on the stage
     ~Main() override;
     void init();
 

@@ -134,7 +134,7 @@ void MyUtil::webOpen(const std::string& url) {
     }
 }
 
-bool MyUtil::checkJP() { return checkJP(rt::Application::instance().device().language); }
+bool MyUtil::checkJP(const rt::Application& app) { return checkJP(app.device().language); }
 
 std::string MyUtil::trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r'; };

@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace rt {
+class Application;
+}
+
 namespace urno {
 
 // Digit grouping, exactly the global replacement of (\d)(?=(\d{3})+(?!\d))
@@ -37,9 +41,9 @@ public:
     // Opens the address in the system browser; every failure is swallowed.
     static void webOpen(const std::string& url);
 
-    // True when the device's language code (the runtime's device facts) is
-    // exactly "ja".
-    static bool checkJP();
+    // True when the device's language code (the application's device facts)
+    // is exactly "ja".
+    static bool checkJP(const rt::Application& app);
     static bool checkJP(std::string_view languageCode) { return languageCode == "ja"; }
 
     // Strips the leading and trailing runs of ' ', '\n' and '\r' (server

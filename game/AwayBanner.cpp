@@ -14,6 +14,7 @@
 #include "game/TutoPop.h"
 #include "game/WazaItem.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Fields.h"
 
 namespace urno {
@@ -72,7 +73,7 @@ void AwayBanner::notify(Main& m, double awayMs, double paid) {
     banner->visible = false;
     banner->stop();
     if (!banner->frameHandle_.active())
-        banner->frameHandle_ = rt::Application::instance().addEnterFrame([b = banner.get()] { b->step(); });
+        banner->frameHandle_ = m.runtime().application().addEnterFrame([b = banner.get()] { b->step(); });
 }
 
 std::string AwayBanner::awayText(double ms) {

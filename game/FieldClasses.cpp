@@ -9,8 +9,7 @@
 
 namespace urno {
 
-void registerFieldClasses() {
-    auto& r = rt::ClassRegistry::instance();
+void registerFieldClasses(rt::ClassRegistry& r) {
     r.add<CharaField>("CharaField");
     r.add<Shujinkou>("Shujinkou");
     r.add<Murabito>("Murabito");

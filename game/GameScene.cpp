@@ -28,15 +28,14 @@
 
 namespace urno {
 
-void GameScene::registerScene() {
-    auto& reg = rt::ClassRegistry::instance();
+void GameScene::registerScene(rt::ClassRegistry& reg) {
     reg.add<InfoBar>("InfoBar");
     reg.add<FloorPop>("FloorPop");
     reg.add<OpPop>("OpPop");
     reg.add<TutoPop>("TutoPop");
     reg.add<HelpPop>("HelpPop");
     reg.add<FloorBtn>("FloorBtn");
-    registerFieldClasses();
+    registerFieldClasses(reg);
     AwayBanner::install();
     Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
 }

@@ -13,6 +13,7 @@
 #include "game/FeverTime.h"
 #include "game/FeverTimeHost.h"
 #include "runtime/display/Bitmap.h"
+#include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
 
 namespace urno {
@@ -40,7 +41,7 @@ public:
 
     // Binds the screen's classes to their symbols and makes this the game
     // screen Main builds. Once, before Main starts.
-    static void registerScene();
+    static void registerScene(rt::ClassRegistry& reg);
 
     // MIN_Y of the scroller: how far the pot field may rise so that the last
     // row ends just above the menu bar.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/GamePro.h"
+#include "runtime/display/ClassRegistry.h"
 #include "shop/BarScene.h"
 
 namespace urno {
@@ -29,7 +30,7 @@ public:
 
     // Lets Main build this screen (sceneFactories().shop) and binds the
     // shop's laid-out classes to their symbols.
-    static void registerScene();
+    static void registerScene(rt::ClassRegistry& reg);
 
     // ---- Scene ----
     void _start() override;

@@ -1,16 +1,13 @@
 #include "sound/MySoundManager.h"
 
-#include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/audio/Audio.h"
 
 namespace urno {
 
 MySoundManager::MySoundManager(SoundHost host) : host_(std::move(host)) {
-    audio_ = host_.audio ? host_.audio : &rt::Audio::instance();
-    auto step = [this] { onEnterFrame(); };
-    frameListener_ =
-        host_.addFrameListener ? host_.addFrameListener(step) : rt::Application::instance().addEnterFrame(step);
+    audio_ = host_.audio;
+    frameListener_ = host_.addFrameListener([this] { onEnterFrame(); });
 }
 
 MySoundManager::~MySoundManager() {
@@ -25,7 +22,7 @@ bool MySoundManager::interrupted() const {
 }
 
 double MySoundManager::now() const {
-    return host_.now ? host_.now() : rt::Application::instance().wallMs();
+    return host_.now();
 }
 
 void MySoundManager::log(const char* kind, const std::string& name, const double* volume) {

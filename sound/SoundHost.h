@@ -19,7 +19,8 @@ namespace urno {
 //   host.soundNg = [this] { /* so->data soundNg is 1 as an integer */ };
 //   soundMaster = std::make_shared<SoundMaster>(host);
 //
-// Any member may be left empty; the default in brackets then holds.
+// The game's flags may be left empty (the default in brackets then holds);
+// the clock, the frames and the audio are the runtime's, which Main hands in.
 struct SoundHost {
     // Main.chudanFlg: 1 while the application is in the background. [0]
     std::function<int()> chudanFlg;
@@ -27,15 +28,14 @@ struct SoundHost {
     // sound off). Read once, by the SoundMaster constructor. [false]
     std::function<bool()> soundNg;
     // The wall clock in ms since 1970, for MySound.lastPlayTime (the
-    // loaded-SE cache evicts by it). [rt::Application::instance().wallMs()]
+    // loaded-SE cache evicts by it).
     std::function<double()> now;
     // Registers the engine's per-frame step among the per-frame listeners
     // (the private display object listening for ENTER_FRAME); the
     // engine does it once, when made, and removes it through the handle when
     // destroyed. Tests give one that keeps the step and run it themselves.
-    // [rt::Application::instance().addEnterFrame]
     std::function<rt::ListenerHandle(std::function<void()>)> addFrameListener;
-    // The sound facility that makes assets and channels. [rt::Audio::instance()]
+    // The sound facility that makes assets and channels.
     rt::Audio* audio = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "store/MyFileObject.h"
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/display/MovieClip.h"
@@ -37,7 +38,8 @@ std::unique_ptr<FileStream>& streamSlot() {
 
 // --- class operations -----------------------------------------------------
 
-MyFileObject::MyFileObject(PrivateLockClass, const std::string& name) : fileName(name) {
+MyFileObject::MyFileObject(PrivateLockClass, rt::Runtime& runtime, const std::string& name)
+    : fileName(name), runtime_(runtime) {
     this->name = name;
     visible = false;
 }
@@ -46,10 +48,10 @@ MyFileObject::~MyFileObject() {
     unhookActivation();
 }
 
-std::shared_ptr<MyFileObject> MyFileObject::getLocal(const std::string& name) {
+std::shared_ptr<MyFileObject> MyFileObject::getLocal(rt::Runtime& runtime, const std::string& name) {
     if (auto it = instances.find(name); it != instances.end()) return it->second;
     stream();  // the one file stream exists before the first store opens
-    auto store = std::make_shared<MyFileObject>(PrivateLockClass{}, name);
+    auto store = std::make_shared<MyFileObject>(PrivateLockClass{}, runtime, name);
     store->open();
     instances[name] = store;
     return store;
@@ -84,9 +86,9 @@ Value MyFileObject::freshTree() {
     return Value::object({{"savelastIterator", 1}});
 }
 
-rt::DisplayObjectContainer* MyFileObject::findRoot() {
+rt::DisplayObjectContainer* MyFileObject::findRoot() const {
     if (rootFinder) return rootFinder();
-    auto& stage = rt::Application::instance().stage();
+    auto& stage = runtime_.application().stage();
     for (const auto& c : stage.children())
         if (c->isContainer()) return static_cast<rt::DisplayObjectContainer*>(c.get());
     return nullptr;
@@ -94,7 +96,7 @@ rt::DisplayObjectContainer* MyFileObject::findRoot() {
 
 std::shared_ptr<rt::SharedObject> MyFileObject::sharedObject(const std::string& name) {
     try {
-        return rt::SharedObjectStore::instance().getLocal(name);
+        return runtime_.sharedObjects().getLocal(name);
     } catch (const rt::SharedObjectError&) {
         return nullptr;
     }
@@ -139,7 +141,7 @@ bool MyFileObject::flush() {
     if (ok) bothCopiesDue_ = false;
     // On the way to the background a few milliseconds do not show: the
     // shared-object store folds its log in then, so it never grows.
-    if (ok && activationFlg != 0) rt::SharedObjectStore::instance().compact();
+    if (ok && activationFlg != 0) runtime_.sharedObjects().compact();
     // The first failure pins every later flush to the last target chosen by
     // activation state (none yet: nothing is pinned).
     if (!ok && IGNORE_FLG == 0) IGNORE_FLG = LAST_WRITE_NO;
@@ -294,7 +296,7 @@ bool MyFileObject::readFileValue(const std::string& name, Value& out, int& error
 bool MyFileObject::readSecondary(Value& out) {
     std::shared_ptr<rt::SharedObject> so;
     try {
-        so = rt::SharedObjectStore::instance().getLocal(secoName());
+        so = runtime_.sharedObjects().getLocal(secoName());
     } catch (const rt::SharedObjectError& e) {
         // Only a shortage of memory stops all saving; a database that cannot
         // be reached is an unreadable copy, and the other copy may still load.
@@ -481,7 +483,7 @@ void MyFileObject::test_SecondaryDelete() {
 void MyFileObject::hookActivation() {
     root_ = findRoot();
     if (!root_) return;
-    auto& n = rt::Application::instance().notifications();
+    auto& n = runtime_.application().notifications();
     std::weak_ptr<MyFileObject> self = std::static_pointer_cast<MyFileObject>(shared_from_this());
     auto hook = [self](void (MyFileObject::*fn)()) {
         return [self, fn](rt::Event&) {
@@ -536,7 +538,7 @@ void MyFileObject::viewAlertMessage() {
         if (auto btn = dialog->getChildByName("init_btn")) listenToInitButton(*btn);
     }
     std::weak_ptr<MyFileObject> weak = std::static_pointer_cast<MyFileObject>(self);
-    frameCheck_ = rt::Application::instance().addEnterFrame([weak] {
+    frameCheck_ = runtime_.application().addEnterFrame([weak] {
         if (auto s = weak.lock()) s->checkDialogOrder();
     });
     checkDialogOrder();

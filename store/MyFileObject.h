@@ -15,6 +15,7 @@
 namespace rt {
 class FileStream;
 class MovieClip;
+class Runtime;
 class SharedObject;
 }  // namespace rt
 
@@ -50,11 +51,12 @@ public:
     static constexpr int ERROR_TYPE_WRITE_Error = 4;
     static constexpr int ERROR_TYPE_NOTFOUND = 5;
 
-    MyFileObject(PrivateLockClass, const std::string& name);
+    MyFileObject(PrivateLockClass, rt::Runtime& runtime, const std::string& name);
     ~MyFileObject() override;
 
     // --- class operations ---
-    static std::shared_ptr<MyFileObject> getLocal(const std::string& name);
+    // The store `name`, opened on `runtime`'s shared objects the first time.
+    static std::shared_ptr<MyFileObject> getLocal(rt::Runtime& runtime, const std::string& name);
     static void close(const std::string& name);
     static double spaceAvailable() { return _spaceAvailable; }
     static std::string version() { return _myVersion; }
@@ -166,9 +168,10 @@ private:
     void checkDialogOrder();
     static rt::FileStream& stream();
     static rt::Value freshTree();
-    static rt::DisplayObjectContainer* findRoot();
+    rt::DisplayObjectContainer* findRoot() const;
     std::shared_ptr<rt::SharedObject> sharedObject(const std::string& name);  // nullptr when it cannot be read
 
+    rt::Runtime& runtime_;
     rt::DisplayObjectContainer* root_ = nullptr;
     rt::ListenerHandle hooks_[4];
     rt::ListenerHandle frameCheck_, btnDown_, btnUp_;

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/Boot.h"
 #include "app/GameRegistry.h"
 #include "app/runner/Inspect.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Stage.h"
 #include "tests/web/FrameBench.h"
 #include "tests/web/TextLayouts.h"
@@ -41,10 +43,11 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
     } else {
         std::shared_ptr<rt::DisplayObject> main;
         if (urno::Main* m = urno::Main::getInstance()) main = m->shared_from_this();
-        if (auto obj = urno::findObject(p, main, urno::currentScene())) {
+        rt::Application& app = urno::bootRuntime().application();
+        if (auto obj = urno::findObject(p, main, urno::currentScene(), app.stagePtr())) {
             auto j = urno::describe(*obj, p);
             rt::Rect b = obj->getBounds(nullptr);
-            rt::Stage& stage = rt::Application::instance().stage();
+            rt::Stage& stage = app.stage();
             rt::Point o = stage.screenToStage(0, 0), one = stage.screenToStage(1, 1);
             j["screen"] = {(b.x + b.width / 2 - o.x) / (one.x - o.x), (b.y + b.height / 2 - o.y) / (one.y - o.y)};
             json = j.dump();

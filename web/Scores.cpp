@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/AudioClip.h"
 #include "runtime/library/Library.h"
@@ -47,13 +48,16 @@ struct Entry {
     bool waiting = false;                 // silent until the worker's samples come
 };
 
+// The library whose sounds these are: the one installScores was given.
+const rt::Library* scoresLibrary = nullptr;
+
 std::map<std::string, Entry>& entries() {
     static std::map<std::string, Entry> e;
     return e;
 }
 
 bool isMusic(const std::string& name) {
-    const auto& sounds = rt::Library::instance().sounds();
+    const auto& sounds = scoresLibrary->sounds();
     auto it = sounds.find(name);
     return it != sounds.end() && it->second.lengthMs > kMusicMs;
 }
@@ -109,16 +113,17 @@ std::shared_ptr<const rt::AudioClip> clipFor(const std::string& name) {
 
 } // namespace
 
-void installScores() {
+void installScores(rt::Runtime& runtime) {
+    scoresLibrary = &runtime.library();
     // The opening's music first (the game starts with it), then the effects,
     // shortest first, so the taps' sounds are in within the first frames.
     std::vector<std::pair<double, std::string>> effects;
-    for (const auto& [name, def] : rt::Library::instance().sounds())
+    for (const auto& [name, def] : scoresLibrary->sounds())
         if (def.lengthMs <= kMusicMs) effects.emplace_back(def.lengthMs, name);
     std::sort(effects.begin(), effects.end());
-    if (rt::Library::instance().hasSound("Main1Sound")) urno_scores_request("Main1Sound");
+    if (scoresLibrary->hasSound("Main1Sound")) urno_scores_request("Main1Sound");
     for (const auto& [ms, name] : effects) urno_scores_request(name.c_str());
-    rt::Audio::instance().setClipSource(clipFor);
+    runtime.audio().setClipSource(clipFor);
 }
 
 } // namespace urno_web

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace rt {
+class Runtime;
+}
+
 namespace urno_web {
 
 // The game's sounds in the page, rendered from their scores by the
@@ -9,6 +13,6 @@ namespace urno_web {
 // when it is first asked for and let go when it stops (one plays at a time).
 // A sound asked for before its samples are in plays silent until they
 // arrive, at its right place: no frame ever waits for the synthesiser.
-void installScores();
+void installScores(rt::Runtime& runtime);
 
 } // namespace urno_web

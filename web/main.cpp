@@ -123,9 +123,10 @@ void applySettings() {
     for (const std::string& name : urno::applySettings(given)) std::cerr << "urno: unknown setting " << name << "\n";
     // The privacy page ships with the build: by default the page's own host
     // serves it (app_p/privacy.html beside index.html).
-    if (rt::Settings::instance().get("web_host", "").empty()) {
+    rt::Settings& settings = urno::bootRuntime().settings();
+    if (settings.get("web_host", "").empty()) {
         char* host = urno_page_host();
-        if (host && *host) rt::Settings::instance().set("web_host", host);
+        if (host && *host) settings.set("web_host", host);
         std::free(host);
     }
 }
@@ -134,7 +135,7 @@ int main() {
     rt::Runtime& runtime = urno::bootRuntime();
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
-    rt::WebHost::install();
+    rt::WebHost::install(runtime);
     rt::PrivateFiles::setFolder(kData);
     urno::setDeviceFacts(deviceFacts(), kAssets);
     urno::startGame();
@@ -142,8 +143,8 @@ int main() {
         emscripten_cancel_main_loop();
         urno_page_ended(code);
     });
-    urno_web::installScores();
-    urno::launchRoot();
+    urno_web::installScores(runtime);
+    urno::launchRoot(runtime);
     // The notices the player turned on, in the settings file beside the save.
     static rt::WebNotices notices;
     const auto prefs = urno::NotifyPrefs::parse(urno::readFile(std::string(kData) + "/settings.txt"));

@@ -106,7 +106,8 @@ std::shared_ptr<rt::DisplayObject> followPath(std::shared_ptr<rt::DisplayObject>
 }
 
 std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shared_ptr<rt::DisplayObject> main,
-                                              std::shared_ptr<rt::DisplayObject> scene) {
+                                              std::shared_ptr<rt::DisplayObject> scene,
+                                              std::shared_ptr<rt::DisplayObject> stage) {
     auto startsWith = [&](const char* head) {
         size_t n = std::char_traits<char>::length(head);
         return path.compare(0, n, head) == 0 && (path.size() == n || path[n] == '.');
@@ -120,7 +121,7 @@ std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shar
         base = std::move(scene);
         n = 6;
     } else if (startsWith("@stage")) {
-        base = rt::Application::instance().stagePtr();
+        base = std::move(stage);
         n = 6;
     } else {
         return nullptr;

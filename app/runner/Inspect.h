@@ -25,8 +25,9 @@ std::shared_ptr<rt::DisplayObject> followPath(std::shared_ptr<rt::DisplayObject>
 
 // The object a path names: "@main", "@scene" or "@stage", then ".NAME"
 // steps; `main` and `scene` are the game's root and current screen (either
-// may be null). nullptr when there is no such object.
+// may be null), `stage` the runtime's stage. nullptr when there is no such object.
 std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shared_ptr<rt::DisplayObject> main,
-                                              std::shared_ptr<rt::DisplayObject> scene);
+                                              std::shared_ptr<rt::DisplayObject> scene,
+                                              std::shared_ptr<rt::DisplayObject> stage);
 
 } // namespace urno

@@ -82,7 +82,7 @@ void ScenarioRunner::requireNotStarted(const Command& c) {
 }
 
 std::shared_ptr<rt::DisplayObject> ScenarioRunner::resolve(const std::string& path) {
-    return findObject(path, root_, hooks_.scene ? hooks_.scene() : nullptr);
+    return findObject(path, root_, hooks_.scene ? hooks_.scene() : nullptr, runtime_.application().stagePtr());
 }
 
 bool ScenarioRunner::pointAt(const std::vector<std::string>& args, double& x, double& y) {
@@ -144,8 +144,8 @@ void ScenarioRunner::execute(const Command& c) {
         clock_->setWall(toNumber(a[0]));
     } else if (n == "setting") {
         requireNotStarted(c);
-        if (!rt::Settings::known(a[0])) throw ScriptError(c.line, "unknown setting \"" + a[0] + "\"");
-        rt::Settings::instance().set(a[0], a[1]);
+        if (!runtime_.settings().known(a[0])) throw ScriptError(c.line, "unknown setting \"" + a[0] + "\"");
+        runtime_.settings().set(a[0], a[1]);
     } else if (n == "start") {
         requireNotStarted(c);
         started_ = true;

@@ -36,6 +36,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/base/Num.h"
 #include "runtime/net/Http.h"
@@ -108,10 +109,10 @@ Copy readFile(const std::string& name) {
     return c;
 }
 
-Copy readShared(const std::string& name, bool* stored = nullptr, double* time = nullptr) {
+Copy readShared(rt::Runtime& runtime, const std::string& name, bool* stored = nullptr, double* time = nullptr) {
     Copy c;
     try {
-        auto so = rt::SharedObjectStore::instance().getLocal(name);
+        auto so = runtime.sharedObjects().getLocal(name);
         if (stored) *stored = so->stored();
         if (time) *time = so->modificationTime().value_or(0);
         if (so->size() < 1) {
@@ -204,7 +205,7 @@ struct Plan {
     Value tree;  // what the next start takes as the tree (before reserves)
 };
 
-Plan plan(const std::string& name, const Copy& prim, const Copy& seco) {
+Plan plan(rt::Runtime& runtime, const std::string& name, const Copy& prim, const Copy& seco) {
     Plan p;
     if (PrivateFiles::exists(name + "_master")) {
         auto c =
@@ -231,7 +232,7 @@ Plan plan(const std::string& name, const Copy& prim, const Copy& seco) {
     ps.time = PrivateFiles::modificationTime(name + "_prim").value_or(0);
     bool stored = false;
     double time = 0;
-    readShared(name + "_seco", &stored, &time);
+    readShared(runtime, name + "_seco", &stored, &time);
     ss.read = stored && seco.read;
     ss.old = ss.read && seco.counter() == 0;
     ss.usable = ss.read;
@@ -253,10 +254,10 @@ Plan plan(const std::string& name, const Copy& prim, const Copy& seco) {
 
 // What the opening takes in after the copies, without its writes: the old
 // shared object (once) and the reserve files that lie ready.
-void takeInOldData(const std::string& name, Value& tree) {
+void takeInOldData(rt::Runtime& runtime, const std::string& name, Value& tree) {
     if (!tree.isObject()) return;
     if (tree.get("oldSharedObjectDataConvertedFlg").toInt32() == 0) {
-        Copy old = readShared(name);
+        Copy old = readShared(runtime, name);
         if (old.read) MfoRules::copyAllKeys(tree, old.tree);
         tree.set("oldSharedObjectDataConvertedFlg", 1);
     }
@@ -267,10 +268,10 @@ void takeInOldData(const std::string& name, Value& tree) {
     if (pick) MfoRules::copyAllKeys(tree, r[pick - 1].tree);
 }
 
-int dump(const std::string& name) {
+int dump(rt::Runtime& runtime, const std::string& name) {
     Copy prim = readFile(name + "_prim");
-    Copy seco = readShared(name + "_seco");
-    Plan p = plan(name, prim, seco);
+    Copy seco = readShared(runtime, name + "_seco");
+    Plan p = plan(runtime, name, prim, seco);
     nlohmann::ordered_json out;
     out["store"] = name;
     out["folder"] = PrivateFiles::folder().string();
@@ -293,18 +294,18 @@ int dump(const std::string& name) {
         out["why"] = p.why;
     }
     if (p.tree.isObject()) {
-        takeInOldData(name, p.tree);
+        takeInOldData(runtime, name, p.tree);
         out["loads"] = ordered(p.tree);
     }
     std::cout << out.dump(2) << "\n";
     return 0;
 }
 
-int exportTree(const std::string& name) {
+int exportTree(rt::Runtime& runtime, const std::string& name) {
     Copy prim = readFile(name + "_prim");
-    Copy seco = readShared(name + "_seco");
-    Plan p = plan(name, prim, seco);
-    takeInOldData(name, p.tree);
+    Copy seco = readShared(runtime, name + "_seco");
+    Plan p = plan(runtime, name, prim, seco);
+    takeInOldData(runtime, name, p.tree);
     if (!p.tree.isObject()) {
         std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
         return 1;
@@ -514,13 +515,13 @@ int transferClaim(const std::string& name, const std::string& typed, const std::
 
 // Whether the folder holds anything of the store: dump and export of a name
 // or a folder that was never saved to must say so, not print an empty tree.
-bool saveExists(const std::string& name) {
+bool saveExists(rt::Runtime& runtime, const std::string& name) {
     std::error_code ec;
     if (!std::filesystem::is_directory(PrivateFiles::folder(), ec)) return false;
     for (const char* suffix : {"_master", "_prim", "_reserve1", "_reserve2"})
         if (PrivateFiles::exists(name + suffix)) return true;
     try {
-        auto& db = rt::SharedObjectStore::instance();
+        auto& db = runtime.sharedObjects();
         return db.getLocal(name + "_seco")->stored() || db.getLocal(name)->stored();
     } catch (const rt::SharedObjectError&) {
         return true;  // something is there, though it cannot be read: dump tells
@@ -579,12 +580,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if ((cmd == "dump" || cmd == "export") && args.size() == 2) {
-        rt::SharedObjectStore::setReadOnly(true);
-        if (!saveExists(name)) {
+        // The tool's own runtime, reading only: the game may be running.
+        rt::Runtime runtime;
+        runtime.setSharedObjectsReadOnly(true);
+        if (!saveExists(runtime, name)) {
             std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
             return 1;
         }
-        return cmd == "dump" ? dump(name) : exportTree(name);
+        return cmd == "dump" ? dump(runtime, name) : exportTree(runtime, name);
     }
     if (cmd == "import" && args.size() == 3) return importTree(name, args[2]);
     return usage();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Shape.h"
 #include "runtime/net/Http.h"
@@ -23,8 +24,8 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
         state.SkipWithError("no port for the stand-in");
         return;
     }
-    rt::Application::reset();
-    rt::Http::instance().setTransport(nullptr);
+    rt::Runtime::current().renewApplication();
+    rt::Runtime::current().http().setTransport(nullptr);
     rt::Application& app = rt::Application::instance();
     auto game = std::make_shared<rt::Sprite>();
     for (int i = 0; i < 200; ++i) game->addChild(std::make_shared<rt::Shape>(10, 10, 0xFF00FF00));
@@ -33,7 +34,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     std::string base = "http://" + server.host() + "/ad/urno/";
     const char* pages[] = {"urno_fotter.php", "urno_600_500.php", "urno_600_500.php?width=300"};
     for (const char* p : pages) {
-        auto v = std::make_unique<rt::WebView>();
+        auto v = std::make_unique<rt::WebView>(rt::Runtime::current());
         v->setStage(&app.stage());
         v->setViewPort({0, 860, 640, 100});
         views.push_back(std::move(v));
@@ -45,19 +46,19 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     reload();
     size_t minInFlight = 3;
     for (auto _ : state) {
-        rt::Http::instance().pump();
+        rt::Runtime::current().http().pump();
         app.runPosted();
         app.runFrame();
-        minInFlight = std::min(minInFlight, rt::Http::instance().inFlightCount());
+        minInFlight = std::min(minInFlight, rt::Runtime::current().http().inFlightCount());
         state.PauseTiming();
         reload(); // keep three in flight
         state.ResumeTiming();
     }
     state.counters["min_in_flight"] = static_cast<double>(minInFlight);
     views.clear();
-    rt::Http::reset();
+    rt::Runtime::current().http().reset();
     server.stop();
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
 }
 BENCHMARK(FrameWithThreeSlowRequests)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

@@ -31,6 +31,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -51,25 +52,25 @@ struct Game {
 
     explicit Game(bool onlyVisibleRowsOpen) {
         static bool once = [] {
-            rt::HeadlessBackend::install();
+            rt::HeadlessBackend::install(rt::Runtime::current());
             rt::Library::instance().load(URNO_BINARY_DIR "/assets");
-            urno::GameScene::registerScene();
+            urno::GameScene::registerScene(rt::Runtime::current().classes());
             return true;
         }();
         (void)once;
         auto dir = std::filesystem::temp_directory_path() / ("urno-bench-game-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         auto& app = rt::Application::instance();
         app.setClock(clock);
         app.device().screenWidth = 640;
         app.device().screenHeight = 1136;
         app.stage().setScreen(640, 1136);
         rt::seedRandom(3);
-        main = urno::Main::launch();
+        main = urno::Main::launch(rt::Runtime::current());
         for (int i = 0; i < 12; ++i) tick();
         // Boss mode, the tutorial and the opening behind us, every floor full.
         main->tutoFlg = 5;
@@ -95,7 +96,7 @@ struct Game {
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
     }
 };
 

@@ -20,6 +20,7 @@
 #include "game/MainCoinEffect.h"
 #include "game/MainUrno.h"
 #include "game/YushaMC.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
 #include "runtime/display/Bitmap.h"
@@ -63,11 +64,11 @@ struct FeverScene {
     std::shared_ptr<urno::CharaField> field;
 
     FeverScene() {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Application::instance().stage().setScreen(640, 1136);
         rt::seedRandom(7);
         const bool art = loadLibrary();
-        urno::registerFieldClasses();
+        urno::registerFieldClasses(rt::Runtime::current().classes());
         host = std::make_shared<BenchHost>();
         host->coin = art && rt::Library::instance().hasPicture("IMG_Coin") ? rt::BitmapData::fromLibrary("IMG_Coin")
                                                                            : rt::BitmapData::solid(24, 24, 0xFFFFD040);

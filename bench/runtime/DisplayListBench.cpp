@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/Bitmap.h"
@@ -37,7 +38,7 @@ void addWalker() {
 // `objects` display objects: a background, 20 texts, sprites and playing
 // clips in rows of containers, as a busy game screen has.
 void buildScene(int objects, int texts) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     addWalker();
     Stage& stage = Application::instance().stage();
     stage.setScreen(640, 1136);
@@ -81,7 +82,7 @@ void buildScene(int objects, int texts) {
 }
 
 void BM_FrameUpdateAndDraw(benchmark::State& state) {
-    HeadlessBackend::install();
+    HeadlessBackend::install(rt::Runtime::current());
     buildScene(1000, 20);
     SoftwareRenderer r(640, 1136);
     RenderList list;
@@ -96,14 +97,14 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
 BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
 void BM_FrameUpdateNothingDrawn(benchmark::State& state) {
-    HeadlessBackend::install();
+    HeadlessBackend::install(rt::Runtime::current());
     buildScene(1000, 20);
     for (auto _ : state) Application::instance().runFrame();
 }
 BENCHMARK(BM_FrameUpdateNothingDrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessTicks500(benchmark::State& state) {
-    HeadlessBackend::install();
+    HeadlessBackend::install(rt::Runtime::current());
     buildScene(500, 0);
     for (auto _ : state) Application::instance().runFrame();
     state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -114,10 +115,10 @@ BENCHMARK(BM_HeadlessTicks500)->Unit(benchmark::kMicrosecond);
 // frame drawn: what a player waits for before the first picture.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Library lib;
         lib.load(Library::defaultDir());
-        HeadlessBackend::install();
+        HeadlessBackend::install(rt::Runtime::current());
         buildScene(300, 20);
         Application::instance().runFrame();
         RenderList list;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <filesystem>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -39,13 +40,13 @@ std::filesystem::path benchDir(const char* tag) {
 
 void freshProcess(const std::filesystem::path& dir) {
     MyFileObject::resetAll();
-    rt::SharedObjectStore::reset();
+    rt::Runtime::current().closeSharedObjects();
     rt::PrivateFiles::setFolder(dir);
 }
 
 std::shared_ptr<MyFileObject> storeWithGameTree(const char* tag) {
     freshProcess(benchDir(tag));
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(5));
     so->flush();
     return so;
@@ -88,7 +89,7 @@ BENCHMARK(BM_FlushPrimary_NoSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)
 // there at every autosave, while the game plays.
 void flushSecondary(benchmark::State& state, bool fullSync) {
     auto so = storeWithGameTree(fullSync ? "secondary" : "secondary-normal");
-    rt::SharedObjectStore::instance().setSynchronousFull(fullSync);
+    rt::Runtime::current().sharedObjects().setSynchronousFull(fullSync);
     so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;
     double money = 1;
     for (auto _ : state) {
@@ -124,7 +125,7 @@ void BM_OpenStore(benchmark::State& state) {
     std::filesystem::path dir = rt::PrivateFiles::folder();
     for (auto _ : state) {
         freshProcess(dir);  // a new start: no open database, no store
-        auto opened = MyFileObject::getLocal("urno");
+        auto opened = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         if (opened->FILE_STATUS != MyFileObject::READ_SUCCESS) state.SkipWithError("not read");
     }
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
@@ -127,9 +128,9 @@ void BM_TreeStart(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
-        rt::SharedObjectStore::instance().setSynchronousFull(false);
+        rt::Runtime::current().sharedObjects().setSynchronousFull(false);
         {
             rt::FileStream fs;
             if (fs.open("urno_reserve1", rt::FileStream::Mode::Write) != rt::FileStream::Status::Ok ||
@@ -139,14 +140,14 @@ void BM_TreeStart(benchmark::State& state) {
             fs.close();
         }
         state.ResumeTiming();
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
         if (refused) state.SkipWithError("a flush was refused");
     }
     rt::setEventSink(nullptr);
     rt::FileStream::setSync(true);
     MyFileObject::resetAll();
-    rt::SharedObjectStore::reset();
+    rt::Runtime::current().closeSharedObjects();
     perKey(state);
 }
 

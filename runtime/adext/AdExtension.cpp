@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
@@ -11,21 +12,16 @@
 namespace rt {
 
 namespace {
-std::unique_ptr<AdExtension>& slot() {
-    static std::unique_ptr<AdExtension> ext;
-    return ext;
-}
 // Full-screen ads stand in front of the web views.
 constexpr int kAdLevel = 20;
 } // namespace
 
-AdExtension& AdExtension::instance() {
-    auto& s = slot();
-    if (!s) s.reset(new AdExtension());
-    return *s;
+AdExtension& Runtime::adExtension() {
+    if (!adExtension_) adExtension_.reset(new AdExtension());
+    return *adExtension_;
 }
 
-void AdExtension::reset() { slot().reset(new AdExtension()); }
+void Runtime::renewAdExtension() { adExtension_.reset(new AdExtension()); }
 
 void AdExtension::initialize(const std::string& key) {
     if (key.empty()) throw std::invalid_argument("the ad platform needs a key");
@@ -42,9 +38,9 @@ void FullScreenAd::report(const char* type, int code, const std::string& message
 }
 
 void FullScreenAd::load(const AdRequest&) {
-    if (!AdExtension::instance().initialized()) throw std::logic_error("the ad platform is not initialised");
+    if (!runtime_.adExtension().initialized()) throw std::logic_error("the ad platform is not initialised");
     loaded_ = false;
-    loadTimer_ = std::make_unique<Timer>(AdExtension::instance().testLoadDelayMs, 1);
+    loadTimer_ = std::make_unique<Timer>(runtime_, runtime_.adExtension().testLoadDelayMs, 1);
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
     loadTimer_->addEventListener(Event::TIMER, [weak](Event&) {
         auto self = weak.lock();
@@ -64,7 +60,7 @@ bool FullScreenAd::show() {
     loaded_ = false;
     buildPage();
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
-    Application::instance().post([weak, rewarded = rewarded_] {
+    runtime_.application().post([weak, rewarded = rewarded_] {
         if (auto self = weak.lock()) {
             self->report(AdEvent::OPENED);
             if (rewarded) self->report(AdEvent::VIDEO_STARTED);
@@ -80,7 +76,7 @@ void FullScreenAd::close() {
     page_.reset();
     // Reported between frames, as the platform would, not inside the press.
     std::weak_ptr<FullScreenAd> weak = weak_from_this();
-    Application::instance().post([weak, rewarded = rewarded_] {
+    runtime_.application().post([weak, rewarded = rewarded_] {
         if (auto self = weak.lock()) {
             if (rewarded) self->report(AdEvent::REWARD);
             self->report(AdEvent::CLOSED);
@@ -93,7 +89,7 @@ void FullScreenAd::leaveApplication() {
 }
 
 void FullScreenAd::buildPage() {
-    Stage& stage = Application::instance().stage();
+    Stage& stage = runtime_.application().stage();
     page_ = std::make_shared<Overlay>(kAdLevel);
     page_->name = "testInterstitial";
     // Far past the stage's edges: the whole screen, whatever its shape.
@@ -150,7 +146,7 @@ void FullScreenAd::buildPage() {
     page_->addChild(closeBtn);
 
     stage.addChild(page_);
-    pageParent_ = Application::instance().stagePtr();
+    pageParent_ = runtime_.application().stagePtr();
     Overlay::keepOnTop(stage);
 }
 

@@ -32,18 +32,16 @@ struct AdRequest {
 };
 
 class FullScreenAd;
+class Runtime;
 
 // The advertising extension (AdMob and Google Ad Manager on phones). This
 // machine has no ad network: it serves test ads instead. A load succeeds
 // after a short delay of the application's clock when the ad has a unit id
 // (and fails when it has none); showing puts a full-screen test page on the
-// stage, above the game, whose close button ends it.
+// stage, above the game, whose close button ends it. The runtime owns it
+// (Runtime::adExtension).
 class AdExtension {
 public:
-    static AdExtension& instance();
-    // Forgets the platform state and the settings below (tests, a new run).
-    static void reset();
-
     static bool isSupported() { return true; }
     // Platform error reports (AdEvent::FAILED).
     EventDispatcher& errors() { return errors_; }
@@ -58,6 +56,7 @@ public:
     double testLoadDelayMs = 1000;
 
 private:
+    friend class Runtime;
     AdExtension() = default;
     std::string key_;
     EventDispatcher errors_;
@@ -81,11 +80,12 @@ public:
     void leaveApplication();
 
 protected:
-    explicit FullScreenAd(bool rewarded) : rewarded_(rewarded) {}
+    FullScreenAd(Runtime& runtime, bool rewarded) : runtime_(runtime), rewarded_(rewarded) {}
     void report(const char* type, int code = 0, const std::string& message = {});
 
 private:
     void buildPage();
+    Runtime& runtime_;
     bool rewarded_;
     std::string unitId_;
     bool loaded_ = false;
@@ -96,15 +96,20 @@ private:
 
 class InterstitialAd : public FullScreenAd {
 public:
-    static std::shared_ptr<InterstitialAd> create() { return std::shared_ptr<InterstitialAd>(new InterstitialAd()); }
+    // An ad of `runtime`'s extension, shown on its stage.
+    static std::shared_ptr<InterstitialAd> create(Runtime& runtime) {
+        return std::shared_ptr<InterstitialAd>(new InterstitialAd(runtime));
+    }
 
 private:
-    InterstitialAd() : FullScreenAd(false) {}
+    explicit InterstitialAd(Runtime& runtime) : FullScreenAd(runtime, false) {}
 };
 
 class RewardedVideoAd : public FullScreenAd {
 public:
-    static std::shared_ptr<RewardedVideoAd> create() { return std::shared_ptr<RewardedVideoAd>(new RewardedVideoAd()); }
+    static std::shared_ptr<RewardedVideoAd> create(Runtime& runtime) {
+        return std::shared_ptr<RewardedVideoAd>(new RewardedVideoAd(runtime));
+    }
     // Loads the video of a unit.
     void load(const std::string& unitId, const AdRequest& request) {
         setAdUnitId(unitId);
@@ -113,7 +118,7 @@ public:
     using FullScreenAd::load;
 
 private:
-    RewardedVideoAd() : FullScreenAd(true) {}
+    explicit RewardedVideoAd(Runtime& runtime) : FullScreenAd(runtime, true) {}
 };
 
 } // namespace rt

@@ -29,7 +29,6 @@ void Runtime::renewApplication() {
 
 Application& Application::instance() { return Runtime::current().application(); }
 
-void Application::reset() { Runtime::current().renewApplication(); }
 
 ListenerHandle Application::addEnterFrame(std::function<void()> fn) {
     return frameListeners_.addEventListener(Event::ENTER_FRAME, [fn = std::move(fn)](Event&) { fn(); });

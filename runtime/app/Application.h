@@ -24,12 +24,11 @@ struct DeviceInfo {
 };
 
 // The application: stage, frame clock, timers, clocks, device facts and
-// the application notifications. One per process; the backend drives it.
+// the application notifications. The runtime owns one (Runtime::application,
+// Runtime::renewApplication for a fresh one); the host drives it.
 class Application {
 public:
     static Application& instance();
-    // Back to a fresh state (tests, a new run of the runner).
-    static void reset();
 
     Stage& stage() { return *stage_; }
     std::shared_ptr<Stage> stagePtr() { return stage_; }
@@ -48,6 +47,7 @@ public:
     int getTimer() const;                               // ms since launch
 
     DeviceInfo& device() { return device_; }
+    const DeviceInfo& device() const { return device_; }
 
     // activate / deactivate / exiting, with handler priorities.
     EventDispatcher& notifications() { return notifications_; }

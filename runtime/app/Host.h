@@ -3,19 +3,20 @@
 
 namespace rt {
 
+class Runtime;
 class Stage;
 
 // What a platform gives the game; everything else is the runtime's own.
 // One implementation per platform, each wholly inside its backend folder
 // (runtime/backend/sdl, web, headless). The host also brings the services
-// the runtime cannot make by itself: it installs them in install() (text
-// metrics, audio out, the storage engine under the private folder, the
-// clock) before the game starts. Application::pump drives the game and
+// the runtime cannot make by itself: it installs them in install(runtime)
+// (text metrics, audio out, the storage engine under the private folder,
+// the clock) before the game starts. Application::pump drives the game and
 // calls present after each frame.
 class Host {
 public:
     virtual ~Host() = default;
-    virtual void install() = 0;
+    virtual void install(Runtime& runtime) = 0;
     // Shows the frame just run. Only what changed since the last frame shown
     // is composed and sent; a frame that changed nothing shows nothing.
     virtual void present(Stage& stage) = 0;

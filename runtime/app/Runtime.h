@@ -3,17 +3,20 @@
 
 namespace rt {
 
+class AdExtension;
 class Application;
 class Audio;
 class ClassRegistry;
 class Http;
 class Library;
 class Settings;
+class SharedObjectStore;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
-// HTTP and audio. The boot makes one and makes it current; a test makes a
-// fresh one where it wants a clean world.
+// HTTP, audio, the shared-object store and the advertising extension. The
+// boot makes one and hands it down to whatever needs a service; a tool makes
+// its own.
 //
 // The services live in parts built below and above this folder, so each
 // part defines its own accessor beside the service (Library.cpp, Http.cpp,
@@ -25,6 +28,8 @@ public:
     ~Runtime() {
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
+        adExtension_.reset();
+        sharedObjects_.reset();
         http_.reset();
         audio_.reset();
         classes_.reset();
@@ -42,13 +47,25 @@ public:
     ClassRegistry& classes();
     Http& http();
     Audio& audio();
+    AdExtension& adExtension();
+    // The shared-object store of the current private folder (opened on
+    // first use, and again when the folder has changed).
+    SharedObjectStore& sharedObjects();
+    // Closes the store and forgets every object (tests; a folder change).
+    void closeSharedObjects();
+    // Whether stores opened from now on only read (tools that look at a save).
+    void setSharedObjectsReadOnly(bool readOnly) { sharedObjectsReadOnly_ = readOnly; }
 
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
     void renewApplication();
+    // A fresh advertising extension: no key, the default settings (a new run).
+    void renewAdExtension();
 
-    // The runtime the old X::instance() accessors reach. Until one is made
-    // current, the first use makes a default one for the process.
+    // The runtime the boot made current: what Library::instance(),
+    // ClassRegistry::instance() and Application::instance() reach, for the
+    // clips built by symbol name and the tests. Until one is made current,
+    // the first use makes a default one for the process.
     static Runtime& current() {
         if (!slot()) {
             static Runtime fallback;
@@ -72,6 +89,9 @@ private:
     std::shared_ptr<ClassRegistry> classes_;
     std::shared_ptr<Audio> audio_;
     std::shared_ptr<Http> http_;
+    std::shared_ptr<AdExtension> adExtension_;
+    std::shared_ptr<SharedObjectStore> sharedObjects_;
+    bool sharedObjectsReadOnly_ = false;
 };
 
 } // namespace rt

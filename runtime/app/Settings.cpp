@@ -9,13 +9,11 @@ Settings& Runtime::settings() {
     return *settings_;
 }
 
-Settings& Settings::instance() { return Runtime::current().settings(); }
-
 std::string Settings::get(const std::string& name, const std::string& fallback) const {
     auto it = values_.find(name);
     return it == values_.end() ? fallback : it->second;
 }
 
-bool Settings::known(const std::string& name) { return name == "push_token" || instance().names_.count(name) > 0; }
+bool Settings::known(const std::string& name) const { return name == "push_token" || names_.count(name) > 0; }
 
 } // namespace rt

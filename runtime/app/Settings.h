@@ -11,7 +11,6 @@ namespace rt {
 // runtime stores what it is given.
 class Settings {
 public:
-    static Settings& instance();
     // The value set for `name`, else `fallback` (the build's default).
     std::string get(const std::string& name, const std::string& fallback) const;
     void set(const std::string& name, const std::string& value) { values_[name] = value; }
@@ -21,7 +20,7 @@ public:
     void declare(const std::string& name) { names_.insert(name); }
     // Whether the program takes `name`: declared, or one of the runtime's
     // own (push_token, the push layer's subscriber token).
-    static bool known(const std::string& name);
+    bool known(const std::string& name) const;
 
 private:
     std::map<std::string, std::string> values_;

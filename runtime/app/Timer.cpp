@@ -1,24 +1,25 @@
 #include "runtime/app/Timer.h"
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 
 namespace rt {
 
-Timer::Timer(double delayMs, int repeat) : delay(delayMs), repeatCount(repeat) {}
+Timer::Timer(Runtime& runtime, double delayMs, int repeat) : delay(delayMs), repeatCount(repeat), runtime_(runtime) {}
 
-Timer::~Timer() { Application::instance().unschedule(this); }
+Timer::~Timer() { runtime_.application().unschedule(this); }
 
 void Timer::start() {
     if (running_) return;
     if (repeatCount > 0 && count_ >= repeatCount) return;
     running_ = true;
-    Application& app = Application::instance();
+    Application& app = runtime_.application();
     app.schedule(this, app.clock().launchMs() + (delay > 0 ? delay : 1));
 }
 
 void Timer::stop() {
     running_ = false;
-    Application::instance().unschedule(this);
+    runtime_.application().unschedule(this);
 }
 
 void Timer::reset() {

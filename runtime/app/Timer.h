@@ -3,12 +3,14 @@
 
 namespace rt {
 
-// A timer on the application's clock. It sends TIMER every `delay` ms after
+class Runtime;
+
+// A timer on the clock of its runtime's application. It sends TIMER every `delay` ms after
 // start(), `repeatCount` times (0: for ever), then TIMER_COMPLETE and stops.
 // Events arrive between frames on the game thread.
 class Timer : public EventDispatcher {
 public:
-    explicit Timer(double delayMs, int repeatCount = 0);
+    Timer(Runtime& runtime, double delayMs, int repeatCount = 0);
     ~Timer() override;
 
     void start();
@@ -24,6 +26,7 @@ public:
     void fire();
 
 private:
+    Runtime& runtime_;
     int count_ = 0;
     bool running_ = false;
 };

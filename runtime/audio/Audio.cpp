@@ -8,11 +8,12 @@
 namespace rt {
 
 Audio& Runtime::audio() {
-    if (!audio_) audio_ = std::make_shared<Audio>();
+    if (!audio_) {
+        audio_ = std::make_shared<Audio>();
+        audio_->setLibrary(&library());
+    }
     return *audio_;
 }
-
-Audio& Audio::instance() { return Runtime::current().audio(); }
 
 Audio::Audio() : device_(std::make_shared<VirtualAudioDevice>()) {}
 
@@ -25,7 +26,8 @@ void Audio::setDevice(std::shared_ptr<AudioDevice> device) {
 }
 
 std::shared_ptr<Sound> Audio::createSound(const std::string& className) {
-    const Library& lib = library_ ? *library_ : Library::instance();
+    if (!library_) return nullptr;
+    const Library& lib = *library_;
     if (!lib.hasSound(className)) return nullptr;
     std::shared_ptr<const AudioClip> clip = decoded_[className].lock();
     if (!clip) {

@@ -18,19 +18,18 @@ class Library;
 // playbacks, completions on the game thread, silencing everything, and the
 // ambient mode. Everything here runs on the game thread.
 //
-// Wiring (done once, in app/):
-//   - Pick a backend: Audio::instance().setDevice(SdlAudioDevice::open())
-//     for the window (fall back to a VirtualAudioDevice when it gives
-//     nullptr), a VirtualAudioDevice for --headless. Until then a
-//     VirtualAudioDevice is in place, so tests need no setup.
+// The runtime owns one (Runtime::audio), looking sounds up in its library.
+// Wiring (done once, by the host the boot installs):
+//   - Pick a backend: audio.setDevice(SdlAudioDevice::open()) for the
+//     window (fall back to a VirtualAudioDevice when it gives nullptr), a
+//     VirtualAudioDevice for --headless. Until then a VirtualAudioDevice is
+//     in place, so tests need no setup.
 //   - Between frames, once per frame period of `ms`:
-//         Audio::instance().advance(ms);   // moves the virtual device; no-op on SDL
-//         Audio::instance().pump();        // delivers completions
+//         audio.advance(ms);   // moves the virtual device; no-op on SDL
+//         audio.pump();        // delivers completions
 //     The runner calls advance with its exact frame period (1000/24).
 class Audio {
 public:
-    static Audio& instance();
-
     Audio();
     ~Audio();
     Audio(const Audio&) = delete;
@@ -41,8 +40,8 @@ public:
     void setDevice(std::shared_ptr<AudioDevice> device);
     AudioDevice& device() { return *device_; }
 
-    // Where sounds are looked up; Library::instance() unless set (tests set
-    // their own). Not owned.
+    // Where sounds are looked up (the runtime's library; tests set their
+    // own); none: no sound exists. Not owned.
     void setLibrary(const Library* library) { library_ = library; }
 
     // An instance of the sound asset `className`, decoded on first need and

@@ -12,15 +12,12 @@ Http& Runtime::http() {
     return *http_;
 }
 
-Http& Http::instance() { return Runtime::current().http(); }
-
 void Http::reset() {
-    Http& h = instance();
-    for (auto& [id, handlers] : h.pending_)
-        if (h.transport_) h.transport_->cancel(id);
-    h.pending_.clear();
-    h.finished_.clear();
-    h.holds_.clear();
+    for (auto& [id, handlers] : pending_)
+        if (transport_) transport_->cancel(id);
+    pending_.clear();
+    finished_.clear();
+    holds_.clear();
 }
 
 HttpTransport& Http::transport() {

@@ -72,12 +72,12 @@ public:
 std::unique_ptr<HttpTransport> makePlatformTransport();
 
 // The HTTP facility: requests are sent at once and their reports arrive
-// from pump(), which the host calls between frames.
+// from pump(), which the host calls between frames. The runtime owns one
+// (Runtime::http).
 class Http {
 public:
-    static Http& instance();
     // Forgets every request (tests, a new run); keeps the transport.
-    static void reset();
+    void reset();
 
     // Sends a GET and returns its id. Throws std::invalid_argument for an
     // address that is not http or https: nothing is sent then.

@@ -4,10 +4,10 @@
 
 namespace rt {
 
-ScriptedHttp& ScriptedHttp::install() {
+ScriptedHttp& ScriptedHttp::install(Http& http) {
     auto t = std::make_unique<ScriptedHttp>();
     ScriptedHttp& ref = *t;
-    Http::instance().setTransport(std::move(t));
+    http.setTransport(std::move(t));
     return ref;
 }
 

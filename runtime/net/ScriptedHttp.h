@@ -20,8 +20,8 @@ public:
         std::string error; // not empty: a transport error instead of an answer
     };
 
-    // Installs a fresh script as the facility's wire and returns it.
-    static ScriptedHttp& install();
+    // Installs a fresh script as `http`'s wire and returns it.
+    static ScriptedHttp& install(Http& http);
 
     void on(const std::string& match, int status, std::string body);
     void fail(const std::string& match, std::string error = "connection refused");

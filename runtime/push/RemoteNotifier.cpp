@@ -1,3 +1,4 @@
+#include "runtime/app/Runtime.h"
 #include "runtime/push/RemoteNotifier.h"
 
 #include "runtime/app/Application.h"
@@ -5,15 +6,15 @@
 
 namespace rt {
 
-RemoteNotifier::RemoteNotifier() : alive_(std::make_shared<bool>(true)) {}
+RemoteNotifier::RemoteNotifier(Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<bool>(true)) {}
 
 RemoteNotifier::~RemoteNotifier() { *alive_ = false; }
 
-bool RemoteNotifier::isSupported() {
-    return Application::instance().device().manufacturer.find("iOS") != std::string::npos;
+bool RemoteNotifier::isSupported() const {
+    return runtime_.application().device().manufacturer.find("iOS") != std::string::npos;
 }
 
-std::vector<std::string> RemoteNotifier::supportedNotificationStyles() {
+std::vector<std::string> RemoteNotifier::supportedNotificationStyles() const {
     if (!isSupported()) return {};
     return {"alert", "badge", "sound"};
 }
@@ -21,11 +22,11 @@ std::vector<std::string> RemoteNotifier::supportedNotificationStyles() {
 void RemoteNotifier::subscribe(const RemoteNotifierSubscribeOptions&) {
     if (!isSupported()) return;
     std::weak_ptr<bool> alive = alive_;
-    Application::instance().post([this, alive] {
+    runtime_.application().post([this, alive] {
         auto a = alive.lock();
         if (!a || !*a) return;
         RemoteNotificationEvent e(RemoteNotificationEvent::TOKEN,
-                                  Settings::instance().get("push_token", kDefaultToken));
+                                  runtime_.settings().get("push_token", kDefaultToken));
         dispatchEvent(e);
     });
 }

@@ -7,6 +7,8 @@
 
 namespace rt {
 
+class Runtime;
+
 // Reports of the remote-notification facility.
 struct RemoteNotificationEvent : Event {
     static constexpr const char* TOKEN = "token";               // tokenId: the device token
@@ -29,12 +31,12 @@ struct RemoteNotifierSubscribeOptions {
 // `push_token`. Elsewhere nothing is supported and subscribing does nothing.
 class RemoteNotifier : public EventDispatcher {
 public:
-    RemoteNotifier();
+    explicit RemoteNotifier(Runtime& runtime);
     ~RemoteNotifier() override;
 
-    static bool isSupported();
+    bool isSupported() const;
     // "alert", "badge", "sound" on iOS; empty elsewhere.
-    static std::vector<std::string> supportedNotificationStyles();
+    std::vector<std::string> supportedNotificationStyles() const;
     void subscribe(const RemoteNotifierSubscribeOptions& options);
     void unsubscribe();
 
@@ -42,6 +44,7 @@ public:
     static constexpr const char* kDefaultToken = "0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0";
 
 private:
+    Runtime& runtime_;
     std::shared_ptr<bool> alive_;
 };
 

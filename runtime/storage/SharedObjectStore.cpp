@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectEngine.h"
 #include "runtime/value/Amf3.h"
@@ -10,16 +11,6 @@ namespace rt {
 
 namespace {
 
-std::unique_ptr<SharedObjectStore>& current() {
-    static std::unique_ptr<SharedObjectStore> store;
-    return store;
-}
-
-bool& readOnlyFlag() {
-    static bool readOnly = false;
-    return readOnly;
-}
-
 double nowMs() {
     using namespace std::chrono;
     return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
@@ -27,22 +18,18 @@ double nowMs() {
 
 }  // namespace
 
-SharedObjectStore& SharedObjectStore::instance() {
-    auto& s = current();
-    std::filesystem::path want = PrivateFiles::folder() / kFileName;
-    if (!s || s->path_ != want || s->readOnly_ != readOnlyFlag()) {
+SharedObjectStore& Runtime::sharedObjects() {
+    auto& s = sharedObjects_;
+    std::filesystem::path want = PrivateFiles::folder() / SharedObjectStore::kFileName;
+    if (!s || s->path_ != want || s->readOnly_ != sharedObjectsReadOnly_) {
         s.reset();  // the old engine lets its files go first
-        s.reset(new SharedObjectStore(want, readOnlyFlag()));
+        s.reset(new SharedObjectStore(want, sharedObjectsReadOnly_));
     }
     return *s;
 }
 
-void SharedObjectStore::setReadOnly(bool readOnly) {
-    readOnlyFlag() = readOnly;
-}
-
-void SharedObjectStore::reset() {
-    current().reset();
+void Runtime::closeSharedObjects() {
+    sharedObjects_.reset();
 }
 
 SharedObjectStore::SharedObjectStore(std::filesystem::path path, bool readOnly)

@@ -20,6 +20,7 @@ struct SharedObjectError : std::runtime_error {
     bool outOfMemory;
 };
 
+class Runtime;
 class SharedObjectEngine;
 
 // The runtime's local shared-object store: named objects, independent of
@@ -47,17 +48,11 @@ class SharedObjectEngine;
 // run): the database is opened for reading only, nothing is created, damage
 // is left where it is (the object cannot be read), and every flush answers
 // Error.
+//
+// The runtime owns the store (Runtime::sharedObjects).
 class SharedObjectStore {
 public:
     static constexpr const char* kFileName = "sharedobjects.sqlite";
-
-    // The store of the current private folder (opened on first use, and
-    // again when the folder has changed).
-    static SharedObjectStore& instance();
-    // Closes the database and forgets every object (tests; a folder change).
-    static void reset();
-    // Whether stores opened from now on only read.
-    static void setReadOnly(bool readOnly);
 
     // The object of that name, read from the database on the first call.
     // Throws SharedObjectError when it cannot be read.
@@ -85,6 +80,7 @@ public:
 
 private:
     friend class SharedObject;
+    friend class Runtime;
     SharedObjectStore(std::filesystem::path path, bool readOnly);
     SharedObject::FlushStatus write(SharedObject& so);
     void erase(SharedObject& so);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/Http.h"
@@ -93,7 +94,7 @@ public:
     ~WebLayer() override { keeper.remove(); }
 };
 
-std::shared_ptr<WebLayer> layerOf(Stage& stage) {
+std::shared_ptr<WebLayer> layerOf(Application& app, Stage& stage) {
     for (auto& c : stage.children())
         if (auto l = std::dynamic_pointer_cast<WebLayer>(c)) return l;
     auto layer = std::make_shared<WebLayer>();
@@ -101,7 +102,7 @@ std::shared_ptr<WebLayer> layerOf(Stage& stage) {
     stage.addChild(layer);
     Stage* s = &stage;
     std::weak_ptr<WebLayer> weak = layer;
-    layer->keeper = Application::instance().addEnterFrame([s, weak] {
+    layer->keeper = app.addEnterFrame([s, weak] {
         auto l = weak.lock();
         if (l && l->parent() == s) Overlay::keepOnTop(*s);
     });
@@ -169,7 +170,7 @@ public:
     WebView* view = nullptr;
 };
 
-WebView::WebView() : alive_(std::make_shared<bool>(true)) {
+WebView::WebView(Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<bool>(true)) {
     static int made = 0;
     name_ = "webView" + std::to_string(++made);
 }
@@ -208,7 +209,7 @@ void WebView::setViewPort(const Rect& r) {
 
 void WebView::attachSurface() {
     if (!stage_) return;
-    auto layer = layerOf(*stage_);
+    auto layer = layerOf(runtime_.application(), *stage_);
     surface_ = std::make_shared<Surface>();
     surface_->view = this;
     surface_->name = name_;
@@ -245,7 +246,7 @@ void WebView::loadURL(const std::string& url) {
     req.anyStatus = true; // error pages are pages too; the game judges them by their title
     req.maxBodyBytes = kMaxPageBytes;
     std::weak_ptr<bool> alive = alive_;
-    pageRequest_ = Http::instance().get(
+    pageRequest_ = runtime_.http().get(
         req, {nullptr,
               [this, alive](const HttpResponse& r) {
                   if (auto a = alive.lock(); a && *a) {
@@ -262,9 +263,9 @@ void WebView::loadURL(const std::string& url) {
 }
 
 void WebView::cancelRequests() {
-    if (pageRequest_) Http::instance().cancel(pageRequest_);
+    if (pageRequest_) runtime_.http().cancel(pageRequest_);
     pageRequest_ = 0;
-    for (auto& [id, url] : imageRequests_) Http::instance().cancel(id);
+    for (auto& [id, url] : imageRequests_) runtime_.http().cancel(id);
     imageRequests_.clear();
 }
 
@@ -379,14 +380,14 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     stepKept_ = stepKept;
     job_ = std::make_unique<ChildJob>(work, budget());
     std::weak_ptr<bool> alive = alive_;
-    hold_ = Http::instance().hold([this, alive] {
+    hold_ = runtime_.http().hold([this, alive] {
         if (auto a = alive.lock(); a && *a) pollStep();
     });
     pollStep(); // a job that could not start fails at once
 }
 
 void WebView::endStep() {
-    if (hold_) Http::instance().release(hold_);
+    if (hold_) runtime_.http().release(hold_);
     hold_ = 0;
     job_.reset(); // ends a helper still at work
     stepKept_.reset();
@@ -420,7 +421,7 @@ void WebView::stepDone(Step step, const std::string& answer, const InProcess* ke
             HttpRequest req(img);
             req.maxBodyBytes = kMaxImageBytes;
             try {
-                uint64_t id = Http::instance().get(
+                uint64_t id = runtime_.http().get(
                     req, {nullptr,
                           [this, alive, img](const HttpResponse& r) {
                               if (auto a = alive.lock(); a && *a) imageDone(img, &r.body);

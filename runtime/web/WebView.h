@@ -10,6 +10,7 @@
 
 namespace rt {
 
+class Runtime;
 class Stage;
 class DisplayObject;
 class ChildJob;
@@ -56,7 +57,8 @@ private:
 // for it and every pump takes its result.
 class WebView : public EventDispatcher {
 public:
-    WebView();
+    // A view whose pages come through `runtime`'s HTTP, shown on its stage.
+    explicit WebView(Runtime& runtime);
     ~WebView() override;
 
     static bool isSupported() { return true; }
@@ -175,6 +177,7 @@ private:
     double lastScale_ = 0;
     std::shared_ptr<Surface> surface_;
     std::weak_ptr<DisplayObject> layer_; // the stage's web layer may go first
+    Runtime& runtime_;
     std::shared_ptr<bool> alive_;
 };
 

@@ -191,7 +191,7 @@ TEST_F(Banner, SuspendAndResume) {
     EXPECT_EQ(ad.chudanFlg, 0);
 
     // While an interstitial plays the view goes altogether, and comes back.
-    auto* mediator = urno::VideoRewardsPlusAdxOnly::getInstance();
+    auto* mediator = urno::VideoRewardsPlusAdxOnly::getInstance(root->runtime());
     root->videoRewards = mediator;
     mediator->fukki_no_ad = 1;
     ad._chudan();

@@ -27,6 +27,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 namespace ads_test {
 
@@ -39,6 +40,7 @@ inline const char* kDescriptor =
 // What Main does for the services, and no more.
 class FakeRoot : public rt::MovieClip, public urno::AdHost {
 public:
+    FakeRoot() : urno::AdHost(rt::Runtime::current()) {}
     Config config;
     int32_t chudanFlg = 0;
     double totalMakeMoney = 0;
@@ -80,27 +82,27 @@ protected:
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setIo(nullptr);
         rt::PrivateFiles::setFolder(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
         rt::Application::instance().setClock(clock);
         rt::Application::instance().device().descriptor = kDescriptor;
         rt::Application::instance().device().manufacturer = "Android Linux";
         rt::Application::instance().device().os = "Linux";
-        rt::Settings::instance().clear();
+        rt::Runtime::current().settings().clear();
         rt::seedRandom(7);
-        rt::AdExtension::reset();
+        rt::Runtime::current().renewAdExtension();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
         urno::Ad::airVer = 0;
-        wire = &rt::ScriptedHttp::install();
+        wire = &rt::ScriptedHttp::install(rt::Runtime::current().http());
         root = std::make_shared<FakeRoot>();
         root->name = "main";
         root->config.domain = "app.test";
         root->config.click_host_marker = "adnet.test";
         rt::Application::instance().stage().addChild(root);
-        root->so = MyFileObject::getLocal("urno");
+        root->so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     }
     void TearDown() override {
         root->ad_600_500.reset();
@@ -112,11 +114,11 @@ protected:
         root->interLoadMC.reset();
         root.reset();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
-        rt::Http::instance().setTransport(nullptr);
+        rt::Runtime::current().http().setTransport(nullptr);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
-        rt::Application::reset();
-        rt::Settings::instance().clear();
+        rt::Runtime::current().closeSharedObjects();
+        rt::Runtime::current().renewApplication();
+        rt::Runtime::current().settings().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -137,13 +139,13 @@ protected:
         double end = clock->now() + 1000.0 / 24.0;
         app.fireTimersUntil(end, [&](double due) { clock->setNow(std::max(due, clock->now())); });
         clock->setNow(end);
-        rt::Http::instance().pump();
+        rt::Runtime::current().http().pump();
         // A page that came is read and laid out in a helper process; its
         // end belongs to this period, as the runner's settle makes it.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (rt::Http::instance().holding() && std::chrono::steady_clock::now() < until) {
+        while (rt::Runtime::current().http().holding() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            rt::Http::instance().pump();
+            rt::Runtime::current().http().pump();
         }
         app.runPosted();
         if (app.frameRate() > 0) app.runFrame();

@@ -20,7 +20,7 @@ protected:
         wire->on("get_reword_ver2", 200, standin::lookupBody("60,40"));
     }
     VideoRewardsPlusAdxOnly& mediator() {
-        root->videoRewards = VideoRewardsPlusAdxOnly::getInstance();
+        root->videoRewards = VideoRewardsPlusAdxOnly::getInstance(root->runtime());
         root->videoRewards->create(root.get());
         return *root->videoRewards;
     }

@@ -3,6 +3,7 @@
 #include "ads/MyDB.h"
 #include "ads/PushRegistrarIOS.h"
 #include "store/SharedKeys.h"
+#include "runtime/app/Runtime.h"
 
 using namespace ads_test;
 using urno::MyDB;
@@ -15,7 +16,7 @@ protected:
     void SetUp() override {
         AdsFixture::SetUp();
         rt::Application::instance().device().manufacturer = "iOS";
-        rt::Settings::instance().set("push_token", "tok en&1");
+        rt::Runtime::current().settings().set("push_token", "tok en&1");
     }
     int stored(std::string_view key) { return root->so->data.get(key).toInt32(); }
 };
@@ -24,7 +25,7 @@ protected:
 
 TEST_F(Online, ATokenIsRegisteredAndOnlyA200CountsAsDone) {
     wire->on("/APN/regist.php", 200, "OK");
-    PushRegistrarIOS push("qx-urno", "1", "push.test", root->so);
+    PushRegistrarIOS push(root->runtime(), "qx-urno", "1", "push.test", root->so);
     EXPECT_EQ(push.apn_div, "development");
     push._regist();
     EXPECT_EQ(stored(urno::SaveKey::pushYes), 0) << "the token comes at the next frame";
@@ -46,7 +47,7 @@ TEST_F(Online, ATokenIsRegisteredAndOnlyA200CountsAsDone) {
 
 TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
     wire->on("/APN/regist.php", 200, "OK");
-    PushRegistrarIOS push("qx-urno", "1", "push.test", root->so);
+    PushRegistrarIOS push(root->runtime(), "qx-urno", "1", "push.test", root->so);
     push._regist();
     clock->advance(30000);
     push._regist(); // 30 s later: still the same minute
@@ -59,7 +60,7 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
 
     rt::Application::instance().device().descriptor =
         "<application xmlns=\"http://ns.urno.example/runtime/4.0\"><!--<string>production</string>--></application>";
-    PushRegistrarIOS inert("qx-urno", "1", "push.test", root->so);
+    PushRegistrarIOS inert(root->runtime(), "qx-urno", "1", "push.test", root->so);
     EXPECT_EQ(inert.apn_div, "");
     EXPECT_FALSE(inert.remoteNotifier);
     clock->advance(120000);
@@ -69,7 +70,7 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
 
     rt::Application::instance().device().descriptor = kDescriptor;
     rt::Application::instance().device().manufacturer = "Android Linux";
-    PushRegistrarIOS android("qx-urno", "1", "push.test", root->so);
+    PushRegistrarIOS android(root->runtime(), "qx-urno", "1", "push.test", root->so);
     clock->advance(120000);
     android._regist();
     frames(3);
@@ -83,7 +84,7 @@ TEST_F(Online, TheInstallReportIsStoredOnlyWhenAnswered) {
         root->so->data.set(urno::SaveKey::install, 0);
         if (r.fail) wire->fail("/install/");
         else wire->on("/install/", r.status, "");
-        MyDB::_install("app.test", "urno", root->so, 2);
+        MyDB::_install(root->runtime().http(), "app.test", "urno", root->so, 2);
         frame();
         EXPECT_EQ(stored(urno::SaveKey::install), r.install) << r.status;
     }

@@ -19,6 +19,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 namespace urnotest {
 
@@ -98,7 +99,7 @@ protected:
         main.reset();
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
         newApplication();
         rt::seedRandom(7);
@@ -109,7 +110,7 @@ protected:
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         newApplication();
     }
     void cleanUp() {
@@ -124,7 +125,7 @@ protected:
         dev.screenHeight = h;
         dev.os = "Linux";
         rt::Application::instance().stage().setScreen(w, h);
-        main = urno::Main::launch();
+        main = urno::Main::launch(rt::Runtime::current());
     }
     // n frames at the game's 24 a second.
     void frames(int n) {
@@ -144,7 +145,7 @@ protected:
 
 private:
     void newApplication() {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
         rt::Application::instance().setClock(clock);
     }

@@ -62,21 +62,22 @@ TEST(BuildSettings, TheBrowserOpensNoLocalFileButTheShippedPages) {
 // The names the program takes are the game's table (and the runtime's own
 // push_token), and a value given for one replaces the build's.
 TEST(BuildSettings, TheGameDeclaresTheNamesItTakes) {
-    BuildSettings::declare();
+    rt::Settings settings;
+    BuildSettings::declare(settings);
     for (const char* name : {"domain", "push_domain", "web_host", "cross_promotion0", "cross_promotion1",
                              "cross_promotion2", "cross_promotion3", "cross_promotion4", "click_host_marker",
                              "push_token"})
-        EXPECT_TRUE(rt::Settings::known(name)) << name;
+        EXPECT_TRUE(settings.known(name)) << name;
     for (const char* name : {"", "nonsense", "Domain", "cross_promotion5", "ad_quota"})
-        EXPECT_FALSE(rt::Settings::known(name)) << name;
+        EXPECT_FALSE(settings.known(name)) << name;
 
-    rt::Settings::instance().clear();
-    EXPECT_EQ(BuildSettings::webHost(), "www.urno.example") << "this build's value";
-    EXPECT_EQ(BuildSettings::crossPromotion(4), "https://www.urno.example/app/4");
-    EXPECT_EQ(BuildSettings::crossPromotion(5), "");
-    rt::Settings::instance().set("web_host", "www.maker.test");
-    rt::Settings::instance().set("cross_promotion2", "https://maker.test/2");
-    EXPECT_EQ(BuildSettings::webHost(), "www.maker.test");
-    EXPECT_EQ(BuildSettings::crossPromotion(2), "https://maker.test/2");
-    rt::Settings::instance().clear();
+    settings.clear();
+    EXPECT_EQ(BuildSettings::webHost(settings), "www.urno.example") << "this build's value";
+    EXPECT_EQ(BuildSettings::crossPromotion(settings, 4), "https://www.urno.example/app/4");
+    EXPECT_EQ(BuildSettings::crossPromotion(settings, 5), "");
+    settings.set("web_host", "www.maker.test");
+    settings.set("cross_promotion2", "https://maker.test/2");
+    EXPECT_EQ(BuildSettings::webHost(settings), "www.maker.test");
+    EXPECT_EQ(BuildSettings::crossPromotion(settings, 2), "https://maker.test/2");
+    settings.clear();
 }

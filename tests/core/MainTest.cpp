@@ -11,6 +11,7 @@
 #include "sound/MySoundManager.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -35,11 +36,11 @@ struct MainFixture : ::testing::Test {
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Application::instance().setClock(clock);
         rt::PrivateFiles::setFolder(dir);
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         auto make = [this](Main&) {
             auto s = std::make_shared<FakeScene>();
             made.push_back(s);
@@ -49,9 +50,9 @@ struct MainFixture : ::testing::Test {
     }
     void TearDown() override {
         main.reset();
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
         Main::sceneFactories() = {};
         std::filesystem::remove_all(dir);
     }
@@ -60,7 +61,7 @@ struct MainFixture : ::testing::Test {
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
-        main = Main::launch();
+        main = Main::launch(rt::Runtime::current());
     }
     // One frame period of virtual time, then the frame.
     void frames(int n) {

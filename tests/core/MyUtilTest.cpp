@@ -1,6 +1,7 @@
 #include "core/MyUtil.h"
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/Random.h"
 
@@ -211,12 +212,13 @@ TEST(MyUtilTest, CheckJP) {
     EXPECT_FALSE(MyUtil::checkJP("ja-JP"));
     EXPECT_FALSE(MyUtil::checkJP("JA"));
     EXPECT_FALSE(MyUtil::checkJP(""));
-    auto& device = rt::Application::instance().device();
+    rt::Application& app = rt::Runtime::current().application();
+    auto& device = app.device();
     std::string keep = device.language;
     device.language = "ja";
-    EXPECT_TRUE(MyUtil::checkJP());
+    EXPECT_TRUE(MyUtil::checkJP(app));
     device.language = "en";
-    EXPECT_FALSE(MyUtil::checkJP());
+    EXPECT_FALSE(MyUtil::checkJP(app));
     device.language = keep;
 }
 

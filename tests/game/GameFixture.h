@@ -22,6 +22,7 @@
 #include "game/Souchi.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 #include "tests/common/GameTestEnv.h"
 
@@ -108,7 +109,7 @@ protected:
         dir = urnotest::freshDir("gamescreen");
         resetWorld();
         addScreenArt();
-        urno::GameScene::registerScene();
+        urno::GameScene::registerScene(rt::Runtime::current().classes());
     }
     void TearDown() override {
         main.reset();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/YScroll.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Shape.h"
 
@@ -211,7 +212,7 @@ TEST(YScroll, IsScrollingFromTwoUnitsPerFrame) {
 }
 
 TEST(YScroll, ListensOnTheScreenAheadOfItsOtherHandlers) {
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
     auto& stage = rt::Application::instance().stage();
     Column c;
     auto pad = std::make_shared<rt::Shape>(640, 960, 0xFF000000);

@@ -12,6 +12,7 @@
 #include "game/GameScene.h"
 #include "game/Haikei.h"
 #include "game/WazaItem.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/text/TextLayout.h"
 #include "runtime/display/Event.h"
 #include "runtime/library/Library.h"
@@ -38,8 +39,8 @@ protected:
         dir = urnotest::freshDir("awayplace");
         resetWorld();
         rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::GameScene::registerScene();
-        urno::ShopScene::registerScene();
+        urno::GameScene::registerScene(rt::Runtime::current().classes());
+        urno::ShopScene::registerScene(rt::Runtime::current().classes());
         urno::DataScene::registerScene();
     }
     void TearDown() override { cleanUp(); }

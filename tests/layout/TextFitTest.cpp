@@ -36,6 +36,7 @@
 #include "game/InfoBar.h"
 #include "game/ResultPop.h"
 #include "game/TextFit.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
 #include "runtime/text/TextLayout.h"
@@ -262,8 +263,8 @@ protected:
         dir = urnotest::freshDir("textfit");
         resetWorld();
         rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::GameScene::registerScene();
-        urno::ShopScene::registerScene();
+        urno::GameScene::registerScene(rt::Runtime::current().classes());
+        urno::ShopScene::registerScene(rt::Runtime::current().classes());
         urno::DataScene::registerScene();
     }
     void TearDown() override { cleanUp(); }

@@ -4,6 +4,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
 #include "runtime/push/RemoteNotifier.h"
+#include "runtime/app/Runtime.h"
 
 using namespace rt;
 
@@ -11,14 +12,14 @@ namespace {
 struct VirtualApp {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     VirtualApp() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Application::instance().setClock(clock);
-        AdExtension::reset();
+        Runtime::current().renewAdExtension();
     }
     ~VirtualApp() {
-        AdExtension::reset();
-        Application::reset();
-        Settings::instance().clear();
+        Runtime::current().renewAdExtension();
+        rt::Runtime::current().renewApplication();
+        Runtime::current().settings().clear();
     }
     void until(double ms) {
         Application::instance().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
@@ -30,10 +31,10 @@ struct VirtualApp {
 
 TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     VirtualApp app;
-    auto ad = InterstitialAd::create();
+    auto ad = InterstitialAd::create(Runtime::current());
     EXPECT_THROW(ad->load(AdRequest::defaultRequest()), std::logic_error) << "the platform first";
-    EXPECT_THROW(AdExtension::instance().initialize(""), std::invalid_argument);
-    AdExtension::instance().initialize("key");
+    EXPECT_THROW(Runtime::current().adExtension().initialize(""), std::invalid_argument);
+    Runtime::current().adExtension().initialize("key");
     std::string seen;
     for (const char* t : {AdEvent::LOADED, AdEvent::FAILED, AdEvent::OPENED, AdEvent::CLOSED})
         ad->addEventListener(t, [&seen, t](Event&) { seen += std::string(t) + ";"; });
@@ -69,22 +70,22 @@ TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
 
 TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
     VirtualApp app;
-    Settings::instance().set("push_token", "abc");
+    Runtime::current().settings().set("push_token", "abc");
     // columns: manufacturer → styles, token delivered
     struct Row { const char* maker; bool ios; } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
     for (auto& r : rows) {
         Application::instance().device().manufacturer = r.maker;
-        RemoteNotifier n;
+        RemoteNotifier n(Runtime::current());
         std::string token;
         n.addEventListener(RemoteNotificationEvent::TOKEN,
                            [&](Event& e) { token = static_cast<RemoteNotificationEvent&>(e).tokenId; });
-        EXPECT_EQ(RemoteNotifier::supportedNotificationStyles().empty(), !r.ios) << r.maker;
+        EXPECT_EQ(n.supportedNotificationStyles().empty(), !r.ios) << r.maker;
         n.subscribe({});
         EXPECT_EQ(token, "") << "not before the next frame";
         Application::instance().runPosted();
         EXPECT_EQ(token, r.ios ? "abc" : "") << r.maker;
     }
-    auto gone = std::make_unique<RemoteNotifier>();
+    auto gone = std::make_unique<RemoteNotifier>(Runtime::current());
     Application::instance().device().manufacturer = "iOS";
     gone->subscribe({});
     gone.reset();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/net/Http.h"
 #include "runtime/net/ScriptedHttp.h"
@@ -33,27 +34,27 @@ HttpHandlers record(Outcome& o) {
 // Pumps until nothing is in flight, for at most `limitMs` of real time.
 void drain(int limitMs = 5000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (Http::instance().inFlight() && std::chrono::steady_clock::now() < until) {
-        Http::instance().pump();
+    while (rt::Runtime::current().http().inFlight() && std::chrono::steady_clock::now() < until) {
+        rt::Runtime::current().http().pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 class HttpScripted : public ::testing::Test {
 protected:
-    void SetUp() override { wire = &ScriptedHttp::install(); }
-    void TearDown() override { Http::instance().setTransport(nullptr); }
+    void SetUp() override { wire = &ScriptedHttp::install(rt::Runtime::current().http()); }
+    void TearDown() override { rt::Runtime::current().http().setTransport(nullptr); }
     ScriptedHttp* wire = nullptr;
 };
 
 class HttpCurl : public ::testing::Test {
 protected:
     void SetUp() override {
-        Http::instance().setTransport(nullptr);
+        rt::Runtime::current().http().setTransport(nullptr);
         ASSERT_TRUE(server.start(0));
     }
     void TearDown() override {
-        Http::reset();
+        rt::Runtime::current().http().reset();
         server.stop();
     }
     std::string url(const std::string& path) { return "http://" + server.host() + path; }
@@ -67,7 +68,7 @@ TEST_F(HttpScripted, ReportsArriveOnlyFromPumpAndEndOnce) {
     wire->on("/missing", 404, "<title>404 Not Found</title>");
     wire->fail("/down");
     Outcome ok, missing, page, down;
-    Http& http = Http::instance();
+    Http& http = rt::Runtime::current().http();
     http.get({"http://h/ok"}, record(ok));
     http.get({"http://h/missing"}, record(missing));
     HttpRequest any{"http://h/missing"};
@@ -97,7 +98,7 @@ TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
     });
     wire->on("/APN", 200, "OK");
     Outcome o;
-    Http::instance().get({"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}},
+    rt::Runtime::current().http().get({"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}},
                          record(o));
     setEventSink(nullptr);
     ASSERT_EQ(wire->sent.size(), 1u);
@@ -108,16 +109,16 @@ TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
 TEST_F(HttpScripted, RefusedAddressesSendNothing) {
     Outcome o;
     for (const char* bad : {"file:///etc/passwd", "javascript:x", "data:,x", ""}) {
-        EXPECT_THROW(Http::instance().get({bad}, record(o)), std::invalid_argument) << bad;
+        EXPECT_THROW(rt::Runtime::current().http().get({bad}, record(o)), std::invalid_argument) << bad;
     }
     EXPECT_TRUE(wire->sent.empty());
-    EXPECT_FALSE(Http::instance().inFlight());
+    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
 }
 
 TEST_F(HttpScripted, CancelledAndReentrantRequests) {
     wire->on("/a", 200, "a");
     wire->on("/b", 200, "b");
-    Http& http = Http::instance();
+    Http& http = rt::Runtime::current().http();
     Outcome a, b, chained;
     uint64_t idA = http.get({"http://h/a"}, record(a));
     http.get({"http://h/b"}, {nullptr, [&](const HttpResponse&) {
@@ -143,7 +144,7 @@ TEST_F(HttpCurl, AnswersErrorsAndBadServers) {
     rules.empty = {"install"};
     server.setRules(rules);
     Outcome ok, status, cut, huge, empty;
-    Http& http = Http::instance();
+    Http& http = rt::Runtime::current().http();
     http.get({url("/ad/urno/urno_fotter.php"), {{"app_id", "63"}}}, record(ok));
     http.get({url("/api_v1/ad_ng_list.php")}, record(status));
     http.get({url("/api_v1/get_reword_ver2.php")}, record(cut));
@@ -167,7 +168,7 @@ TEST_F(HttpCurl, SlowAnswersNeverHoldThePumpAndTimeOut) {
     rules.delayMs = {{"fotter", 400}, {"ad_ng_list", 3000}};
     server.setRules(rules);
     Outcome slow, late;
-    Http& http = Http::instance();
+    Http& http = rt::Runtime::current().http();
     http.get({url("/ad/urno/urno_fotter.php")}, record(slow));
     HttpRequest limited{url("/api_v1/ad_ng_list.php")};
     limited.timeoutMs = 150;
@@ -188,7 +189,7 @@ TEST_F(HttpCurl, NothingListensThere) {
         where = "http://" + gone.host() + "/x";
     } // closed again: the port refuses connections
     Outcome o;
-    Http::instance().get({where}, record(o));
+    rt::Runtime::current().http().get({where}, record(o));
     drain();
     EXPECT_EQ(o.errors, 1);
 }

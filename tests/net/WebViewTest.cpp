@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/display/Stage.h"
@@ -29,8 +30,8 @@ const char* kBanner =
 void settle() {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
-        Http::instance().pump();
-        if (!Http::instance().inFlight()) return;
+        rt::Runtime::current().http().pump();
+        if (!rt::Runtime::current().http().inFlight()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < until);
     ADD_FAILURE() << "still in flight";
@@ -44,9 +45,9 @@ struct Seen {
 class WebViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Application::reset();
-        wire = &ScriptedHttp::install();
-        view = std::make_unique<WebView>();
+        rt::Runtime::current().renewApplication();
+        wire = &ScriptedHttp::install(rt::Runtime::current().http());
+        view = std::make_unique<WebView>(rt::Runtime::current());
         view->addEventListener(Event::COMPLETE, [this](Event&) { ++seen.completes; });
         view->addEventListener(WebViewEvent::ERROR, [this](Event&) { ++seen.errors; });
         view->addEventListener(WebViewEvent::LOCATION_CHANGING, [this](Event& e) {
@@ -61,8 +62,8 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        Http::instance().setTransport(nullptr);
-        Application::reset();
+        rt::Runtime::current().http().setTransport(nullptr);
+        rt::Runtime::current().renewApplication();
     }
     ScriptedHttp* wire = nullptr;
     std::unique_ptr<WebView> view;
@@ -241,9 +242,9 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
         view->loadURL("http://h/hostile");
         double longest = 0;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Http::instance().inFlight() && std::chrono::steady_clock::now() < until) {
+        while (rt::Runtime::current().http().inFlight() && std::chrono::steady_clock::now() < until) {
             auto t0 = std::chrono::steady_clock::now();
-            Http::instance().pump();
+            rt::Runtime::current().http().pump();
             longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -273,20 +274,20 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     EXPECT_EQ(seen.completes, 0);
     EXPECT_FALSE(view->surface());
     EXPECT_THROW(view->loadURL("http://h/ad/p.php"), std::logic_error);
-    auto other = std::make_unique<WebView>();
+    auto other = std::make_unique<WebView>(rt::Runtime::current());
     other->loadURL("http://h/ad/p.php");
     other.reset();
-    Http::instance().pump(); // must not reach the destroyed view
-    EXPECT_FALSE(Http::instance().inFlight());
+    rt::Runtime::current().http().pump(); // must not reach the destroyed view
+    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
     // A view that goes while its page is being laid out ends that work.
     wire->on("/slow", 200, nestedTables(22));
-    other = std::make_unique<WebView>();
+    other = std::make_unique<WebView>(rt::Runtime::current());
     other->loadURL("http://h/slow");
-    Http::instance().pump();
+    rt::Runtime::current().http().pump();
     EXPECT_TRUE(other->loading());
     other.reset();
-    Http::instance().pump();
-    EXPECT_FALSE(Http::instance().inFlight());
+    rt::Runtime::current().http().pump();
+    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
 }
 
 TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
@@ -303,11 +304,11 @@ TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
 TEST(StandinPicture, DecodesAndDamageIsRefused) {
     standin::Server server;
     ASSERT_TRUE(server.start(0));
-    Http::instance().setTransport(nullptr);
+    rt::Runtime::current().http().setTransport(nullptr);
     std::string bytes;
-    Http::instance().get({"http://" + server.host() + "/img/coin.png"},
+    rt::Runtime::current().http().get({"http://" + server.host() + "/img/coin.png"},
                          {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
-    for (int i = 0; i < 2000 && Http::instance().inFlight(); ++i) {
+    for (int i = 0; i < 2000 && rt::Runtime::current().http().inFlight(); ++i) {
         settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -21,6 +21,7 @@
 #include "game/Shujinkou.h"
 #include "game/WazaItem.h"
 #include "game/YushaMC.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
 #include "runtime/display/Bitmap.h"
@@ -168,10 +169,10 @@ struct FieldFixture : ::testing::Test {
     std::shared_ptr<urno::CharaField> field;
 
     void SetUp() override {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::seedRandom(12345);
         addFieldArt();
-        urno::registerFieldClasses();
+        urno::registerFieldClasses(rt::Runtime::current().classes());
     }
     rt::ListenerHandle tick;
 

@@ -2,6 +2,7 @@
 // and the game screen's small fever helpers (time text, payout).
 #include <gtest/gtest.h>
 
+#include "runtime/app/Runtime.h"
 #include "FieldFixture.h"
 #include "core/MyUtil.h"
 #include "game/FeverTime.h"
@@ -16,7 +17,7 @@ struct ResultFixture : ::testing::Test {
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<ResultPop> pop;
     void SetUp() override {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         potfield::addFieldArt();
         host = std::make_shared<FakeHost>();
         rt::Application::instance().stage().addChild(host);

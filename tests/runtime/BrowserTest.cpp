@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
 #include "runtime/backend/process/DesktopBrowser.h"
@@ -55,7 +56,7 @@ bool zombieLeft() {
 
 TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     SlowOpener standIn;
-    rt::Application::reset();
+    rt::Runtime::current().renewApplication();
     rt::setBrowserOpener(rt::openInDesktopBrowser);
     const std::string url = "https://example.invalid/app_p/privacy.html?a=1&b=$(touch x)";
     auto t0 = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Shape.h"
@@ -16,7 +17,7 @@ struct Tree {
     std::shared_ptr<Sprite> inner = std::make_shared<Sprite>();
     std::shared_ptr<Shape> leaf = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     Tree() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Application::instance().stage().addChild(outer);
         outer->addChild(inner);
         inner->addChild(leaf);
@@ -108,7 +109,7 @@ TEST(EventDispatch, StopPropagationEndsAfterTheCurrentObject) {
 }
 
 TEST(EventDispatch, NotificationsHonourPriorities) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     auto& n = Application::instance().notifications();
     std::string order;
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "main "; });

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -23,7 +24,7 @@ struct Scene {
     std::shared_ptr<Bitmap> buttonBg = std::make_shared<Bitmap>(BitmapData::solid(100, 50, 0xFFFF0000));
     std::shared_ptr<TextField> label = std::make_shared<TextField>();
     std::shared_ptr<Shape> cover = std::make_shared<Shape>(640, 960, 0x80000000);
-    Scene() : stage((Application::reset(), Application::instance().stage())) {
+    Scene() : stage((rt::Runtime::current().renewApplication(), Application::instance().stage())) {
         panel->name = "panel";
         button->name = "button";
         label->name = "label";
@@ -145,7 +146,7 @@ TEST(StageScale, ShowAllCentresTheDesignStage) {
         {1536, 2048, 2048.0 / 960, (1536 - 640 * (2048.0 / 960)) / 2, 0},
         {320, 480, 0.5, 0, 0},
     };
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     Stage& st = Application::instance().stage();
     for (auto r : rows) {
         st.setScreen(r.w, r.h);
@@ -177,7 +178,7 @@ TEST(Geometry, LocalToGlobalAndBoundsThroughNestedScales) {
 }
 
 TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     std::shared_ptr<Shape> kept = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     {
         auto box = std::make_shared<Sprite>();
@@ -189,5 +190,5 @@ TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
     EXPECT_EQ(kept->parent(), nullptr);
     EXPECT_FALSE(kept->onStage());
     Application::instance().stage().pointerMove(300, 300); // must not reach the freed box
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Host.h"
 #include "runtime/app/Timer.h"
@@ -13,7 +14,7 @@ using namespace rt;
 namespace {
 struct CountingHost : Host {
     int shown = 0;
-    void install() override {}
+    void install(Runtime&) override {}
     void present(Stage&) override { ++shown; }
     void openUrl(const std::string&) override {}
 };
@@ -23,7 +24,7 @@ struct PumpedApp {
     int frames = 0;
     ListenerHandle listener;
     PumpedApp() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Application::instance().setClock(std::make_shared<VirtualClock>()); // timers count from 0
         Application::instance().setHost(&host);
         listener = Application::instance().addEnterFrame([this] { ++frames; });
@@ -81,7 +82,7 @@ TEST(Pump, ServicesRunEachRoundInTheOrderAdded) {
 TEST(Pump, SuspendedOrHeldRunsTimersButNoFrames) {
     for (bool held : {false, true}) {
         PumpedApp a;
-        Timer t(100, 0);
+        Timer t(Runtime::current(), 100, 0);
         int ticks = 0;
         t.addEventListener(Event::TIMER, [&](Event&) { ++ticks; });
         t.start();

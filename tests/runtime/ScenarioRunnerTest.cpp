@@ -31,7 +31,7 @@ struct Button : Sprite {
 
 struct TestRoot : Sprite {
     std::shared_ptr<Button> button = std::make_shared<Button>();
-    std::shared_ptr<Timer> timer = std::make_shared<Timer>(1000, 0);
+    std::shared_ptr<Timer> timer = std::make_shared<Timer>(Runtime::current(), 1000, 0);
     int frames = 0, seconds = 0, startedAt = -1;
     ListenerHandle tick;
     TestRoot() {
@@ -60,7 +60,7 @@ struct ScriptRun {
     int status = -1;
     std::vector<json> lines;
     explicit ScriptRun(const std::string& script) {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         std::shared_ptr<TestRoot> root;
         urno::RunnerHooks hooks;
         hooks.start = [&root] {
@@ -77,7 +77,7 @@ struct ScriptRun {
         std::istringstream in(out.str());
         std::string l;
         while (std::getline(in, l)) lines.push_back(json::parse(l));
-        Application::reset();
+        rt::Runtime::current().renewApplication();
     }
 };
 
@@ -213,7 +213,7 @@ TEST(ScenarioRunner, NumbersOutsideACommandsRangeAreScriptErrors) {
 }
 
 TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     std::ostringstream out, err;
     std::shared_ptr<TestRoot> root;
     const std::string bad = "ok\xFF\xC3(end"; // a stray byte and a cut sequence, as a server may send
@@ -242,7 +242,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
         std::istringstream more("print @main.label\nprint tree @main\n");
         if (status == 0) status = runner.runStream(more, err);
     }
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     ASSERT_EQ(status, 0) << err.str();
     const std::string fffd = "ok\xEF\xBF\xBD\xEF\xBF\xBD(end";
     std::vector<json> lines;
@@ -258,7 +258,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
 }
 
 TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
-    Application::reset();
+    rt::Runtime::current().renewApplication();
     std::ostringstream out, err;
     std::shared_ptr<TestRoot> root;
     urno::RunnerHooks hooks;
@@ -273,5 +273,5 @@ TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
     auto first = json::parse(out.str().substr(0, out.str().find('\n')));
     EXPECT_EQ(first["fields"]["frames"], 3) << "lines before the bad one ran";
     EXPECT_NE(err.str().find("line 4"), std::string::npos);
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }

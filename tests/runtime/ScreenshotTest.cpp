@@ -50,8 +50,8 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 } // namespace
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
-    Application::reset();
-    HeadlessBackend::install();
+    rt::Runtime::current().renewApplication();
+    HeadlessBackend::install(rt::Runtime::current());
     Stage& stage = Application::instance().stage();
     stage.setScreen(640, 1136);
     std::shared_ptr<TextField> text;
@@ -74,12 +74,12 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     text->setText("あやしい洞窟:1,235個");
     stage.renderTo(list);
     EXPECT_EQ(text->renderCount(), made + 1);
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }
 
 TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
-    Application::reset();
-    HeadlessBackend::install();
+    rt::Runtime::current().renewApplication();
+    HeadlessBackend::install(rt::Runtime::current());
     auto file = std::filesystem::temp_directory_path() / "urno_runner_shot.png";
     std::filesystem::remove(file);
     std::ostringstream out, err;
@@ -113,5 +113,5 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     EXPECT_EQ(j["text"], "あやしい洞窟:1,234個");
     EXPECT_EQ(j["textColor"], "#FFFFFF");
     std::filesystem::remove(file);
-    Application::reset();
+    rt::Runtime::current().renewApplication();
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
@@ -31,7 +32,7 @@ Placement box(int id, const char* name, double x) {
 // removes itself on 4.
 struct Fixture {
     Fixture() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Library& lib = Library::instance();
         ClipDef walker;
         for (int f = 1; f <= 4; ++f) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Timer.h"
 
@@ -12,7 +13,7 @@ namespace {
 struct VirtualApp {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     VirtualApp() {
-        Application::reset();
+        rt::Runtime::current().renewApplication();
         Application::instance().setClock(clock);
     }
     // Fires what is due up to `ms`, moving the clock to each timer's moment.
@@ -25,7 +26,7 @@ struct VirtualApp {
 
 TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
     VirtualApp app;
-    Timer t(100, 3);
+    Timer t(Runtime::current(), 100, 3);
     std::vector<double> at;
     int completes = 0;
     t.addEventListener(Event::TIMER, [&](Event&) { at.push_back(app.clock->now()); });
@@ -45,7 +46,7 @@ TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
 
 TEST(Timer, TimersFireInTimeOrderAndStopFromAHandler) {
     VirtualApp app;
-    Timer slow(300, 0), fast(100, 0);
+    Timer slow(Runtime::current(), 300, 0), fast(Runtime::current(), 100, 0);
     std::vector<char> order;
     slow.addEventListener(Event::TIMER, [&](Event&) { order.push_back('s'); });
     fast.addEventListener(Event::TIMER, [&](Event&) {
@@ -64,7 +65,7 @@ TEST(Timer, DestroyedTimerNeverFires) {
     VirtualApp app;
     int fired = 0;
     {
-        Timer t(10, 0);
+        Timer t(Runtime::current(), 10, 0);
         t.addEventListener(Event::TIMER, [&](Event&) { ++fired; });
         t.start();
     }
@@ -77,7 +78,7 @@ TEST(Timer, DestroyedTimerNeverFires) {
 // the doubles neither hangs nor fires twice.
 TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
     VirtualApp app;
-    Timer retry(15000, 0), timeout(10000, 1);
+    Timer retry(Runtime::current(), 15000, 0), timeout(Runtime::current(), 10000, 1);
     std::vector<double> at;
     int timeouts = 0;
     retry.addEventListener(Event::TIMER, [&](Event&) { at.push_back(app.clock->now()); });

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/audio/WavCodec.h"
@@ -144,7 +145,7 @@ protected:
         resetWorld();
         addArt();
         urno::Main::sceneFactories().game = nullptr;  // the shop's tests never show the game screen
-        urno::ShopScene::registerScene();
+        urno::ShopScene::registerScene(rt::Runtime::current().classes());
         urno::DataScene::registerScene();
         rt::setEventSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <random>
 
+#include "runtime/app/Runtime.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
 #include "tests/store/GameTree.h"
@@ -38,7 +39,7 @@ Value treeOf(int gen) {
 }
 
 [[noreturn]] void childLoop(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     Message started{2, 0, 0, 0};
     if (::write(fd, &started, sizeof started) != sizeof started) ::_exit(3);
     std::mt19937 rng(seed);
@@ -124,7 +125,7 @@ TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
 
         // The next start.
         restart();
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         ASSERT_EQ(so->DENY_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::ALERT_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::LESS_MEMORY_FLG, false) << "iteration " << it;

@@ -15,6 +15,7 @@
 
 #include <map>
 
+#include "runtime/app/Runtime.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
 #include "tests/store/GameTree.h"
@@ -173,7 +174,7 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
         if (so.flush()) durable.emplace_back(io.steps(), gen);
     };
     {
-        auto so = MyFileObject::getLocal("urno");  // a new install
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");  // a new install
         for (int gen = 1; gen <= 3; ++gen) flushGen(*so, gen);
         so->_onDeactivateFirst();
         flushGen(*so, 4);  // to the secondary
@@ -189,7 +190,7 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
     }
     io.adoptFolder();  // the reserve lay there, durable, before the start
     size_t secondStart = io.steps();
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     ASSERT_EQ(so->data.get("gen"), Value(7));
     durable.emplace_back(io.steps(), 7);
     for (int gen = 8; gen <= 9; ++gen) flushGen(*so, gen);
@@ -211,7 +212,7 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         rt::PrivateFiles::setFolder(folder);
         restart();
-        auto after = MyFileObject::getLocal("urno");
+        auto after = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         ++starts;
         std::string where = "cut before step " + std::to_string(k) + " (" + cut.step + ")";
         ASSERT_EQ(after->DENY_FLG, 0) << where;

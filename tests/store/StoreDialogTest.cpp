@@ -1,5 +1,6 @@
 // The load-error dialog: shown once, two taps to wipe, kept
 // beneath a full-screen ad frame.
+#include "runtime/app/Runtime.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "store/MyFileObject.h"
@@ -15,7 +16,7 @@ protected:
     // Master present, primary missing, secondary empty: nothing can be read.
     std::shared_ptr<MyFileObject> openUnreadable() {
         writeMaster();
-        return MyFileObject::getLocal("urno");
+        return MyFileObject::getLocal(rt::Runtime::current(), "urno");
     }
     std::shared_ptr<rt::MovieClip> dialogOf(MyFileObject& so) { return so.alertDialog->child<rt::MovieClip>("dialog"); }
     void tapInitButton(MyFileObject& so) {
@@ -56,7 +57,7 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     EXPECT_EQ(so->alertDialog->getChildByName("bg_guide"), nullptr);  // left as soon as displayed
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 1);
 
-    auto other = MyFileObject::getLocal("ng_ad_string");
+    auto other = MyFileObject::getLocal(rt::Runtime::current(), "ng_ad_string");
     EXPECT_FALSE(other->flush());  // no store writes in this run
     EXPECT_FALSE(so->flush());
     EXPECT_EQ(other->loaded_iterator, 0);  // refused without raising the counter, its step-14 flush too
@@ -83,8 +84,8 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     // again: the fresh tree lacks the flag.
     putShared("urno", Value::object({{"money", 50.0}}));
     restart();
-    rt::Application::reset();
-    auto again = MyFileObject::getLocal("urno");
+    rt::Runtime::current().renewApplication();
+    auto again = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(again->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     EXPECT_EQ(again->data.get("money"), Value(50.0));
     EXPECT_TRUE(again->flush());
@@ -98,7 +99,7 @@ TEST_F(StoreDialogTest, ShownOncePerRun) {
     EXPECT_EQ(root->numChildren(), 1);
     // A second failing store shows nothing more.
     writeBytes("other_master", {0, 0, 0, 1});
-    auto other = MyFileObject::getLocal("other");
+    auto other = MyFileObject::getLocal(rt::Runtime::current(), "other");
     EXPECT_EQ(other->FILE_STATUS, MyFileObject::READ_FAILURE);
     EXPECT_EQ(other->parent(), nullptr);
 }

@@ -2,6 +2,7 @@
 // busy database; a full disk; a failing close.
 #include <sqlite3.h>
 
+#include "runtime/app/Runtime.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
 #include "tests/store/GameTree.h"
@@ -16,7 +17,7 @@ class StoreFaultTest : public StoreFixture {
 protected:
     // The secondary holds the game at gen 1, the primary, newer, at gen 2.
     void layOutTwoCopies() {
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(1));
         so->data.set("gen", 1);
         so->_onDeactivateFirst();
@@ -30,7 +31,7 @@ protected:
     std::shared_ptr<MyFileObject> openWithPrimary(const std::vector<uint8_t>& b) {
         restart();
         writeBytes("urno_prim", b);
-        return MyFileObject::getLocal("urno");
+        return MyFileObject::getLocal(rt::Runtime::current(), "urno");
     }
     std::vector<uint8_t> primary;
 };
@@ -95,7 +96,7 @@ TEST_F(StoreFaultTest, DatabaseMissing) {
     layOutTwoCopies();
     for (const char* f : {"sharedobjects.sqlite", "sharedobjects.sqlite-wal", "sharedobjects.sqlite-shm"})
         std::filesystem::remove(file(f));
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY);
     EXPECT_EQ(so->data.get("gen"), Value(2));
     EXPECT_EQ(shared("urno_seco").get("gen"), Value(2));  // rewritten
@@ -125,7 +126,7 @@ TEST_F(StoreFaultTest, DatabaseCorrupt) {
         else
             for (size_t i = 4096; i < db.size(); ++i) db[i] = static_cast<uint8_t>(i * 7);
         writeBytes("sharedobjects.sqlite", db);
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         EXPECT_EQ(MyFileObject::LESS_MEMORY_FLG, false) << variant;
         EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY) << variant;
         EXPECT_EQ(so->data.get("gen"), Value(2)) << variant;
@@ -137,8 +138,8 @@ TEST_F(StoreFaultTest, DatabaseCorrupt) {
 }
 
 TEST_F(StoreFaultTest, DatabaseFullAnswersPending) {
-    auto so = MyFileObject::getLocal("urno");
-    auto& db = rt::SharedObjectStore::instance();
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto& db = rt::Runtime::current().sharedObjects();
     db.setQuotaBytes(1);  // no page beyond those in use
     so->data.set("big", std::string(200000, 'x'));
     so->_onDeactivateFirst();
@@ -146,21 +147,21 @@ TEST_F(StoreFaultTest, DatabaseFullAnswersPending) {
     EXPECT_EQ(so->IGNORE_FLG, 2);  // pinned to the secondary, the last target chosen by state
     db.setQuotaBytes(0);
     EXPECT_TRUE(so->flush());
-    auto direct = rt::SharedObjectStore::instance().getLocal("urno_seco");
+    auto direct = rt::Runtime::current().sharedObjects().getLocal("urno_seco");
     db.setQuotaBytes(1);
     direct->data().set("bigger", std::string(400000, 'y'));
     EXPECT_EQ(direct->flush(), rt::SharedObject::FlushStatus::Pending);
 }
 
 TEST_F(StoreFaultTest, DatabaseBusyAnswersPending) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    rt::SharedObjectStore::instance().setBusyTimeoutMs(10);
+    rt::Runtime::current().sharedObjects().setBusyTimeoutMs(10);
     so->_onDeactivateFirst();
     EXPECT_FALSE(so->flush());
-    auto direct = rt::SharedObjectStore::instance().getLocal("urno_seco");
+    auto direct = rt::Runtime::current().sharedObjects().getLocal("urno_seco");
     EXPECT_EQ(direct->flush(), rt::SharedObject::FlushStatus::Pending);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -170,7 +171,7 @@ TEST_F(StoreFaultTest, DatabaseBusyAnswersPending) {
 // A full disk under the primary: the write fails without touching the copy
 // that was there, and play goes on being saved, to the secondary.
 TEST_F(StoreFaultTest, FullDiskSendsFlushesToTheSecondary) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     so->data.set("money", 1.0);
     ASSERT_TRUE(so->flush());
     auto before = bytes("urno_prim");
@@ -189,13 +190,13 @@ TEST_F(StoreFaultTest, FullDiskSendsFlushesToTheSecondary) {
     EXPECT_EQ(bytes("urno_prim"), before);
     EXPECT_EQ(shared("urno_seco").get("money"), Value(3.0));
     restart();
-    so = MyFileObject::getLocal("urno");
+    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
     EXPECT_EQ(so->data.get("money"), Value(3.0));
 }
 
 TEST_F(StoreFaultTest, FailedCloseIsMemoryShortage) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     urno_test::FaultyIo io;
     io.failClose = -EIO;
     rt::PrivateFiles::setIo(&io);
@@ -204,7 +205,7 @@ TEST_F(StoreFaultTest, FailedCloseIsMemoryShortage) {
     rt::PrivateFiles::setIo(nullptr);
     EXPECT_FALSE(so->flush());
     EXPECT_FALSE(so->initialize());
-    auto later = MyFileObject::getLocal("later");
+    auto later = MyFileObject::getLocal(rt::Runtime::current(), "later");
     EXPECT_EQ(later->data, Value::object());  // stores opened later stay empty
     EXPECT_FALSE(exists("later_master"));
 }
@@ -214,7 +215,7 @@ TEST_F(StoreFaultTest, ReadErrorIsIo) {
     urno_test::FaultyIo io;
     io.failOpenRead = -EIO;
     rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     rt::PrivateFiles::setIo(nullptr);
     EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_IO);
     EXPECT_EQ(so->data.get("gen"), Value(1));
@@ -225,7 +226,7 @@ TEST_F(StoreFaultTest, CloseErrorOnReadStillUsesTheValueAndShowsTheDialog) {
     urno_test::FaultyIo io;
     io.failClose = -EIO;
     rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     rt::PrivateFiles::setIo(nullptr);
     EXPECT_TRUE(MyFileObject::LESS_MEMORY_FLG);
     EXPECT_EQ(so->data.get("gen"), Value(2));

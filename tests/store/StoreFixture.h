@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/display/DisplayObjectContainer.h"
@@ -37,7 +38,7 @@ inline void resetStores(const std::filesystem::path& dir) {
     MyFileObject::resetAll();
     MyFileObject::rootFinder = nullptr;
     rt::setEventSink(nullptr);
-    rt::SharedObjectStore::reset();
+    rt::Runtime::current().closeSharedObjects();
     rt::PrivateFiles::setIo(nullptr);
     rt::PrivateFiles::setFolder(dir);
 }
@@ -47,14 +48,14 @@ protected:
     void SetUp() override {
         dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         resetStores(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         root = std::make_shared<rt::Sprite>();
         root->name = "main";
         rt::Application::instance().stage().addChild(root);
     }
     void TearDown() override {
         resetStores(dir);
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -62,7 +63,7 @@ protected:
     // Forget everything in memory, as a new start of the application does.
     void restart() {
         MyFileObject::resetAll();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
     }
 
     std::filesystem::path file(const std::string& name) const { return dir / name; }
@@ -84,15 +85,15 @@ protected:
     void writeMaster() const { writeBytes("urno_master", {0, 0, 0, 1}); }
     // Puts a tree into a shared object of the database, as an earlier run did.
     void putShared(const std::string& name, const rt::Value& tree) {
-        auto so = rt::SharedObjectStore::instance().getLocal(name);
+        auto so = rt::Runtime::current().sharedObjects().getLocal(name);
         so->data() = tree.clone();
         ASSERT_EQ(so->flush(), rt::SharedObject::FlushStatus::Flushed);
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();
     }
     rt::Value shared(const std::string& name) {
-        rt::SharedObjectStore::reset();  // read what is stored, not what is cached
-        auto v = rt::SharedObjectStore::instance().getLocal(name)->data().clone();
-        rt::SharedObjectStore::reset();
+        rt::Runtime::current().closeSharedObjects();  // read what is stored, not what is cached
+        auto v = rt::Runtime::current().sharedObjects().getLocal(name)->data().clone();
+        rt::Runtime::current().closeSharedObjects();
         return v;
     }
     static rt::Value tree(int counter, const std::string& mark) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/app/Runtime.h"
 #include "store/MfoRules.h"
 #include "store/MyFileObject.h"
 #include "tests/store/GameTree.h"
@@ -42,7 +43,7 @@ protected:
 };
 
 TEST_F(UrnoSaveTest, DumpExportImport) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
     so->data.set("money", 1000.5);
     ASSERT_TRUE(so->flush());  // primary, counter 2
@@ -73,7 +74,7 @@ TEST_F(UrnoSaveTest, DumpExportImport) {
     EXPECT_TRUE(std::filesystem::exists(other / "urno_reserve1"));
     restart();
     rt::PrivateFiles::setFolder(other);
-    auto moved = MyFileObject::getLocal("urno");
+    auto moved = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(moved->data.get("money"), Value(2000.5));
     EXPECT_EQ(moved->data.get("floorItemBuyFlgArray"), urno_test::gameTree(4).get("floorItemBuyFlgArray"));
     EXPECT_FALSE(std::filesystem::exists(other / "urno_reserve1"));
@@ -104,7 +105,7 @@ TEST_F(UrnoSaveTest, DumpAndExportOfNoSaveFailAndCreateNothing) {
 
 // After an import, dump names the reserve as what the next start loads.
 TEST_F(UrnoSaveTest, DumpAfterImportNamesTheReserve) {
-    MyFileObject::getLocal("urno")->flush();
+    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
     restart();
     int status = -1;
     run("import urno " + json("save.json", R"({"money": 5})").string(), &status);
@@ -159,7 +160,7 @@ TEST_F(UrnoSaveTest, ImportRefusesWhatTheGameCouldNotRead) {
 // While the game runs on the folder (it holds the folder lock), import
 // refuses; dump still reads.
 TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
-    MyFileObject::getLocal("urno")->flush();
+    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
     ASSERT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);
     int status = -1;
     std::string out = run("import urno " + json("save.json", R"({"money": 5})").string(), &status, true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/GameRegistry.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
 #include "runtime/app/Random.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     int w = argc > 2 ? std::atoi(argv[1]) : 640, h = argc > 2 ? std::atoi(argv[2]) : 1385;
     int frames = argc > 3 ? std::atoi(argv[3]) : 240;
     auto dir = std::filesystem::temp_directory_path() / ("urno-frame-bench-" + std::to_string(::getpid()));
-    rt::HeadlessBackend::install();
+    rt::HeadlessBackend::install(rt::Runtime::current());
     rt::Library::instance().load(rt::Library::defaultDir());
     rt::PrivateFiles::setFolder(dir);
     auto clock = std::make_shared<rt::VirtualClock>();
@@ -54,8 +55,8 @@ int main(int argc, char** argv) {
     app.device().screenHeight = h;
     app.stage().setScreen(w, h);
     rt::seedRandom(3);
-    urno::registerGame();
-    urno::launchRoot();
+    urno::registerGame(rt::Runtime::current().classes());
+    urno::launchRoot(rt::Runtime::current());
     long long n = 0;
     auto tick = [&] {
         clock->setNow(static_cast<double>(++n) * 1000.0 / 24);

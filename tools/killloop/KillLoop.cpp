@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -107,7 +108,7 @@ bool send(int fd, Kind kind, int gen) {
 
 // The player: frames as fast as the machine runs them.
 [[noreturn]] void play(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     if (!send(fd, kStarted, 0)) ::_exit(3);
     std::mt19937 rng(seed);
     int gen = firstGen;
@@ -145,7 +146,7 @@ bool send(int fd, Kind kind, int gen) {
 
 void forgetEverything() {
     MyFileObject::resetAll();
-    rt::SharedObjectStore::reset();
+    rt::Runtime::current().closeSharedObjects();
 }
 
 bool primaryIsWhole() {
@@ -224,7 +225,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
 
         // The next start.
         forgetEverything();
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         if (MyFileObject::ALERT_FLG || so->DENY_FLG || MyFileObject::LESS_MEMORY_FLG) ++c.wrongDialogs;
         if (so->primErrorFlg != 0 && so->primErrorFlg != MyFileObject::ERROR_TYPE_NOTFOUND) ++c.startsFellBack;
         int g = so->data.has("gen") ? so->data.get("gen").toInt32() : -1;

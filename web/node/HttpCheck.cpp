@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/net/Http.h"
 
 using namespace rt;
@@ -40,10 +41,10 @@ HttpHandlers record(Outcome& o) {
             }};
 }
 
-void drain(int limitMs = 8000) {
+void drain(Http& http, int limitMs = 8000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (Http::instance().inFlight() && std::chrono::steady_clock::now() < until) {
-        Http::instance().pump();
+    while (http.inFlight() && std::chrono::steady_clock::now() < until) {
+        http.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string base = std::string("http://") + argv[1];
-    Http& http = Http::instance();
+    rt::Runtime runtime;
+    Http& http = runtime.http();
 
     // Answers, errors and bad servers, each reported once, in the order
     // they finish: the slow footer, sent first, comes last.
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
     http.pump();
     expect(http.inFlight(), "the pump waited for the answers");
     http.cancel(cancelled);
-    drain();
+    drain(http);
     expect(!http.inFlight(), "requests still in flight after 8 s");
     expect(slow.completes == 1 && slow.body.find("<title>urno footer ad</title>") != std::string::npos,
            "the footer page did not arrive");

@@ -10,7 +10,7 @@ class SdlHost {};
 
 namespace urno {
 
-WindowHost::WindowHost(const Options&) {
+WindowHost::WindowHost(rt::Runtime& runtime, const Options&) : runtime_(runtime) {
     throw std::runtime_error("this build has no window: run a script with --headless, or open the page");
 }
 WindowHost::~WindowHost() = default;

@@ -1,5 +1,6 @@
 #include "runtime/backend/headless/HeadlessBackend.h"
 
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 
@@ -12,10 +13,10 @@ std::shared_ptr<VirtualAudioDevice>& virtualAudio() {
 }
 } // namespace
 
-void HeadlessBackend::install() {
+void HeadlessBackend::install(Runtime& runtime) {
     installTextRasterizer();
     virtualAudio() = std::make_shared<VirtualAudioDevice>();
-    Audio::instance().setDevice(virtualAudio());
+    runtime.audio().setDevice(virtualAudio());
 }
 
 VirtualAudioDevice* HeadlessBackend::audio() { return virtualAudio().get(); }

@@ -5,14 +5,16 @@
 
 namespace rt {
 
+class Runtime;
 class VirtualAudioDevice;
 
 // Everything a run without a window needs: text drawn in software and a
 // silent mixer whose positions advance with virtual time.
 struct HeadlessBackend {
     // Installs the font rasterizer (throws std::runtime_error naming what
-    // to install when no font is usable) and the virtual audio device.
-    static void install();
+    // to install when no font is usable) and the virtual audio device as
+    // `runtime`'s audio out.
+    static void install(Runtime& runtime);
     static VirtualAudioDevice* audio();
 };
 

@@ -5,8 +5,8 @@
 
 namespace rt {
 
-void HeadlessHost::install() {
-    HeadlessBackend::install();
+void HeadlessHost::install(Runtime& runtime) {
+    HeadlessBackend::install(runtime);
     setBrowserOpener([this](const std::string& url) { openUrl(url); });
 }
 

@@ -8,7 +8,7 @@ namespace rt {
 // captured, and addresses that go nowhere (the runner records them).
 class HeadlessHost : public Host {
 public:
-    void install() override;
+    void install(Runtime& runtime) override;
     void present(Stage&) override {}
     void openUrl(const std::string&) override {}
 };

@@ -1,6 +1,7 @@
 #include "runtime/backend/sdl/SdlHost.h"
 
 #include "runtime/app/Browser.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
@@ -12,12 +13,12 @@ namespace rt {
 
 SdlHost::SdlHost(const SdlWindow::Options& options) : window_(std::make_unique<SdlWindow>(options)) {}
 
-void SdlHost::install() {
+void SdlHost::install(Runtime& runtime) {
     installTextRasterizer();
     if (auto dev = SdlAudioDevice::open())
-        Audio::instance().setDevice(dev);
+        runtime.audio().setDevice(dev);
     else
-        Audio::instance().setDevice(std::make_shared<VirtualAudioDevice>());
+        runtime.audio().setDevice(std::make_shared<VirtualAudioDevice>());
     setBrowserOpener(openInDesktopBrowser);
 }
 

@@ -15,7 +15,7 @@ namespace rt {
 class SdlHost : public Host {
 public:
     explicit SdlHost(const SdlWindow::Options& options);
-    void install() override;
+    void install(Runtime& runtime) override;
     void present(Stage& stage) override;
     void openUrl(const std::string& url) override;
 

@@ -9,6 +9,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/Host.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/backend/web/WebAudioDevice.h"
@@ -181,6 +182,7 @@ struct ShownFrame {
 };
 
 struct Loop {
+    Runtime* runtime = nullptr; // the one install() was given
     std::unique_ptr<CanvasFrame> canvas;
     std::vector<ShownFrame> frames, lastFrames;
     bool framesPlaced = false;
@@ -192,7 +194,7 @@ Loop& loop() {
     return l;
 }
 
-Application& app() { return Application::instance(); }
+Application& app() { return loop().runtime->application(); }
 
 // The window's frame path: only the regions that changed are composed,
 // converted and put; the web views' frames are moved only when one of
@@ -253,9 +255,9 @@ void tick() {
 // The page as the game's host: frames on the canvas, addresses in a new tab.
 class PageHost final : public Host {
 public:
-    void install() override {
+    void install(Runtime& runtime) override {
         installTextRasterizer();
-        Audio::instance().setDevice(WebAudioDevice::open());
+        runtime.audio().setDevice(WebAudioDevice::open());
         setBrowserOpener([this](const std::string& url) { openUrl(url); });
         PrivateFiles::setIo(&watchedIo());
     }
@@ -276,8 +278,9 @@ WebHost::Size WebHost::deviceSize() {
     return {wh[0], wh[1]};
 }
 
-void WebHost::install() {
-    pageHost().install();
+void WebHost::install(Runtime& runtime) {
+    loop().runtime = &runtime;
+    pageHost().install(runtime);
     app().setHost(&pageHost());
 }
 

@@ -4,6 +4,8 @@
 
 namespace rt {
 
+class Runtime;
+
 class WebAudioDevice;
 
 // The game in a browser page: the web counterpart of the desktop window.
@@ -26,8 +28,9 @@ public:
     // The device size for this page's viewport (a phone in portrait).
     static Size deviceSize();
     // Installs the page's services: text through the canvas, sound through
-    // Web Audio, the opener window.open, file writes watched for syncing.
-    static void install();
+    // Web Audio, the opener window.open, file writes watched for syncing,
+    // into `runtime`, which the frame loop then drives.
+    static void install(Runtime& runtime);
     // Starts the frame loop (never returns to the caller's caller: the
     // browser drives it from then on).
     static void run();
