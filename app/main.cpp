@@ -195,7 +195,7 @@ int runScript(const urno::Options& o) {
     hooks.start = [] {
         if (!saveFolderIsFree(false)) quit(1);
         auto root = urno::launchRoot(urno::bootRuntime());
-        notifier = std::make_unique<urno::Notifier>(notices, notifyPrefs());
+        notifier = std::make_unique<urno::Notifier>(urno::bootRuntime(), notices, notifyPrefs());
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
                 m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
@@ -343,7 +343,7 @@ int main(int argc, char** argv) {
         urno::WindowHost host(urno::bootRuntime(), o);
         urno::launchRoot(urno::bootRuntime());
         rt::DbusNotices notices(ownProgram());
-        urno::Notifier notifier(notices, notifyPrefs());
+        urno::Notifier notifier(urno::bootRuntime(), notices, notifyPrefs());
         int status = host.run();
         if (status == rt::Application::kRestartCode) startAgain(argv);
         quit(status);

@@ -97,11 +97,11 @@ bool PlayerSettings::save() const {
     return rt::SettingsFile::save(v);
 }
 
-void PlayerSettings::apply() const {
+void PlayerSettings::apply(rt::Audio& audio) const {
     inForce() = *this;
     MyUtil::setNotation(numbers);
-    rt::Audio::instance().setBusGain(rt::AudioBus::Music, music_volume / 100.0);
-    rt::Audio::instance().setBusGain(rt::AudioBus::Effects, effects_volume / 100.0);
+    audio.setBusGain(rt::AudioBus::Music, music_volume / 100.0);
+    audio.setBusGain(rt::AudioBus::Effects, effects_volume / 100.0);
 }
 
 const PlayerSettings& PlayerSettings::current() { return inForce(); }

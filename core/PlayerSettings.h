@@ -5,6 +5,10 @@
 #include "core/MyUtil.h"
 #include "runtime/storage/SettingsFile.h"
 
+namespace rt {
+class Audio;
+}
+
 namespace urno {
 
 // The player's own choices: how numbers read, how loud music and effects
@@ -37,7 +41,7 @@ struct PlayerSettings {
     bool save() const;
 
     // Puts the settings in force: the numbers' notation, the buses' gains.
-    void apply() const;
+    void apply(rt::Audio& audio) const;
 
     // The settings in force (set by apply).
     static const PlayerSettings& current();

@@ -4,13 +4,13 @@
 
 #include "core/Main.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/push/LocalNotices.h"
 
 namespace urno {
 
 namespace {
-rt::Application& app() { return rt::Application::instance(); }
 size_t slot(NotifySchedule::Kind k) { return k == NotifySchedule::Kind::FeverReady ? 0 : 1; }
 constexpr NotifySchedule::Kind kKinds[] = {NotifySchedule::Kind::FeverReady, NotifySchedule::Kind::OfflineFull};
 // A timer may come a little early by the wall clock (the two clocks drift).
@@ -28,13 +28,14 @@ std::string Notifier::bodyOf(Kind k) {
                                  : "るすのあいだの ゴールドが いっぱい（30分ぶん）に なりました。";
 }
 
-Notifier::Notifier(rt::LocalNotices& notices, const NotifyPrefs& prefs) : notices_(notices), prefs_(prefs) {
+Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, const NotifyPrefs& prefs)
+    : runtime_(runtime), notices_(notices), prefs_(prefs) {
     // The game starts in front: what an earlier run left waiting is moot.
     if (prefs_.fever || prefs_.offline)
         for (Kind k : kKinds) notices_.cancel(idOf(k));
-    activate_ = app().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { back(); });
-    deactivate_ = app().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { away(false); });
-    exiting_ = app().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { away(true); });
+    activate_ = runtime_.application().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { back(); });
+    deactivate_ = runtime_.application().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { away(false); });
+    exiting_ = runtime_.application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { away(true); });
 }
 
 Notifier::~Notifier() {
@@ -52,7 +53,7 @@ NotifySchedule::Input Notifier::input() const {
     in.prefs = prefs_;
     in.lastFeverMs = lastFeverMs_;
     in.awayMs = awayMs_;
-    in.nowMs = app().wallMs();
+    in.nowMs = runtime_.application().wallMs();
     in.inFront = inFront_;
     in.utcOffsetMin = notices_.utcOffsetMinutes(in.nowMs);
     return in;
@@ -63,7 +64,7 @@ void Notifier::away(bool exiting) {
     // Closing after going to the background: the times already stand.
     if (!(exiting && !inFront_)) {
         inFront_ = false;
-        awayMs_ = app().wallMs();
+        awayMs_ = runtime_.application().wallMs();
         if (Main* m = Main::getInstance()) lastFeverMs_ = m->lastFeverTime;
     }
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
@@ -90,11 +91,11 @@ void Notifier::back() {
 void Notifier::arm(Kind k, double atMs) {
     const size_t i = slot(k);
     if (!timers_[i]) {
-        timers_[i] = std::make_shared<rt::Timer>(0, 1);
+        timers_[i] = std::make_shared<rt::Timer>(runtime_, 0, 1);
         timerHandles_[i] = timers_[i]->addEventListener(rt::Event::TIMER, [this, k](rt::Event&) { fire(k); });
     }
     timers_[i]->reset();
-    timers_[i]->delay = std::max(0.0, atMs - app().wallMs());
+    timers_[i]->delay = std::max(0.0, atMs - runtime_.application().wallMs());
     timers_[i]->start();
 }
 
@@ -104,7 +105,7 @@ void Notifier::fire(Kind k) {
     if (inFront_) return;
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
         if (d.kind != k) continue;
-        if (d.atMs <= app().wallMs() + kEarlyMs)
+        if (d.atMs <= runtime_.application().wallMs() + kEarlyMs)
             notices_.show(idOf(k), titleOf(k), bodyOf(k));
         else
             arm(k, d.atMs);

@@ -7,6 +7,7 @@
 #include "runtime/display/Event.h"
 
 namespace rt {
+class Runtime;
 class LocalNotices;
 class Timer;
 } // namespace rt
@@ -22,7 +23,7 @@ namespace urno {
 class Notifier {
 public:
     // `notices` outlives the notifier. Made as the game starts (in front).
-    Notifier(rt::LocalNotices& notices, const NotifyPrefs& prefs);
+    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, const NotifyPrefs& prefs);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -33,6 +34,7 @@ public:
     static std::string bodyOf(Kind k);
 
 private:
+    rt::Runtime& runtime_;
     void away(bool exiting);
     void back();
     void arm(Kind k, double atMs);

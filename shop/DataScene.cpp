@@ -6,6 +6,7 @@
 #include "core/Main.h"
 #include "game/Layout.h"
 #include "game/TextFit.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
@@ -147,7 +148,7 @@ void DataScene::_shop_btn() {
 
 void DataScene::makeSettings() {
     settei_btn = rowButton(0, "settei_btn", "せってい");
-    settings_pop = std::make_shared<SettingsPop>();
+    settings_pop = std::make_shared<SettingsPop>(main().runtime().audio());
     settings_pop->name = "settings_pop";
     addChildAt(settings_pop, coversIndex());
     settings_pop->onClick = [this] { main().playSE("clickSound"); };

@@ -30,7 +30,7 @@ int32_t stepVolume(int32_t v, int32_t by) { return std::clamp(v + by, 0, 100); }
 
 }  // namespace
 
-SettingsPop::SettingsPop() {
+SettingsPop::SettingsPop(rt::Audio& audio) : audio_(audio) {
     layout::bind(*this, "SettingsPop");
     visible = false;
     // The buttons' texts never change.
@@ -94,7 +94,7 @@ void SettingsPop::choose(const std::string& b) {
 }
 
 void SettingsPop::changed() {
-    settings.apply();
+    settings.apply(audio_);
     // A file that cannot be written leaves the choice in force for this run.
     settings.save();
     show();

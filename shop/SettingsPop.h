@@ -11,13 +11,17 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TextField.h"
 
+namespace rt {
+class Audio;
+}
+
 namespace urno {
 
 // The settings popup of the data screen. Every choice is put in force and
 // written to the settings file at once; closing only hides it.
 class SettingsPop : public rt::MovieClip {
 public:
-    SettingsPop();
+    explicit SettingsPop(rt::Audio& audio);
     ~SettingsPop() override;
 
     // What the owner does: a click sound, a refresh of the numbers on the
@@ -41,6 +45,7 @@ public:
     nlohmann::json fields() const override;
 
 private:
+    rt::Audio& audio_;
     void show();
     void changed();
 

@@ -7,6 +7,7 @@
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "game/TextFit.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Fields.h"
 #include "runtime/display/Shape.h"
@@ -528,7 +529,7 @@ void TransferPop::issue() {
     show(ISSUING);
     int no = ++requestNo_;
     std::weak_ptr<int> alive = alive_;
-    std::string host = BuildSettings::transferHost();
+    std::string host = BuildSettings::transferHost(parentMC_->runtime().settings());
     auto done = [this, alive, no](std::variant<transfer::Issued, transfer::Failure> r) {
         if (alive.expired() || no != requestNo_) return;
         if (auto* f = std::get_if<transfer::Failure>(&r)) return fail(*f, false, SET_PASSWORD);
@@ -540,14 +541,14 @@ void TransferPop::issue() {
     };
     // A build given no server does not try to reach one.
     if (BuildSettings::placeholderHost(host)) return done(transfer::Failure{0, "unreachable", "", -1});
-    transfer::TransferClient(host).issue(std::move(save), password, done);
+    transfer::TransferClient(parentMC_->runtime().http(), host).issue(std::move(save), password, done);
 }
 
 void TransferPop::claim() {
     show(CLAIMING);
     int no = ++requestNo_;
     std::weak_ptr<int> alive = alive_;
-    std::string host = BuildSettings::transferHost();
+    std::string host = BuildSettings::transferHost(parentMC_->runtime().settings());
     auto done = [this, alive, no](std::variant<std::vector<uint8_t>, transfer::Failure> r) {
         if (alive.expired() || no != requestNo_) return;
         if (auto* f = std::get_if<transfer::Failure>(&r)) {
@@ -567,7 +568,7 @@ void TransferPop::claim() {
         show(COMPARE);
     };
     if (BuildSettings::placeholderHost(host)) return done(transfer::Failure{0, "unreachable", "", -1});
-    transfer::TransferClient(host).claim(code, password, done);
+    transfer::TransferClient(parentMC_->runtime().http(), host).claim(code, password, done);
 }
 
 void TransferPop::take() {

@@ -46,14 +46,14 @@ rt::Value parsed(const std::string& body) {
 }
 
 // Sends the JSON body; any status completes, so the error answers reach us.
-void post(const std::string& url, const rt::Value& body, std::function<void(const rt::HttpResponse&)> answered,
+void post(rt::Http& http, const std::string& url, const rt::Value& body, std::function<void(const rt::HttpResponse&)> answered,
           std::function<void()> failed) {
     rt::HttpRequest req(url);
     req.anyStatus = true;
     req.timeoutMs = 20000;
     req.maxBodyBytes = kMaxAnswerBytes;
     try {
-        rt::Http::instance().post(req, body.toJson(), "application/json",
+        http.post(req, body.toJson(), "application/json",
                                   {nullptr, std::move(answered), [failed](const std::string&) { failed(); }});
     } catch (const std::invalid_argument&) {
         failed();
@@ -83,7 +83,7 @@ std::string displayCode(std::string_view code) {
     return out;
 }
 
-TransferClient::TransferClient(std::string baseUrl) : base_(std::move(baseUrl)) {
+TransferClient::TransferClient(rt::Http& http, std::string baseUrl) : http_(http), base_(std::move(baseUrl)) {
     if (base_.rfind("http://", 0) != 0 && base_.rfind("https://", 0) != 0) base_ = "http://" + base_;
     while (!base_.empty() && base_.back() == '/') base_.pop_back();
 }
@@ -92,7 +92,7 @@ void TransferClient::issue(std::vector<uint8_t> amf3Save, std::string password,
                            std::function<void(std::variant<Issued, Failure>)> done) {
     rt::Value body = rt::Value::object({{"password", password}, {"save", base64Encode(amf3Save)}});
     post(
-        base_ + "/v1/transfer", body,
+        http_, base_ + "/v1/transfer", body,
         [done](const rt::HttpResponse& r) {
             if (r.status != 201) return done(failureFrom(r));
             rt::Value v = parsed(r.body);
@@ -108,7 +108,7 @@ void TransferClient::claim(std::string code, std::string password,
     std::string clean = normaliseCode(code);
     rt::Value body = rt::Value::object({{"code", clean.empty() ? code : clean}, {"password", password}});
     post(
-        base_ + "/v1/transfer/claim", body,
+        http_, base_ + "/v1/transfer/claim", body,
         [done](const rt::HttpResponse& r) {
             if (r.status != 200) return done(failureFrom(r));
             auto save = base64Decode(parsed(r.body).get("save").asString());

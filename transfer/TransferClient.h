@@ -11,6 +11,10 @@
 // and the password back and gets the save. Over the runtime's HTTP facility,
 // so the desktop, the page and urno-save share it; answers arrive on the game
 // thread between frames, like every other request.
+namespace rt {
+class Http;
+}
+
 namespace urno::transfer {
 
 struct Issued {
@@ -39,7 +43,7 @@ class TransferClient {
 public:
     // host[:port] (the build setting `transfer_host`), or a full http(s)
     // address of the service.
-    explicit TransferClient(std::string baseUrl);
+    TransferClient(rt::Http& http, std::string baseUrl);
 
     void issue(std::vector<uint8_t> amf3Save, std::string password,
                std::function<void(std::variant<Issued, Failure>)> done);
@@ -47,6 +51,7 @@ public:
                std::function<void(std::variant<std::vector<uint8_t>, Failure>)> done);
 
 private:
+    rt::Http& http_;
     std::string base_;
 };
 

@@ -149,7 +149,7 @@ int main() {
     static rt::WebNotices notices;
     const auto prefs = urno::NotifyPrefs::parse(urno::readFile(std::string(kData) + "/settings.txt"));
     if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
-    static urno::Notifier notifier(notices, prefs);
+    static urno::Notifier notifier(runtime, notices, prefs);
     urno_web::installReader();
     rt::WebHost::run();
     return 0;

@@ -420,8 +420,7 @@ int writeReserve(const std::string& name, const Value& tree, const std::string& 
 }
 
 // Runs the HTTP facility until its requests have answered.
-void settle() {
-    auto& http = rt::Http::instance();
+void settle(rt::Http& http) {
     while (http.inFlight()) {
         http.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -429,16 +428,18 @@ void settle() {
 }
 
 // This build's transfer_host, or the one given with --setting.
-std::string transferHost() { return rt::Settings::instance().get("transfer_host", URNO_TRANSFER_HOST_DEFAULT); }
+std::string transferHost(rt::Runtime& runtime) {
+    return runtime.settings().get("transfer_host", URNO_TRANSFER_HOST_DEFAULT);
+}
 
 bool validPassword(const std::string& p) {
     return p.size() == 4 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int sayFailure(const urno::transfer::Failure& f) {
+int sayFailure(rt::Runtime& runtime, const urno::transfer::Failure& f) {
     if (f.status == 0)
         std::fprintf(stderr, "urno-save: %s: no answer from the transfer service at %s; nothing changed\n",
-                     f.message.c_str(), transferHost().c_str());
+                     f.message.c_str(), transferHost(runtime).c_str());
     else
         std::fprintf(stderr, "urno-save: %s (%s, HTTP %d%s)\n", f.message.c_str(), f.error.c_str(), f.status,
                      f.triesLeft >= 0 ? (", tries left " + std::to_string(f.triesLeft)).c_str() : "");
@@ -446,11 +447,11 @@ int sayFailure(const urno::transfer::Failure& f) {
 }
 
 // Uploads the tree the next start would load, as the game's own AMF 3 bytes.
-int transferIssue(const std::string& name, const std::string& password) {
+int transferIssue(rt::Runtime& runtime, const std::string& name, const std::string& password) {
     Copy prim = readFile(name + "_prim");
-    Copy seco = readShared(name + "_seco");
-    Plan p = plan(name, prim, seco);
-    takeInOldData(name, p.tree);
+    Copy seco = readShared(runtime, name + "_seco");
+    Plan p = plan(runtime, name, prim, seco);
+    takeInOldData(runtime, name, p.tree);
     if (!p.tree.isObject()) {
         std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
         return 1;
@@ -463,10 +464,10 @@ int transferIssue(const std::string& name, const std::string& password) {
         return 1;
     }
     int rc = 1;
-    urno::transfer::TransferClient(transferHost())
+    urno::transfer::TransferClient(runtime.http(), transferHost(runtime))
         .issue(std::move(bytes), password, [&](std::variant<urno::transfer::Issued, urno::transfer::Failure> r) {
             if (auto* f = std::get_if<urno::transfer::Failure>(&r)) {
-                rc = sayFailure(*f);
+                rc = sayFailure(runtime, *f);
                 return;
             }
             auto& got = std::get<urno::transfer::Issued>(r);
@@ -477,14 +478,14 @@ int transferIssue(const std::string& name, const std::string& password) {
                         static_cast<long long>(got.expiresAt));
             rc = 0;
         });
-    settle();
+    settle(runtime.http());
     return rc;
 }
 
 // Takes the save of a code in as import does. The folder is locked before
 // the code is spent, so a game running on it cannot make the claim go to
 // waste.
-int transferClaim(const std::string& name, const std::string& typed, const std::string& password) {
+int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed, const std::string& password) {
     std::string code = urno::transfer::normaliseCode(typed);
     if (code.empty()) {
         std::fprintf(stderr, "urno-save: %s is not a transfer code (12 letters and digits, XXXX-XXXX-XXXX)\n",
@@ -494,12 +495,12 @@ int transferClaim(const std::string& name, const std::string& typed, const std::
     if (!lockOrSay("claim")) return 1;
     std::optional<std::vector<uint8_t>> save;
     int rc = 1;
-    urno::transfer::TransferClient(transferHost())
+    urno::transfer::TransferClient(runtime.http(), transferHost(runtime))
         .claim(code, password, [&](std::variant<std::vector<uint8_t>, urno::transfer::Failure> r) {
-            if (auto* f = std::get_if<urno::transfer::Failure>(&r)) rc = sayFailure(*f);
+            if (auto* f = std::get_if<urno::transfer::Failure>(&r)) rc = sayFailure(runtime, *f);
             else save = std::move(std::get<std::vector<uint8_t>>(r));
         });
-    settle();
+    settle(runtime.http());
     if (!save) return rc;
     std::string source = "transfer " + urno::transfer::displayCode(code);
     rt::amf3::DecodeResult d = rt::amf3::decode(*save, rt::amf3::Limits{});
@@ -531,7 +532,9 @@ bool saveExists(rt::Runtime& runtime, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    rt::Settings::instance().declare("transfer_host");
+    // The tool's own runtime (its settings, HTTP and the shared-object store).
+    rt::Runtime runtime;
+    runtime.settings().declare("transfer_host");
     std::vector<std::string> args;
     std::optional<std::string> password;
     for (int i = 1; i < argc; ++i) {
@@ -545,8 +548,8 @@ int main(int argc, char** argv) {
         } else if (a == "--setting") {
             std::string kv = i + 1 < argc ? argv[++i] : "";
             size_t eq = kv.find('=');
-            if (eq == std::string::npos || !rt::Settings::known(kv.substr(0, eq))) return usage();
-            rt::Settings::instance().set(kv.substr(0, eq), kv.substr(eq + 1));
+            if (eq == std::string::npos || !runtime.settings().known(kv.substr(0, eq))) return usage();
+            runtime.settings().set(kv.substr(0, eq), kv.substr(eq + 1));
         } else {
             args.push_back(a);
         }
@@ -562,14 +565,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         if (args[1] == "issue" && args.size() == 3) {
-            rt::SharedObjectStore::setReadOnly(true);
-            if (!saveExists(name)) {
+            runtime.setSharedObjectsReadOnly(true);
+            if (!saveExists(runtime, name)) {
                 std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
                 return 1;
             }
-            return transferIssue(name, *password);
+            return transferIssue(runtime, name, *password);
         }
-        if (args[1] == "claim" && args.size() == 4) return transferClaim(name, args[3], *password);
+        if (args[1] == "claim" && args.size() == 4) return transferClaim(runtime, name, args[3], *password);
         return usage();
     }
     if (password || args.size() < 2) return usage();
@@ -580,8 +583,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if ((cmd == "dump" || cmd == "export") && args.size() == 2) {
-        // The tool's own runtime, reading only: the game may be running.
-        rt::Runtime runtime;
+        // Reading only: the game may be running.
         runtime.setSharedObjectsReadOnly(true);
         if (!saveExists(runtime, name)) {
             std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());

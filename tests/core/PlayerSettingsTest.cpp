@@ -1,6 +1,7 @@
 // The player's settings in the settings file beside the save: what the file
 // says comes back as it was written, what other owners keep there stays,
 // and damaged values read as defaults.
+#include "runtime/app/Runtime.h"
 #include "core/PlayerSettings.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
         rt::PrivateFiles::setFolder(dir);
     }
     void TearDown() override {
-        PlayerSettings{}.apply();
+        PlayerSettings{}.apply(rt::Runtime::current().audio());
         std::filesystem::remove_all(dir);
     }
     std::string fileText() {
@@ -98,10 +99,10 @@ TEST_F(PlayerSettingsTest, ApplyPutsNotationAndGainsInForce) {
     s.numbers = Notation::Exponent;
     s.music_volume = 40;
     s.effects_volume = 70;
-    s.apply();
+    s.apply(rt::Runtime::current().audio());
     EXPECT_EQ(urno::MyUtil::notation(), Notation::Exponent);
-    EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Music), 0.4);
-    EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Effects), 0.7);
+    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.4);
+    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Effects), 0.7);
     EXPECT_EQ(PlayerSettings::current(), s);
 }
 

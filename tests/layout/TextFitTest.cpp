@@ -329,7 +329,7 @@ namespace {
 class NotationTextTest : public ScreenTextTest, public ::testing::WithParamInterface<urno::Notation> {
 protected:
     void TearDown() override {
-        urno::PlayerSettings{}.apply();
+        urno::PlayerSettings{}.apply(rt::Runtime::current().audio());
         ScreenTextTest::TearDown();
     }
     std::vector<double> longest() const {

@@ -1,6 +1,7 @@
 // The notifier between the game and the platform's notices: it hands each
 // due notice to a scheduler when the platform has one, keeps the time
 // itself when not, and takes everything back when the game is in front.
+#include "runtime/app/Runtime.h"
 #include "notify/Notifier.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ struct FakeNotices : rt::LocalNotices {
 struct NotifierTest : ::testing::Test {
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
     void SetUp() override {
-        rt::Application::reset();
+        rt::Runtime::current().renewApplication();
         rt::Application::instance().setClock(clock);
     }
     void until(double ms) {
@@ -60,7 +61,7 @@ struct NotifierTest : ::testing::Test {
 TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
     FakeNotices n(true);
     n.base = rt::Application::instance().wallMs();
-    Notifier notifier(n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, prefs());
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline"})) << "an earlier run's, at start";
     n.calls.clear();
     until(5 * kMinute);
@@ -76,7 +77,7 @@ TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
 
 TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
     FakeNotices n(false);
-    Notifier notifier(n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, prefs());
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     until(29 * kMinute);
@@ -93,7 +94,7 @@ TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
 
 TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
     FakeNotices n(false);
-    Notifier notifier(n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, prefs());
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     clock->setWall(clock->wallMs() - 10 * kMinute); // set back ten minutes
@@ -105,7 +106,7 @@ TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
 
 TEST_F(NotifierTest, NothingAskedWhenBothAreOff) {
     FakeNotices n(true);
-    Notifier notifier(n, urno::NotifyPrefs{});
+    Notifier notifier(rt::Runtime::current(), n, urno::NotifyPrefs{});
     notify(rt::Event::DEACTIVATE);
     notify(rt::Event::EXITING);
     until(120 * kMinute);

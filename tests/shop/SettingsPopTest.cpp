@@ -1,6 +1,7 @@
 // The settings popup on the data screen, with the game's own art: each
 // choice is in force at once (numbers on the screen, the buses' gains), is
 // in the settings file, and comes back at the next start.
+#include "runtime/app/Runtime.h"
 #include "ShopFixture.h"
 
 #include "core/MyUtil.h"
@@ -23,7 +24,7 @@ protected:
         addSounds(dir);
     }
     void TearDown() override {
-        PlayerSettings{}.apply();
+        PlayerSettings{}.apply(rt::Runtime::current().audio());
         ShopFixture::TearDown();
     }
     SettingsPop& pop() { return *data().settings_pop; }
@@ -71,12 +72,12 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     }
     EXPECT_EQ(MyUtil::notation(), Notation::Man);
     EXPECT_EQ(textOf(data().data_board, "totalMakeMoney_text"), "1億2345万 G") << "the screen behind follows";
-    EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Music), 0.8);
-    EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Effects), 0.9);
+    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.8);
+    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Effects), 0.9);
     // The screen's music sounds on the music bus, at the game's volume times the player's.
     MySound* bgm = main->soundMaster->sm->mySoundBGMArr.get(main->soundMaster->sm->nowBGM);
     ASSERT_TRUE(bgm && bgm->soundChannel);
-    auto* device = dynamic_cast<rt::VirtualAudioDevice*>(&rt::Audio::instance().device());
+    auto* device = dynamic_cast<rt::VirtualAudioDevice*>(&rt::Runtime::current().audio().device());
     ASSERT_TRUE(device);
     EXPECT_DOUBLE_EQ(device->volume(bgm->soundChannel->id()), bgm->soundChannel->volume() * 0.8);
     EXPECT_TRUE(PlayerSettings::current().fewer_flashes);
@@ -89,11 +90,11 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     EXPECT_FALSE(pop().visible);
 
     // The next start reads them back before anything is drawn.
-    PlayerSettings{}.apply();
+    PlayerSettings{}.apply(rt::Runtime::current().audio());
     restartApplication();
     launch(640, 1136);
     EXPECT_EQ(MyUtil::notation(), Notation::Man);
-    EXPECT_DOUBLE_EQ(rt::Audio::instance().busGain(rt::AudioBus::Music), 0.8);
+    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.8);
     EXPECT_EQ(PlayerSettings::current().quiet_end, "07:30");
 }
 
@@ -120,10 +121,10 @@ TEST_F(SettingsPopTest, FewerFlashesSoftensAndComesBack) {
     EXPECT_EQ(flash->colorTransform.a, 1.0f);
     PlayerSettings s;
     s.fewer_flashes = true;
-    s.apply();
+    s.apply(rt::Runtime::current().audio());
     Flashes::soften(root.get(), {"flash", "missing"});
     EXPECT_EQ(flash->colorTransform.a, Flashes::SOFT_ALPHA);
-    PlayerSettings{}.apply();
+    PlayerSettings{}.apply(rt::Runtime::current().audio());
     Flashes::soften(root.get(), {"flash"});
     EXPECT_EQ(flash->colorTransform.a, 1.0f);
 }

@@ -4,6 +4,7 @@
 #include "runtime/value/Value.h"
 #include "transfer/Base64.h"
 #include "transfer/TransferClient.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno::transfer;
 
@@ -42,12 +43,13 @@ TEST(TransferBase64, RoundTripsAndRefusesOtherTexts) {
 
 class TransferClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { wire = &rt::ScriptedHttp::install(); }
+    void SetUp() override { wire = &rt::ScriptedHttp::install(runtime.http()); }
     void settle() {
-        for (int i = 0; i < 10 && rt::Http::instance().inFlight(); ++i) rt::Http::instance().pump();
+        for (int i = 0; i < 10 && runtime.http().inFlight(); ++i) runtime.http().pump();
     }
+    rt::Runtime runtime;
     rt::ScriptedHttp* wire = nullptr;
-    TransferClient client{"127.0.0.1:8123"};
+    TransferClient client{runtime.http(), "127.0.0.1:8123"};
 };
 
 TEST_F(TransferClientTest, IssueSendsTheSaveAndReadsTheCode) {
