@@ -34,6 +34,10 @@ void VideoRewardsPlusAdxOnly::resetInstance() { slot().reset(); }
 VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly() : last_inter_sec(nowSec()) {}
 
 nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
+    // Not printed: what it works for and with (main, the NG list, the four players), the viewed callback and listener
+    // handles.
+    URNO_NOT_PRINTED(main, videoNG, admobVideo_inter, adxVideo_inter, admobVideo, adxVideo, onAdViewedFunction,
+                     handles_);
     nlohmann::json pool = nlohmann::json::array();
     for (int32_t n : isPlayPriority_inter.entries) pool.push_back(n);
     nlohmann::json left = nlohmann::json::array();

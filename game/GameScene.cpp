@@ -663,6 +663,12 @@ void GameScene::_floorBtnUp(int32_t i, double stageY) {
 }
 
 nlohmann::json GameScene::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them; the four arrays are
+    // views of the game state, printed by the state itself.
+    URNO_NOT_PRINTED(parentMC, floorOpenFlgArray, souchiNumArray, floorMpsArray, mainItemBuyFlgArray, chara_field,
+                     info_bar, menu_bar, game_btn, shop_btn, data_btn, sound_btn, help_btn, floor_pop, result_pop,
+                     op_pop, tuto_pop, help_pop, tuto_mc1, tuto_mc2, feverStart_logo, feverEnd_logo, title_eff,
+                     culc_mc, loading, kakushi_left, kakushi_right, floorArray, floorBtnArray, coinBD, handles_);
     nlohmann::json j = URNO_FIELDS(displaynHeight, displayWidth, stageHeight, stageWidth, stdX, stdY, FLOOR_NUM_MAX,
                                    CHARA_FIELD_HEIGHT, FLOOR_HEIGHT, MENU_BAR_HEIGHT, INFO_BAR_HEIGHT, MAX_Y, MIN_Y,
                                    gameFlg, tutoDispCnt, TUTO_DISP_CNT_MAX, gotoBossModeFlg, gotoBossModeCnt,

@@ -27,7 +27,11 @@ public:
     void _close_btn();
 
     std::string className() const override { return "HelpPop"; }
-    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
+    nlohmann::json fields() const override {
+        // Not printed: the display objects, parent and listener handles: the picture shows them.
+        URNO_NOT_PRINTED(close_btn, parentMC_, closeH_);
+        return URNO_FIELDS(stat);
+    }
 
 private:
     GameScene* parentMC_ = nullptr;

@@ -63,6 +63,8 @@ void MainCoinEffect::play_loop() {
 }
 
 nlohmann::json MainCoinEffect::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(parentMC, bmp_);
     return URNO_FIELDS(stat, cnt, g, v0, speedY, speedX, COIN_GATHER_POSX, COIN_GATHER_POSY, price);
 }
 

@@ -44,6 +44,8 @@ void WazaItem::play_loop() {
 }
 
 nlohmann::json WazaItem::fields() const {
+    // Not printed: the parent.
+    URNO_NOT_PRINTED(parentMC);
     return URNO_FIELDS(stat, cnt, g, typeNo, v0, speedY, speedX);
 }
 

@@ -6,3 +6,5 @@ set -eu
 need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev libfontconfig-dev \
   fonts-dotgothic16 libsqlite3-dev nlohmann-json3-dev libcurl4-openssl-dev googletest libgtest-dev \
   libgmock-dev libbenchmark-dev liblitehtml-dev libgumbo-dev libsdl2-image-dev strace clang
+# The fields test reads the classes through libclang; scripts/format.sh.
+need python3-clang-14 clang-format-14

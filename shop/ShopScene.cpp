@@ -367,6 +367,9 @@ void ShopScene::_line_btn() {
 }
 
 nlohmann::json ShopScene::fields() const {
+    // Not printed: the display objects (each prints itself); lineTapFlg_ and lineTapY_ are left out so recorded
+    // outputs stay as they are.
+    URNO_NOT_PRINTED(floorArray, line_pop, chara_field, item_pop, mainItem_pop, lineTapFlg_, lineTapY_);
     nlohmann::json j = URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight,
                                    FLOOR_NUM_MAX, MAX_Y, MIN_Y, floorTapFlg, floorTapY, feverStat, gameFlg);
     if (yScroll) j["yScroll"] = yScroll->fields();
