@@ -11,6 +11,7 @@
 #include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/FieldClasses.h"
+#include "game/FieldArt.h"
 #include "game/Floor.h"
 #include "game/FloorBtn.h"
 #include "game/FloorPop.h"
@@ -157,14 +158,12 @@ void GameScene::buildFloorRows() {
 }
 
 void GameScene::buildFloorButtons() {
-    for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
+    FieldArt::addPool(*this, floorBtnArray, FLOOR_NUM_MAX, "floorBtnArray", [&](int32_t i) {
         auto b = std::make_shared<FloorBtn>(i);
-        b->name = "floorBtnArray" + std::to_string(i);
         b->x = 640 - b->width() / 2;
         b->y = floorArray[static_cast<size_t>(i)]->y + FLOOR_HEIGHT / 2;
-        addChild(b);
-        floorBtnArray.push_back(b);
-    }
+        return b;
+    });
 }
 
 // Bars and popups over the rows; the loading cover ends on top.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Main.h"
+#include "game/FieldArt.h"
 #include "game/Layout.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
@@ -54,14 +55,12 @@ ShopScene::ShopScene(int32_t no, Main& m) : BarScene("ShopSceneMC", no, m) {
     MAX_Y = rt::toInt32(top);
     MIN_Y = ShopPro::culcMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
 
-    for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
+    FieldArt::addPool(*this, floorArray, FLOOR_NUM_MAX, "floorArray", [&](int32_t i) {
         auto row = std::make_shared<ShopFloor>(this, i, m.floorOpenFlgArray[static_cast<size_t>(i)]);
-        row->name = "floorArray" + std::to_string(i);
         row->x = 0;
         row->y = top + CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * i;
-        addChild(row);
-        floorArray.push_back(row);
-    }
+        return row;
+    });
 
     stackOnTop({item_pop, mainItem_pop});
 
