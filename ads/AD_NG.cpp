@@ -23,6 +23,8 @@ AD_NG::AD_NG(const std::string& domain, AdHost* main) : AdLookup(main->runtime()
 AD_NG::~AD_NG() = default;
 
 nlohmann::json AD_NG::fields() const {
+    // Not printed: the store it reads the list from (the store prints itself).
+    URNO_NOT_PRINTED(so);
     nlohmann::json list = nlohmann::json::array();
     for (auto& s : get_ng_list()) list.push_back(s);
     nlohmann::json j = URNO_FIELDS(url);

@@ -63,6 +63,8 @@ Ad::~Ad() {
 }
 
 nlohmann::json Ad::fields() const {
+    // Not printed: the reload timer, what it works for (main, stage, view name) and listener handles.
+    URNO_NOT_PRINTED(timer, main_, stage_, viewName_, completeH_, errorH_, changingH_, timerH_);
     nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, chudanFlg, load_chu_flg, load_time, reload_sec, reload_sec_ng,
         timerCnt, timerFlg, adX, adY, adW, adH, airVer);
     j["webView"] = webView != nullptr;

@@ -6,6 +6,7 @@
 #include "ads/AdRules.h"
 #include "ads/Appjisha.h"
 #include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/Fields.h"
 #include "runtime/web/WebView.h"
 
 namespace urno {
@@ -87,6 +88,12 @@ void AdAppJisha::_deleteWebView() {
     webView->setStage(nullptr);
     webView->dispose();
     webView.reset();
+}
+
+nlohmann::json AdAppJisha::fields() const {
+    // Not printed: the size it was made for and the frame it sits in (the frame prints the size).
+    URNO_NOT_PRINTED(displayWidth, displaynHeight, frame_);
+    return AdWebView::fields();
 }
 
 } // namespace urno

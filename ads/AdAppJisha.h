@@ -25,6 +25,7 @@ public:
 
     void _onComplete() override;
     void _onError() override;
+    nlohmann::json fields() const;
 
 private:
     void createWebView();

@@ -15,6 +15,8 @@ AdWebView::AdWebView(AdHost* main, rt::Stage* stage, std::string url)
 AdWebView::~AdWebView() = default;
 
 nlohmann::json AdWebView::fields() const {
+    // Not printed: what it works for (main, stage) and listener handles.
+    URNO_NOT_PRINTED(main_, stage_, completeH_, errorH_, changingH_);
     nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, setFlg, adX, adY, adW, adH);
     j["webView"] = webView != nullptr;
     return j;

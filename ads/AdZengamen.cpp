@@ -2,6 +2,7 @@
 
 #include "ads/AdRules.h"
 #include "ads/Zengamen.h"
+#include "runtime/display/Fields.h"
 #include "runtime/web/WebView.h"
 
 namespace urno {
@@ -86,6 +87,12 @@ void AdZengamen::_stop() {
         webView.reset();
     }
     StartFlg = 0;
+}
+
+nlohmann::json AdZengamen::fields() const {
+    // Not printed: the frame it sits in.
+    URNO_NOT_PRINTED(frame_);
+    return AdWebView::fields();
 }
 
 } // namespace urno

@@ -20,6 +20,7 @@ public:
 
     void _onComplete() override;
     void _onError() override;
+    nlohmann::json fields() const;
 
 private:
     void createWebView();

@@ -77,6 +77,8 @@ std::shared_ptr<Appjisha> Appjisha::make(AdHost* main, rt::Stage* stage, const s
 Appjisha::~Appjisha() { closeH_.remove(); }
 
 nlohmann::json Appjisha::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(oya, loading_, closeH_);
     nlohmann::json j = URNO_FIELDS(stat, displayWidth, displaynHeight, adUrl);
     j["adZengamen"] = adZengamen ? adZengamen->fields() : nlohmann::json();
     return j;

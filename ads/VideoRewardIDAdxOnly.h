@@ -36,7 +36,11 @@ public:
 
     int32_t chudanFlg = 0;
 
-    nlohmann::json fields() const { return URNO_FIELDS(url, chudanFlg); }
+    nlohmann::json fields() const {
+        // Not printed: the mediator and main object it works for.
+        URNO_NOT_PRINTED(mediator_, main_);
+        return URNO_FIELDS(url, chudanFlg);
+    }
 
 private:
     void answered(const std::string& body) override;

@@ -46,6 +46,8 @@ Zengamen::~Zengamen() {
 }
 
 nlohmann::json Zengamen::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them; the close timer.
+    URNO_NOT_PRINTED(oya, timer, ad_waku_, haikei_, loading_, closeH_, timerH_);
     nlohmann::json j = URNO_FIELDS(stat, timerFlg, displayWidth, displaynHeight);
     j["adZengamen"] = adZengamen ? adZengamen->fields() : nlohmann::json();
     return j;

@@ -515,6 +515,10 @@ template <class A> nlohmann::json arr2(const A& a) {
 } // namespace
 
 nlohmann::json Main::fields() const {
+    // Not printed: display objects, the store and sound master (each prints itself), listener handles; the host
+    // marker and iOS_ are facts of the build, fixed at start.
+    URNO_NOT_PRINTED(click_host_marker, blackTopMC, blackBottomMC, so, soundMaster, tickHandle_, fpsCheckHandle_,
+                     silenceHandle_, activateHandle_, deactivateHandle_, exitingHandle_, iOS_);
     nlohmann::json j = URNO_FIELDS(domain, appID, appName, vNo, push_app_id, push_client_id, push_domain, web_host, stageWidth, stageHeight,
         displayWidth, displaynHeight, stdX, stdY, chudanFlg, fps, fpsCnt, fpsCheckTime, fpsOkFlg, infoDialogFlg,
         opPlayFlg, soundNg, mainSoundFlg, blackMCAddFlg, money, tapCount, totalMakeMoney, moneyMax, tapMakeMoney,

@@ -165,6 +165,12 @@ void AwayBanner::hideBanner() {
     frameHandle_.remove();
 }
 
-nlohmann::json AwayBanner::fields() const { return URNO_FIELDS(stat, awayMs, paid); }
+nlohmann::json AwayBanner::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them; capped_, the art's size
+    // and where it was last placed are left out so recorded outputs stay as they are.
+    URNO_NOT_PRINTED(time_text, money_text, note_text, capped_, artWidth_, artHeight_, shownFieldY_, shownScene_,
+                     frameHandle_, tapHandle_);
+    return URNO_FIELDS(stat, awayMs, paid);
+}
 
 }  // namespace urno

@@ -182,14 +182,12 @@ void CharaField::addPotClip(const std::string& lv) {
 
 void CharaField::addShardEffects(const std::string& lv) {
     hahenEffect.clear();
-    for (int32_t i = 0; i < HAHEN_EFF_NUM; ++i) {
+    FieldArt::addPool(*this, hahenEffect, HAHEN_EFF_NUM, "hahenEffect", [&](int32_t) {
         auto h = std::make_shared<HahenEffect>(FieldArt::newClip("HahenEffect" + lv));
-        h->name = "hahenEffect" + std::to_string(i);
         h->x = tap_mc->x;
         h->y = tap_mc->y;
-        addChild(h);
-        hahenEffect.push_back(h);
-    }
+        return h;
+    });
 }
 
 void CharaField::setBossScenery() {
@@ -215,14 +213,12 @@ std::shared_ptr<rt::BitmapData> CharaField::coinPicture() const {
 
 void CharaField::addCoinPool(const std::shared_ptr<rt::BitmapData>& coinBD) {
     coinArray.clear();
-    for (int32_t i = 0; i < COIN_NUM_MAX; ++i) {
+    FieldArt::addPool(*this, coinArray, COIN_NUM_MAX, "coinArray", [&](int32_t) {
         auto c = std::make_shared<MainCoinEffect>(this, coinBD);
-        c->name = "coinArray" + std::to_string(i);
         c->x = tap_mc->x;
         c->y = tap_mc->y;
-        addChild(c);
-        coinArray.push_back(c);
-    }
+        return c;
+    });
 }
 
 // The fever pots; pictures are read kind by kind until one is missing.
@@ -237,50 +233,40 @@ void CharaField::addFeverPots() {
         urnoBDArray2.push_back(broken ? broken : whole);
     }
     urnoArray.clear();
-    for (int32_t i = 0; i < URNO_NUM_MAX; ++i) {
-        auto u = std::make_shared<MainUrno>(this, i, &urnoBDArray, &urnoBDArray2);
-        u->name = "urnoArray" + std::to_string(i);
-        addChild(u);
-        urnoArray.push_back(u);
-    }
+    FieldArt::addPool(*this, urnoArray, URNO_NUM_MAX, "urnoArray",
+                      [&](int32_t i) { return std::make_shared<MainUrno>(this, i, &urnoBDArray, &urnoBDArray2); });
 }
 
 // The heroes and the fever figure, which also break the pots they touch.
 void CharaField::addFeverParty() {
     yushaArray.clear();
     hitTestArray.clear();
-    for (int32_t i = 0; i < YUSHA_NUM; ++i) {
+    FieldArt::addPool(*this, yushaArray, YUSHA_NUM, "yushaArray", [&](int32_t i) {
         auto y = std::make_shared<YushaMC>(this, i);
-        y->name = "yushaArray" + std::to_string(i);
         y->x = 5000;
-        addChild(y);
-        yushaArray.push_back(y);
-        hitTestArray.push_back(y.get());
-    }
+        return y;
+    });
+    for (auto& y : yushaArray) hitTestArray.push_back(y.get());
     hitTestArray.push_back(fever_ch.get());
     FieldArt::toFront(*this, fever_ch);
 }
 
 void CharaField::addFeverNumEffects(const std::shared_ptr<rt::BitmapData>& coinBD) {
     feverNumEffArray.clear();
-    for (int32_t i = 0; i < FEVER_NUM_EFF_MAX; ++i) {
+    FieldArt::addPool(*this, feverNumEffArray, FEVER_NUM_EFF_MAX, "feverNumEffArray", [&](int32_t) {
         auto n = std::make_shared<FeverNumEffect>(coinBD);
-        n->name = "feverNumEffArray" + std::to_string(i);
         n->x = 5000;
-        addChild(n);
-        feverNumEffArray.push_back(n);
-    }
+        return n;
+    });
 }
 
 void CharaField::addNumEffects() {
     numEffArray.clear();
-    for (int32_t i = 0; i < NUM_EFF_MAX; ++i) {
+    FieldArt::addPool(*this, numEffArray, NUM_EFF_MAX, "numEffArray", [](int32_t) {
         auto n = std::make_shared<NumEffect>();
-        n->name = "numEffArray" + std::to_string(i);
         n->x = 5000;
-        addChild(n);
-        numEffArray.push_back(n);
-    }
+        return n;
+    });
 }
 
 void CharaField::listenToTouches() {
@@ -877,6 +863,12 @@ void CharaField::_haikei_tapUp(rt::Event&) {
 }
 
 nlohmann::json CharaField::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them; jinariX, feverFingerY_
+    // and started_ are left out so recorded outputs stay as they are.
+    URNO_NOT_PRINTED(jinariX, tap_mc, ch, critical_eff, waza_gauge, jisha_ad, murabito, desk_mc, mat_mc, haikei,
+                     waku_line, fever_btn, feverYokoku_board, limit_board, feverMoney_eff, fever_ch, mainUrnoMC,
+                     hahenEffect, wazaItem, coinArray, numEffArray, urnoBDArray, urnoBDArray2, urnoArray, yushaArray,
+                     hitTestArray, feverNumEffArray, parentMC, feverFingerY_, handles_, screenMoveHandle_, started_);
     return URNO_FIELDS(MAIN_URNO_HP_MAX, MAIN_URNO_LV_MAX, coinInUrnoArray, dispCoinTanka, mainUrnoLv, mainUrnoStat,
         mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg, wazaTypeNo, wazaLv,
         wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt, jinariFlg, scrollY, feverTapFlg,

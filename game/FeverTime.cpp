@@ -281,6 +281,9 @@ void FeverTime::setJinariSound(int32_t f) {
 }
 
 nlohmann::json FeverTime::fields() const {
+    // Not printed: the display objects and the host and screen it works for.
+    URNO_NOT_PRINTED(chara_field, result_pop, info_bar, feverStart_logo, feverEnd_logo, help_btn, game_btn_info_mark,
+                     host_, screen_);
     return URNO_FIELDS(feverStat, feverTimeCnt, FEVER_TIME_CNT_MAX, feverUrnoMoney, feverTotalMoney, feverUrnoMoneyKiroku,
         FEVER_DISP_CNT_MAX, feverDispCnt, feverTutoFlg, jinariSoundFlg);
 }

@@ -6,6 +6,7 @@
 #include "core/MyUtil.h"
 #include "game/CoinEffect.h"
 #include "game/DepthSort.h"
+#include "game/FieldArt.h"
 #include "game/FloorYushaMC.h"
 #include "game/GameScene.h"
 #include "game/Layout.h"
@@ -102,25 +103,20 @@ void Floor::addDevices() {
 
 // Heroes 0..3 look after five devices each, hero 4 after the last seven.
 void Floor::addHeroes() {
-    for (int32_t i = 0; i < YUSHA_NUM; ++i) {
+    FieldArt::addPool(*this, yushaArray, YUSHA_NUM, "yushaArray", [&](int32_t i) {
         int32_t first = 5 * i, last = i < YUSHA_NUM - 1 ? 5 * i + 4 : SOUCHI_NUM - 1;
         std::vector<std::shared_ptr<Souchi>> beat(souchiArray.begin() + first, souchiArray.begin() + last + 1);
-        auto h = std::make_shared<FloorYushaMC>(this, i, std::move(beat));
-        h->name = "yushaArray" + std::to_string(i);
-        addChild(h);
-        yushaArray.push_back(h);
-    }
+        return std::make_shared<FloorYushaMC>(this, i, std::move(beat));
+    });
 }
 
 void Floor::addCoinPool() {
     std::shared_ptr<rt::BitmapData> coin = parentMC_ ? parentMC_->coinBD : nullptr;
-    for (int32_t i = 0; i < COIN_EFF_NUM; ++i) {
+    FieldArt::addPool(*this, coinEffArray, COIN_EFF_NUM, "coinEffArray", [&](int32_t i) {
         auto c = std::make_shared<CoinEffect>(this, i, coin);
-        c->name = "coinEffArray" + std::to_string(i);
         c->x = 5000;
-        addChild(c);
-        coinEffArray.push_back(c);
-    }
+        return c;
+    });
 }
 
 // The info lines stand over the devices, the closed gate over them, and the
@@ -237,6 +233,9 @@ int32_t Floor::getCoinEffectIndex() const {
 }
 
 nlohmann::json Floor::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(souchiArray, yushaArray, coinEffArray, sortArray, haikeiBM, closedBM, openAnimeBDArray, num_text,
+                     info_text1, info_text2, info_bar, info_bar2, parentMC_);
     return URNO_FIELDS(myNumber, openedFlg, SOUCHI_Y_NUM, SOUCHI_X_NUM, SOUCHI_NUM, KANKAKU_WIDTH, KANKAKU_HEIGHT, SOUCHI_STD_X,
         SOUCHI_STD_Y, YUSHA_NUM, COIN_EFF_NUM, floorLv, dispSouchiNum, OPEN_ANIME_CNT_MAX, openAnimeFlg,
         openAnimeCnt, closedBMCnt);

@@ -10,6 +10,7 @@
 #include "core/SaveKeys.h"
 #include "game/AwayBanner.h"
 #include "game/CharaField.h"
+#include "game/FieldArt.h"
 #include "game/FieldClasses.h"
 #include "game/Floor.h"
 #include "game/FloorBtn.h"
@@ -156,14 +157,12 @@ void GameScene::buildFloorRows() {
 }
 
 void GameScene::buildFloorButtons() {
-    for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
+    FieldArt::addPool(*this, floorBtnArray, FLOOR_NUM_MAX, "floorBtnArray", [&](int32_t i) {
         auto b = std::make_shared<FloorBtn>(i);
-        b->name = "floorBtnArray" + std::to_string(i);
         b->x = 640 - b->width() / 2;
         b->y = floorArray[static_cast<size_t>(i)]->y + FLOOR_HEIGHT / 2;
-        addChild(b);
-        floorBtnArray.push_back(b);
-    }
+        return b;
+    });
 }
 
 // Bars and popups over the rows; the loading cover ends on top.
@@ -662,6 +661,12 @@ void GameScene::_floorBtnUp(int32_t i, double stageY) {
 }
 
 nlohmann::json GameScene::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them; the four arrays are
+    // views of the game state, printed by the state itself.
+    URNO_NOT_PRINTED(parentMC, floorOpenFlgArray, souchiNumArray, floorMpsArray, mainItemBuyFlgArray, chara_field,
+                     info_bar, menu_bar, game_btn, shop_btn, data_btn, sound_btn, help_btn, floor_pop, result_pop,
+                     op_pop, tuto_pop, help_pop, tuto_mc1, tuto_mc2, feverStart_logo, feverEnd_logo, title_eff,
+                     culc_mc, loading, kakushi_left, kakushi_right, floorArray, floorBtnArray, coinBD, handles_);
     nlohmann::json j = URNO_FIELDS(displaynHeight, displayWidth, stageHeight, stageWidth, stdX, stdY, FLOOR_NUM_MAX,
                                    CHARA_FIELD_HEIGHT, FLOOR_HEIGHT, MENU_BAR_HEIGHT, INFO_BAR_HEIGHT, MAX_Y, MIN_Y,
                                    gameFlg, tutoDispCnt, TUTO_DISP_CNT_MAX, gotoBossModeFlg, gotoBossModeCnt,

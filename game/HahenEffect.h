@@ -25,7 +25,11 @@ public:
     bool _isActive() const { return stat != 0; }
 
     std::string className() const override { return "HahenEffect"; }
-    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
+    nlohmann::json fields() const override {
+        // Not printed: the inner clip: the picture shows it.
+        URNO_NOT_PRINTED(_in);
+        return URNO_FIELDS(stat);
+    }
 };
 
 }  // namespace urno

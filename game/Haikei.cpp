@@ -54,6 +54,8 @@ void Haikei::_reset() {
 }
 
 nlohmann::json Haikei::fields() const {
+    // Not printed: the two background bitmaps: the picture shows them.
+    URNO_NOT_PRINTED(haikeiArray);
     return URNO_FIELDS(STAGE_WIDTH, STAGE_HEIGHT);
 }
 

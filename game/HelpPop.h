@@ -1,37 +1,25 @@
 #pragma once
-#include <cstdint>
+#include <string>
 
-#include <nlohmann/json.hpp>
-
-#include "runtime/display/MovieClip.h"
-#include "runtime/display/Fields.h"
+#include "game/PagePop.h"
 
 namespace urno {
 
-class GameScene;
-
 // The page that explains fever time. While it is open the pot field and the
 // fever clock stand still.
-class HelpPop : public rt::MovieClip {
+class HelpPop : public PagePop {
 public:
-    HelpPop();
-    ~HelpPop() override;
+    HelpPop() : PagePop("HelpPop") {}
 
-    rt::DisplayObjectPtr close_btn;
-    int32_t stat = 0;
-
-    void _set(GameScene* parentMC) { parentMC_ = parentMC; }
-    void _open();
-    void _close();
-    void _remove() { _close(); }
-    void _close_btn();
+    void _open() {
+        show();
+        listenToClose();
+    }
 
     std::string className() const override { return "HelpPop"; }
-    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
 
-private:
-    GameScene* parentMC_ = nullptr;
-    rt::ListenerHandle closeH_;
+protected:
+    void closeThroughScreen(GameScene& screen) override;
 };
 
 }  // namespace urno

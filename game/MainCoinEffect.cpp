@@ -23,13 +23,7 @@ MainCoinEffect::MainCoinEffect(CharaField* p, std::shared_ptr<rt::BitmapData> bi
 }
 
 void MainCoinEffect::_set(double p) {
-    stat = 1;
-    visible = true;
-    cnt = 0;
-    v0 = MyUtil::xGetRandom(-200, -100) / 10.0;
-    speedY = v0;
-    g = 1.5;
-    speedX = MyUtil::xGetRandom(-100, 100) / 10.0;
+    FieldArt::toss(*this);
     price = p;
 }
 
@@ -41,15 +35,7 @@ void MainCoinEffect::_del() {
 
 void MainCoinEffect::play_loop() {
     if (stat == 1) {
-        ++cnt;
-        y += speedY;
-        speedY = v0 + g * cnt;
-        x += speedX;
-        const double floorLine = CharaField::FIELD_HEIGHT - 50;
-        if (y > floorLine) {
-            y = floorLine;
-            stat = 2;
-        }
+        FieldArt::fall(*this, CharaField::FIELD_HEIGHT - 50);
     } else if (stat == 2) {
         double mx = (COIN_GATHER_POSX - x) / 5;
         double my = (COIN_GATHER_POSY - y) / 5;
@@ -63,6 +49,8 @@ void MainCoinEffect::play_loop() {
 }
 
 nlohmann::json MainCoinEffect::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(parentMC, bmp_);
     return URNO_FIELDS(stat, cnt, g, v0, speedY, speedX, COIN_GATHER_POSX, COIN_GATHER_POSY, price);
 }
 

@@ -42,6 +42,8 @@ void MainUrno::_del() {
 }
 
 nlohmann::json MainUrno::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(parentMC, whole_, broken_, bmp_);
     return URNO_FIELDS(myNumber, stat, typeNo);
 }
 

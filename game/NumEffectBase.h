@@ -25,7 +25,12 @@ public:
     void play_loop();
     bool _isActive() const { return stat != 0; }
 
-    nlohmann::json fields() const override { return URNO_FIELDS(stat, cnt); }
+    nlohmann::json fields() const override {
+        // Not printed: the number's text field: the picture shows it; opaqueCnt_ and rise_ are left out so recorded
+        // outputs stay as they are.
+        URNO_NOT_PRINTED(num_text, opaqueCnt_, rise_);
+        return URNO_FIELDS(stat, cnt);
+    }
 
 protected:
     // Fully opaque while cnt <= opaqueCnt, rising `rise` units a frame.

@@ -147,6 +147,8 @@ void OpPop::_op_mc_down() {
 }
 
 nlohmann::json OpPop::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(skip_btn, start_btn, parentMC_, startH_, skipH_, opH_);
     nlohmann::json j = URNO_FIELDS(stat, modeFlg, waitFlg);
     j["opFrame"] = op_mc->currentFrame();
     return j;

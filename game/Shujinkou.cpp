@@ -43,6 +43,8 @@ void Shujinkou::play_loop() {
 }
 
 nlohmann::json Shujinkou::fields() const {
+    // Not printed: the parent.
+    URNO_NOT_PRINTED(parentMC);
     return URNO_FIELDS(attackCnt, attackFlg, preFrame);
 }
 

@@ -73,6 +73,8 @@ void Souchi::play_loop() {
 }
 
 nlohmann::json Souchi::fields() const {
+    // Not printed: the bitmap: the picture shows it.
+    URNO_NOT_PRINTED(bm_);
     nlohmann::json j = URNO_FIELDS(stat, myNumber, dispCnt, DISP_CNT_MAX, pictureNo);
     j["pictureNum"] = bitmapDataArray.size();
     return j;

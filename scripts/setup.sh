@@ -11,3 +11,5 @@ need build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev li
 need libpq-dev postgresql libsodium-dev python3
 # The desktop's notices (D-Bus) and their test's fake notification service.
 need libdbus-1-dev dbus python3-dbus
+# The fields test reads the classes through libclang; scripts/format.sh.
+need python3-clang-14 clang-format-14

@@ -145,6 +145,9 @@ void ItemPopBase::_buy_btn() {
 }
 
 nlohmann::json ItemPopBase::fields() const {
+    // Not printed: the display objects, parent and listener handles: the picture shows them.
+    URNO_NOT_PRINTED(parentMC, item_icon, name_text, info_text, price_text, zumi_text, lock_mark, buy_btn, close_btn,
+                     closeH_, buyH_);
     return URNO_FIELDS(stat, itemNo, unlockFlg, buyFlg, itemPrice, itemName, failFlg, failDispCnt, FAIL_DISP_CNT_MAX,
         PRICE_TEXT_STDX, PRICE_TEXT_STDY, preRndNum, shade);
 }

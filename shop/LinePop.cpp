@@ -64,6 +64,8 @@ void LinePop::popRemove() {
 }
 
 nlohmann::json LinePop::fields() const {
+    // Not printed: the parent and listener handles.
+    URNO_NOT_PRINTED(parentMC_, addH_, backH_);
     return URNO_FIELDS(stat, okSeStr, noSeStr);
 }
 

@@ -31,6 +31,8 @@ std::shared_ptr<rt::MovieClip> ShopFloor::itemIcon(int32_t j) const {
 }
 
 nlohmann::json ShopFloor::fields() const {
+    // Not printed: the parent.
+    URNO_NOT_PRINTED(parentMC);
     return URNO_FIELDS(myNumber, releaseFlg);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Main.h"
+#include "game/FieldArt.h"
 #include "game/Layout.h"
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
@@ -53,14 +54,12 @@ ShopScene::ShopScene(int32_t no, Main& m) : BarScene("ShopSceneMC", no, m) {
     MAX_Y = rt::toInt32(top);
     MIN_Y = ShopPro::culcMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
 
-    for (int32_t i = 0; i < FLOOR_NUM_MAX; ++i) {
+    FieldArt::addPool(*this, floorArray, FLOOR_NUM_MAX, "floorArray", [&](int32_t i) {
         auto row = std::make_shared<ShopFloor>(this, i, m.floorOpenFlgArray[static_cast<size_t>(i)]);
-        row->name = "floorArray" + std::to_string(i);
         row->x = 0;
         row->y = top + CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * i;
-        addChild(row);
-        floorArray.push_back(row);
-    }
+        return row;
+    });
 
     stackOnTop({item_pop, mainItem_pop});
 
@@ -366,6 +365,9 @@ void ShopScene::_line_btn() {
 }
 
 nlohmann::json ShopScene::fields() const {
+    // Not printed: the display objects (each prints itself); lineTapFlg_ and lineTapY_ are left out so recorded
+    // outputs stay as they are.
+    URNO_NOT_PRINTED(floorArray, line_pop, chara_field, item_pop, mainItem_pop, lineTapFlg_, lineTapY_);
     nlohmann::json j = URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight,
                                    FLOOR_NUM_MAX, MAX_Y, MIN_Y, floorTapFlg, floorTapY, feverStat, gameFlg);
     if (yScroll) j["yScroll"] = yScroll->fields();

@@ -36,6 +36,21 @@ nlohmann::ordered_json wrap(const char* key, const nlohmann::json& body) {
     j[key] = ordered(body);
     return j;
 }
+
+// Runs the commands body plays; a command that cannot run ends the run with
+// 2, any other failure with 1, each said on err.
+template <class Body>
+int reportingFailures(std::ostream& err, Body body) {
+    try {
+        return body();
+    } catch (const ScriptError& e) {
+        err << "urno: malformed script: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "urno: " << e.what() << "\n";
+        return 1;
+    }
+}
 } // namespace
 
 ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOptions options, std::ostream& out)
@@ -253,37 +268,25 @@ int ScenarioRunner::runScript(const std::string& text, std::ostream& err) {
         err << "urno: malformed script: " << e.what() << "\n";
         return 2;
     }
-    try {
+    return reportingFailures(err, [&] {
         for (auto& c : cmds) {
             execute(c);
             if (finished_) break;
         }
-    } catch (const ScriptError& e) {
-        err << "urno: malformed script: " << e.what() << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        err << "urno: " << e.what() << "\n";
-        return 1;
-    }
-    return exitCode_;
+        return exitCode_;
+    });
 }
 
 int ScenarioRunner::runStream(std::istream& in, std::ostream& err) {
     std::string line;
     int no = 0;
-    try {
+    return reportingFailures(err, [&] {
         while (!finished_ && std::getline(in, line)) {
             ++no;
             if (auto c = parseLine(line, no)) execute(*c);
         }
-    } catch (const ScriptError& e) {
-        err << "urno: malformed script: " << e.what() << "\n";
-        return 2;
-    } catch (const std::exception& e) {
-        err << "urno: " << e.what() << "\n";
-        return 1;
-    }
-    return exitCode_;
+        return exitCode_;
+    });
 }
 
 } // namespace urno

@@ -10,9 +10,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
 
+#include "runtime/backend/web/JsResults.h"
 #include "runtime/net/Http.h"
 
 namespace rt {
@@ -24,7 +24,7 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
     var fs = require('fs'), path = require('path'), os = require('os'), cp = require('child_process');
     var g = globalThis.urnoNodeHttp;
     if (!g) {
-        g = globalThis.urnoNodeHttp = {dir: fs.mkdtempSync(path.join(os.tmpdir(), 'urno-http-')), live: {}, all: [], cur: null};
+        g = globalThis.urnoNodeHttp = {dir: fs.mkdtempSync(path.join(os.tmpdir(), 'urno-http-')), live: {}, all: []};
         // A run that ends (or is killed by its script) leaves no request
         // running and no file behind. (No child is reaped before then, so
         // each one's id is still its own.)
@@ -37,8 +37,9 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
     var job = {url: UTF8ToString(url), timeout: timeoutMs, max: maxBytes, out: out,
                body: body ? UTF8ToString(body) : null, type: UTF8ToString(type)};
     // The child: one fetch, its answer as a line of JSON then the body. It
-    // runs as a program of its own, so it uses nothing from around it.
-    var child = function(o) {
+    // runs as a program of its own, so it uses nothing from around it but
+    // the body reader it is handed (the page's own, as text).
+    var child = function(o, readBody) {
         var fs = require('fs');
         var ctl = new AbortController(), why = 'timed out';
         setTimeout(function() { ctl.abort(); }, o.timeout);
@@ -64,19 +65,7 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
                     if (hops >= 5) throw new Error('too many redirects');
                     return r.arrayBuffer().catch(function() {}).then(function() { return get(new URL(to, u).href, hops + 1); });
                 }
-                if (Number(r.headers.get('content-length') || 0) > o.max) tooLarge();
-                var chunks = [], total = 0, reader = r.body ? r.body.getReader() : null;
-                function more() {
-                    if (!reader) return Promise.resolve();
-                    return reader.read().then(function(x) {
-                        if (x.done) return;
-                        total += x.value.length;
-                        if (total > o.max) tooLarge();
-                        chunks.push(Buffer.from(x.value));
-                        return more();
-                    });
-                }
-                return more().then(function() { done({ok: true, status: r.status, url: u}, Buffer.concat(chunks)); });
+                return readBody(r, o.max, tooLarge).then(function(body) { done({ok: true, status: r.status, url: u}, body); });
             });
         }
         get(o.url, 0).catch(function(e) {
@@ -84,7 +73,7 @@ EM_JS(void, urno_nodehttp_start, (double id, const char* url, double timeoutMs, 
             done({ok: false, url: o.url, error: ctl.signal.aborted ? why : 'cannot connect (' + m + ')'});
         });
     };
-    var code = '(' + child.toString() + ')(JSON.parse(process.argv[1]))';
+    var code = '(' + child.toString() + ')(JSON.parse(process.argv[1]), ' + globalThis.urnoReadBody.toString() + ')';
     var proc = cp.spawn(process.execPath, ['-e', code, JSON.stringify(job)], {stdio: 'ignore'});
     // An exit is reaped by the event loop only after the run; until then
     // the child's own file is the answer.
@@ -126,36 +115,13 @@ EM_JS(int, urno_nodehttp_collect, (), {
     return g.ready.length;
 });
 
-// The next collected answer: its id (-1: none), then its parts.
-EM_JS(double, urno_nodehttp_next, (), {
-    var g = globalThis.urnoNodeHttp;
-    if (!g || !g.ready || !g.ready.length) return -1;
-    g.cur = g.ready.shift();
-    return g.cur.id;
-});
-EM_JS(int, urno_nodehttp_status, (), { var c = globalThis.urnoNodeHttp.cur; return c.ok ? c.status : -1; });
-EM_JS(int, urno_nodehttp_body_size, (), { return globalThis.urnoNodeHttp.cur.body.length; });
-EM_JS(void, urno_nodehttp_body, (unsigned char* out), { HEAPU8.set(globalThis.urnoNodeHttp.cur.body, out); });
-EM_JS(char*, urno_nodehttp_text, (int which), {
-    var c = globalThis.urnoNodeHttp.cur;
-    var s = (which ? c.error : c.url) || "";
-    var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
-    stringToUTF8(s, p, n);
-    return p;
-});
 // clang-format on
-
-std::string takeText(int which) {
-    char* p = urno_nodehttp_text(which);
-    std::string s = p ? p : "";
-    std::free(p);
-    return s;
-}
 
 class NodeTransport : public HttpTransport {
 public:
     void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override {
         double limit = std::clamp(req.timeoutMs, 1.0, 600000.0);
+        installJsBodyReader();
         urno_nodehttp_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes),
                             req.post ? req.body.c_str() : nullptr, req.contentType.c_str());
         live_.insert(id);
@@ -168,23 +134,7 @@ public:
     void poll(std::vector<Result>& finished) override {
         if (live_.empty()) return;
         urno_nodehttp_collect();
-        for (double next; (next = urno_nodehttp_next()) >= 0;) {
-            uint64_t id = static_cast<uint64_t>(next);
-            if (!live_.erase(id)) continue;
-            Result r;
-            r.id = id;
-            r.url = takeText(0);
-            int status = urno_nodehttp_status();
-            if (status >= 0) {
-                r.transferred = true;
-                r.status = status;
-                r.body.resize(static_cast<size_t>(urno_nodehttp_body_size()));
-                if (!r.body.empty()) urno_nodehttp_body(reinterpret_cast<unsigned char*>(r.body.data()));
-            } else {
-                r.error = takeText(1);
-            }
-            finished.push_back(std::move(r));
-        }
+        takeJsResults("urnoNodeHttp", live_, finished);
     }
 
     size_t active() const override { return live_.size(); }

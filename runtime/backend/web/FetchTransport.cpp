@@ -8,9 +8,9 @@
 // web/node/NodeTransport.cpp.)
 #include <emscripten.h>
 
-#include <cstdlib>
 #include <set>
 
+#include "runtime/backend/web/JsResults.h"
 #include "runtime/net/Http.h"
 
 namespace rt {
@@ -20,7 +20,7 @@ namespace {
 // clang-format off
 EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, double maxBytes, const char* body, const char* type), {
     if (typeof fetch !== 'function' || typeof document === 'undefined') return 0;
-    var g = globalThis.urnoFetch || (globalThis.urnoFetch = {live: {}, done: [], cur: null});
+    var g = globalThis.urnoFetch || (globalThis.urnoFetch = {live: {}, ready: []});
     var u = UTF8ToString(url);
     var ctl = new AbortController();
     var why = 'timed out';
@@ -34,21 +34,7 @@ EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, doub
         init.headers = {'content-type': UTF8ToString(type)};
     }
     fetch(u, init).then(function(r) {
-        if (Number(r.headers.get('content-length') || 0) > maxBytes) tooLarge();
-        var chunks = [], total = 0, reader = r.body ? r.body.getReader() : null;
-        function more() {
-            if (!reader) return Promise.resolve();
-            return reader.read().then(function(x) {
-                if (x.done) return;
-                total += x.value.length;
-                if (total > maxBytes) tooLarge();
-                chunks.push(x.value);
-                return more();
-            });
-        }
-        return more().then(function() {
-            var body = new Uint8Array(total), at = 0;
-            chunks.forEach(function(c) { body.set(c, at); at += c.length; });
+        return globalThis.urnoReadBody(r, maxBytes, tooLarge).then(function(body) {
             return {ok: true, status: r.status, url: r.url || u, body: body};
         });
     }).catch(function(e) {
@@ -58,7 +44,7 @@ EM_JS(int, urno_fetch_start, (double id, const char* url, double timeoutMs, doub
         if (!g.live[id]) return; // cancelled
         delete g.live[id];
         res.id = id;
-        g.done.push(res);
+        g.ready.push(res);
     });
     return 1;
 });
@@ -71,36 +57,13 @@ EM_JS(void, urno_fetch_cancel, (double id), {
     ctl.abort();
 });
 
-// The next finished request: its id (-1: none), then its parts.
-EM_JS(double, urno_fetch_next, (), {
-    var g = globalThis.urnoFetch;
-    if (!g || !g.done.length) return -1;
-    g.cur = g.done.shift();
-    return g.cur.id;
-});
-EM_JS(int, urno_fetch_status, (), { var c = globalThis.urnoFetch.cur; return c.ok ? c.status : -1; });
-EM_JS(int, urno_fetch_body_size, (), { var c = globalThis.urnoFetch.cur; return c.ok ? c.body.length : 0; });
-EM_JS(void, urno_fetch_body, (unsigned char* out), { HEAPU8.set(globalThis.urnoFetch.cur.body, out); });
-EM_JS(char*, urno_fetch_text, (int which), {
-    var c = globalThis.urnoFetch.cur;
-    var s = (which ? c.error : c.url) || "";
-    var n = lengthBytesUTF8(s) + 1, p = _malloc(n);
-    stringToUTF8(s, p, n);
-    return p;
-});
 // clang-format on
-
-std::string takeText(int which) {
-    char* p = urno_fetch_text(which);
-    std::string s = p ? p : "";
-    std::free(p);
-    return s;
-}
 
 class FetchTransport : public HttpTransport {
 public:
     void start(uint64_t id, const std::string& fullUrl, const HttpRequest& req) override {
         double limit = req.timeoutMs < 1 ? 1 : (req.timeoutMs > 600000 ? 600000 : req.timeoutMs);
+        installJsBodyReader();
         if (urno_fetch_start(static_cast<double>(id), fullUrl.c_str(), limit, static_cast<double>(req.maxBodyBytes),
                              req.post ? req.body.c_str() : nullptr, req.contentType.c_str()))
             live_.insert(id);
@@ -116,23 +79,7 @@ public:
     void poll(std::vector<Result>& finished) override {
         for (auto& r : early_) finished.push_back(std::move(r));
         early_.clear();
-        for (double next; (next = urno_fetch_next()) >= 0;) {
-            uint64_t id = static_cast<uint64_t>(next);
-            if (!live_.erase(id)) continue;
-            Result r;
-            r.id = id;
-            r.url = takeText(0);
-            int status = urno_fetch_status();
-            if (status >= 0) {
-                r.transferred = true;
-                r.status = status;
-                r.body.resize(static_cast<size_t>(urno_fetch_body_size()));
-                if (!r.body.empty()) urno_fetch_body(reinterpret_cast<unsigned char*>(r.body.data()));
-            } else {
-                r.error = takeText(1);
-            }
-            finished.push_back(std::move(r));
-        }
+        takeJsResults("urnoFetch", live_, finished);
     }
 
     size_t active() const override { return live_.size() + early_.size(); }
