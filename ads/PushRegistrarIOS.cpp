@@ -29,8 +29,8 @@ PushRegistrarIOS::PushRegistrarIOS(rt::Runtime& runtime, std::string appId, std:
 PushRegistrarIOS::~PushRegistrarIOS() { *alive_ = false; }
 
 nlohmann::json PushRegistrarIOS::fields() const {
-    // Not printed: the store, listener handles and the token its callbacks check to see it is still alive.
-    URNO_NOT_PRINTED(so, tokenH_, notificationH_, statusH_, alive_);
+    // Not printed: the store, the runtime, listener handles and the token its callbacks check to see it is still alive.
+    URNO_NOT_PRINTED(so, runtime_, tokenH_, notificationH_, statusH_, alive_);
     nlohmann::json j = URNO_FIELDS(app_id, client_id, domain, apn_div, regDate);
     j["remoteNotifier"] = remoteNotifier != nullptr;
     return j;

@@ -36,9 +36,9 @@ VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly(rt::Runtime& runtime) : runtime
 int32_t VideoRewardsPlusAdxOnly::nowSec() const { return AdRules::wholeSeconds(runtime_.application().wallMs()); }
 
 nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
-    // Not printed: what it works for and with (main, the NG list, the four players), the viewed callback and listener
-    // handles.
-    URNO_NOT_PRINTED(main, videoNG, admobVideo_inter, adxVideo_inter, admobVideo, adxVideo, onAdViewedFunction,
+    // Not printed: what it works for and with (main, the runtime, the NG list, the four players), the viewed callback
+    // and listener handles.
+    URNO_NOT_PRINTED(main, runtime_, videoNG, admobVideo_inter, adxVideo_inter, admobVideo, adxVideo, onAdViewedFunction,
                      handles_);
     nlohmann::json pool = nlohmann::json::array();
     for (int32_t n : isPlayPriority_inter.entries) pool.push_back(n);

@@ -864,11 +864,13 @@ void CharaField::_haikei_tapUp(rt::Event&) {
 
 nlohmann::json CharaField::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them; jinariX, feverFingerY_
-    // and started_ are left out so recorded outputs stay as they are.
+    // and started_ are left out so recorded outputs stay as they are; holdCnt_ (frames of a press held on the pot)
+    // likewise.
     URNO_NOT_PRINTED(jinariX, tap_mc, ch, critical_eff, waza_gauge, jisha_ad, murabito, desk_mc, mat_mc, haikei,
                      waku_line, fever_btn, feverYokoku_board, limit_board, feverMoney_eff, fever_ch, mainUrnoMC,
                      hahenEffect, wazaItem, coinArray, numEffArray, urnoBDArray, urnoBDArray2, urnoArray, yushaArray,
-                     hitTestArray, feverNumEffArray, parentMC, feverFingerY_, handles_, screenMoveHandle_, started_);
+                     hitTestArray, feverNumEffArray, parentMC, feverFingerY_, handles_, screenMoveHandle_, started_,
+                     holdCnt_);
     return URNO_FIELDS(MAIN_URNO_HP_MAX, MAIN_URNO_LV_MAX, coinInUrnoArray, dispCoinTanka, mainUrnoLv, mainUrnoStat,
         mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg, wazaTypeNo, wazaLv,
         wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt, jinariFlg, scrollY, feverTapFlg,

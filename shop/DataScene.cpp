@@ -172,7 +172,8 @@ void DataScene::closeSettingsPop() {
 
 nlohmann::json DataScene::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
-    URNO_NOT_PRINTED(chLv_text, shougou_text, data_board, data_logo, dummy_ad, statTexts_);
+    URNO_NOT_PRINTED(chLv_text, shougou_text, data_board, data_logo, dummy_ad, statTexts_, settei_btn, settings_pop,
+                     transfer_btn, transfer_pop);
     return URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight, chLv, shougouArray, shopInfoFlg,
         feverStat, gameFlg);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/Layout.h"
+#include "runtime/audio/Audio.h"
 
 namespace urno {
 
@@ -131,6 +132,8 @@ void SettingsPop::show() {
 }
 
 nlohmann::json SettingsPop::fields() const {
+    // Not printed: the owner's callbacks, the mixer it sets and the listener handles.
+    URNO_NOT_PRINTED(onClick, onChanged, onClose, audio_, handles_);
     const PlayerSettings& s = settings;
     const std::string numbers = PlayerSettings::notationName(s.numbers);
     const int32_t music_volume = s.music_volume, effects_volume = s.effects_volume;

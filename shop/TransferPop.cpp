@@ -584,6 +584,10 @@ void TransferPop::take() {
 }
 
 nlohmann::json TransferPop::fields() const {
+    // Not printed: the game, the page's display objects and handles, the page to go back to, the claimed save and
+    // both summaries (the compare page shows them), and the request's liveness token and number.
+    URNO_NOT_PRINTED(parentMC_, page_, passText_, codeText_, handles_, backTo_, claimed_, mine_, theirs_, alive_,
+                     requestNo_);
     return URNO_FIELDS(stat, password, code, issuedCode, expiresAt, message, farther);
 }
 

@@ -242,8 +242,8 @@ void MySound::sound_loop() {
 }
 
 nlohmann::json MySound::fields() const {
-    // Not printed: the manager it belongs to.
-    URNO_NOT_PRINTED(manager_);
+    // Not printed: the manager it belongs to, and the bus it plays on (the volumes printed are the game's own).
+    URNO_NOT_PRINTED(manager_, onMusicBus);
     nlohmann::json j = URNO_FIELDS(namae, SoundClass, soundTran, startTime, loops, defVol, soundLen, playFlg, loop_cnt, offFlg, chudanFlg,
         chudan_position, rePlayFlg, nowPos, fadeFlg, fadeVol, fadeLen, fadeCnt, fadeArray, namiFlg, loopFlg,
         volumeArr, posArr, lastPlayTime);

@@ -604,9 +604,9 @@ void MyFileObject::_onInitButton() {
 // --- for the runner ------------------------------------------------------------
 
 nlohmann::json MyFileObject::fieldsJson() const {
-    // Not printed: the data trees, dialog, display root and listener handles; bothCopiesDue_ and reservesMerged_ are
+    // Not printed: the runtime, the data trees, dialog, display root and listener handles; bothCopiesDue_ and reservesMerged_ are
     // left out so recorded outputs stay as they are.
-    URNO_NOT_PRINTED(data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_, btnUp_,
+    URNO_NOT_PRINTED(runtime_, data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_, btnUp_,
                      btnPressed_, bothCopiesDue_, reservesMerged_);
     nlohmann::json j = URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO,
                                    FILE_STATUS, primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size,
