@@ -3,10 +3,14 @@
 //   urno-save dump NAME [--data DIR]         both copies, their counters and
 //                                            which one the next start would load, as JSON
 //   urno-save export NAME [--data DIR]       the tree that the next start would load, as JSON
-//   urno-save import NAME FILE.json [--data DIR]
+//   urno-save import NAME FILE.json [--force] [--data DIR]
 //                                            writes the tree as NAME_reserve1, which the
 //                                            next start merges into the store; a key the
-//                                            game knows must hold what the game writes there
+//                                            game knows must hold what the game writes there.
+//                                            A save that would leave the game looking less
+//                                            far on (gold made, then devices) is refused
+//                                            without --force. The start that merges it
+//                                            keeps the save before it as NAME_before_import.
 //
 // dump and export only read: they never repair or rewrite a copy, never
 // create a folder or a database, and work while the game runs. import waits
@@ -43,7 +47,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: urno-save dump NAME [--data DIR]\n"
                  "       urno-save export NAME [--data DIR]\n"
-                 "       urno-save import NAME FILE.json [--data DIR]\n");
+                 "       urno-save import NAME FILE.json [--force] [--data DIR]\n");
     return 2;
 }
 
@@ -317,7 +321,39 @@ std::optional<std::string> readCapped(const std::string& file, bool* tooBig) {
     return text;
 }
 
-int importTree(const std::string& name, const std::string& file) {
+// How far on a game looks: the gold it has made, then its devices.
+struct Progress {
+    double made = 0;
+    long devices = 0;
+    bool operator<(const Progress& o) const { return made != o.made ? made < o.made : devices < o.devices; }
+};
+
+Progress progressOf(const Value& tree) {
+    Progress p;
+    double made = tree.get("totalMakeMoney").asNumber(0);
+    p.made = std::isfinite(made) && made > 0 ? made : 0;
+    if (const rt::ValueArray* a = tree.get("souchiNumArray").arrayData())
+        for (const auto& e : a->items)
+            if (e && e->isNumber() && e->asNumber() >= 1) p.devices += e->toInt32();
+    return p;
+}
+
+// 123461293 as "123,461,293"; past what toFixed writes in digits, as the game prints it.
+std::string grouped(double v) {
+    std::string digits = rt::toFixed(std::floor(v), 0);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return digits;
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The tree the next start would load, if the folder holds a save.
+std::optional<Value> currentTree(const std::string& name);
+
+int importTree(const std::string& name, const std::string& file, bool force) {
     bool tooBig = false;
     std::optional<std::string> text = readCapped(file, &tooBig);
     if (tooBig) {
@@ -357,6 +393,22 @@ int importTree(const std::string& name, const std::string& file) {
     if (lock != PrivateFiles::Lock::Held) {
         std::fprintf(stderr, "urno-save: cannot lock the save folder (%s); nothing was written\n", why.c_str());
         return 1;
+    }
+    // An older export over a newer game would replace it: the tree the
+    // merge would make must look at least as far on as the current one.
+    if (!force) {
+        if (std::optional<Value> current = currentTree(name)) {
+            Value merged = current->clone();
+            MfoRules::copyAllKeys(merged, tree);
+            Progress now = progressOf(*current), then = progressOf(merged);
+            if (then < now) {
+                std::fprintf(stderr,
+                             "urno-save: the current save looks farther: %s G made against %s G, %ld devices "
+                             "against %ld; nothing was written (--force imports it anyway)\n",
+                             grouped(now.made).c_str(), grouped(then.made).c_str(), now.devices, then.devices);
+                return 1;
+            }
+        }
     }
     // Written whole or not at all: a reserve that an earlier import left and
     // no start has merged yet stays as it was when this one fails.
@@ -398,13 +450,26 @@ bool saveExists(const std::string& name) {
     }
 }
 
+std::optional<Value> currentTree(const std::string& name) {
+    if (!saveExists(name)) return std::nullopt;
+    Copy prim = readFile(name + "_prim");
+    Copy seco = readShared(name + "_seco");
+    Plan p = plan(name, prim, seco);
+    takeInOldData(name, p.tree);
+    if (!p.tree.isObject()) return std::nullopt;
+    return p.tree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--data") {
+        if (a == "--force") {
+            force = true;
+        } else if (a == "--data") {
             if (i + 1 >= argc) return usage();
             PrivateFiles::setFolder(argv[++i]);
         } else {
@@ -426,6 +491,10 @@ int main(int argc, char** argv) {
         }
         return cmd == "dump" ? dump(name) : exportTree(name);
     }
-    if (cmd == "import" && args.size() == 3) return importTree(name, args[2]);
+    if (cmd == "import" && args.size() == 3) {
+        // The comparison only reads the database; the import writes a file.
+        rt::SharedObjectStore::setReadOnly(true);
+        return importTree(name, args[2], force);
+    }
     return usage();
 }
