@@ -7,6 +7,8 @@
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
 #include "shop/ShopPro.h"
+#include "shop/UndoPop.h"
+#include "store/MyFileObject.h"
 #include "runtime/display/Fields.h"
 
 namespace urno {
@@ -44,11 +46,27 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     chLv = ShopPro::culcChLv(m.floorOpenFlgArray);
     if (chLv_text) chLv_text->setText(ShopPro::chLvText(chLv));
     if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
+
+    // The right slot of the row above the menu bar: 「まえのデータにもどす」.
+    if (m.so && m.so->hasBeforeImport()) {
+        undo_btn = UndoPop::makeButton(640 * 5 / 6.0, (menu_bar ? menu_bar->y : 760) - 45);
+        undo_btn->name = "undo_btn";
+        addChild(undo_btn);
+        undo_pop = std::make_shared<UndoPop>(m);
+        undo_pop->name = "undo_pop";
+        addChild(undo_pop);
+    }
 }
 
 void DataScene::_start() {
     startBars();
     listenOn(bars_.shop_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { _shop_btn(); });
+    if (undo_btn)
+        listenOn(undo_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) {
+            Main& m = main();
+            m.playSE("clickSound");
+            undo_pop->_open(m.so->readBeforeImport(), m.data());
+        });
     startPlaying();
 }
 

@@ -9,6 +9,7 @@
 #include "shop/BarScene.h"
 
 namespace rt {
+class Sprite;
 class TextField;
 }
 
@@ -37,6 +38,10 @@ public:
     std::shared_ptr<rt::TextField> chLv_text, shougou_text;
     std::shared_ptr<rt::DisplayObjectContainer> data_board;
     rt::DisplayObjectPtr data_logo, dummy_ad;
+
+    // 「まえのデータにもどす」 and its popup, only while the store keeps a save from before an import.
+    std::shared_ptr<rt::Sprite> undo_btn;
+    std::shared_ptr<class UndoPop> undo_pop;
 
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;

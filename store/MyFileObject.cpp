@@ -474,6 +474,16 @@ bool sameGame(const Value& a, const Value& b) {
     return x.isObject() && y.isObject() && x == y;
 }
 
+// A tree that holds more than the store's own keys: a set-up's fresh tree
+// holds no game, and there is nothing to go back to.
+bool holdsAGame(const Value& t) {
+    if (const rt::ValueObject* o = t.objectData())
+        for (const auto& [k, v] : o->members())
+            if (k != "savelastIterator" && k != "used_mfo_version_no_logx" && k != "oldSharedObjectDataConvertedFlg")
+                return true;
+    return false;
+}
+
 }  // namespace
 
 // A start cut short after the take-in landed finds the file again: the
@@ -485,7 +495,7 @@ void MyFileObject::takeIn(const Value& tree, bool whole, std::vector<std::string
         next = data.clone();
         MfoRules::copyAllKeys(next, tree);
     }
-    if (!sameGame(next, data)) {
+    if (holdsAGame(data) && !sameGame(next, data)) {
         slotTree_ = data;
         slotDue_ = true;
     }
@@ -502,6 +512,13 @@ void MyFileObject::takeIn(const Value& tree, bool whole, std::vector<std::string
 
 bool MyFileObject::hasBeforeImport() const {
     return !CLOSED_FLG && PrivateFiles::exists(beforeImportName());
+}
+
+Value MyFileObject::readBeforeImport() {
+    Value t;
+    int err = 0;
+    if (CLOSED_FLG || !readFileValue(beforeImportName(), t, err)) return Value();
+    return t;
 }
 
 bool MyFileObject::restoreBeforeImport() {

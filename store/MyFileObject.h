@@ -72,9 +72,11 @@ public:
 
     // The save as it was before the last reserve was taken in (an import,
     // a transfer): one slot, NAME_before_import, replaced by each take-in
-    // that changes the game. Written whole before the merge, with the
+    // that changes a game (a fresh set-up holds none to keep). Written whole before the merge, with the
     // primary's crash safety, so a kill in between leaves both readable.
     bool hasBeforeImport() const;
+    // The slot's tree; undefined when it cannot be read.
+    rt::Value readBeforeImport();
     // The slot becomes the save, whole (the store's counter goes on), and
     // the save it replaces goes into the slot, so that this too can be
     // undone. A journal file carries the slot's tree until the flush has
