@@ -18,10 +18,13 @@ are counted; there must be some. The counts are printed; the exit status is
 
 One start, traced without a kill, counts each call first; the kills then
 run in parallel, as many at once as the cores this process may use (--jobs),
-and past the counted number one at a time until a start gets through.
+and past the counted number one at a time until a start gets through. The
+next start runs once per distinct folder that the kills leave (the same
+bytes start the same way).
 """
 import argparse
 import concurrent.futures
+import hashlib
 import json
 import os
 import shutil
@@ -29,6 +32,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 SYSCALLS = ["unlink", "unlinkat", "rename", "renameat", "renameat2", "write", "pwrite64", "writev",
             "fsync", "fdatasync", "ftruncate"]
@@ -78,7 +82,56 @@ SLOT = "urno_before_import"
 CHECK = "start\nprint store urno\nkill\n"
 
 
-def kill_at(a, env, tmp, base, slot, call, n):
+def digest(folder):
+    h = hashlib.sha256()
+    for n in sorted(os.listdir(folder)):
+        h.update(n.encode() + b"\0" + hashlib.sha256(read(os.path.join(folder, n)) or b"").digest())
+    return h.hexdigest()
+
+
+class Checked:
+    """The next start's verdict per folder left by a kill: many kill points
+    (a sanitizer's own writes to its pipes, above all) leave the same bytes,
+    and the next start on the same bytes plays the same."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.done = {}  # digest -> threading.Event, and the verdict beside it
+        self.verdict = {}
+        self.starts = 0
+
+    def get(self, key, check):
+        with self.lock:
+            ev = self.done.get(key)
+            mine = ev is None
+            if mine:
+                ev = self.done[key] = threading.Event()
+                self.starts += 1
+        if mine:
+            self.verdict[key] = check()
+            ev.set()
+        ev.wait()
+        return self.verdict[key]
+
+
+def next_start(a, env, run, slot):
+    problems = []
+    r = run_script(a.urno, run, CHECK, env)
+    why = "exit status %d: %s" % (r.returncode, r.stderr.strip()[-300:])
+    if r.returncode == 0 and r.stdout.strip():
+        store = json.loads(r.stdout.splitlines()[0])
+        money = store["data"].get("money")
+        alert = store["fields"].get("ALERT_FLG")
+        if not (isinstance(money, (int, float)) and money >= IMPORTED and alert == 0):
+            problems.append("the next start shows gold %r, dialog %r" % (money, alert))
+    else:
+        problems.append("the next start failed: " + why)
+    if read(os.path.join(run, SLOT)) != slot:
+        problems.append("after the next start the slot is not the save from before the import")
+    return problems
+
+
+def kill_at(a, env, tmp, base, slot, checked, call, n):
     """Kills the start at the n-th call: None when it was not reached, else
     (between, problem or None)."""
     run = os.path.join(tmp, "run-%s-%d" % (call, n))
@@ -92,18 +145,7 @@ def kill_at(a, env, tmp, base, slot, call, n):
         between = left is not None and os.path.exists(os.path.join(run, "urno_reserve1"))
         if left is not None and left != slot:
             problems.append("the slot left by the kill is not the save from before the import")
-        r = run_script(a.urno, run, CHECK, env)
-        why = "exit status %d: %s" % (r.returncode, r.stderr.strip()[-300:])
-        if r.returncode == 0 and r.stdout.strip():
-            store = json.loads(r.stdout.splitlines()[0])
-            money = store["data"].get("money")
-            alert = store["fields"].get("ALERT_FLG")
-            if not (isinstance(money, (int, float)) and money >= IMPORTED and alert == 0):
-                problems.append("the next start shows gold %r, dialog %r" % (money, alert))
-        else:
-            problems.append("the next start failed: " + why)
-        if read(os.path.join(run, SLOT)) != slot:
-            problems.append("after the next start the slot is not the save from before the import")
+        problems += checked.get(digest(run), lambda: next_start(a, env, run, slot))
         return between, "; ".join(problems) or None
     finally:
         shutil.rmtree(run, ignore_errors=True)
@@ -155,9 +197,10 @@ def main():
         shutil.rmtree(run)
 
         names = a.syscalls.split(",")
-        results = {c: {} for c in names}  # call -> n -> None (not reached) or (between, problem)
+        results = {c: {} for c in names}
+        checked = Checked()  # call -> n -> None (not reached) or (between, problem)
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            futs = {pool.submit(kill_at, a, env, tmp, base, slot, c, n): (c, n)
+            futs = {pool.submit(kill_at, a, env, tmp, base, slot, checked, c, n): (c, n)
                     for c in names for n in range(1, min(calls.get(c, 0), a.max) + 1)}
             for fut in concurrent.futures.as_completed(futs):
                 c, n = futs[fut]
@@ -168,7 +211,7 @@ def main():
             n = min(calls.get(c, 0), a.max)
             while n < a.max and (n == 0 or results[c].get(n) is not None):
                 n += 1
-                results[c][n] = kill_at(a, env, tmp, base, slot, c, n)
+                results[c][n] = kill_at(a, env, tmp, base, slot, checked, c, n)
 
         kills = failures = between = 0
         for c in names:
@@ -185,6 +228,7 @@ def main():
             kills += killed_here
             print("%-10s %4d kills" % (c, killed_here))
         print("kills between the slot and the merge %d" % between)
+        print("distinct folders left by the kills, each started once %d" % checked.starts)
         if between == 0:
             print("NO KILL fell between the slot and the merge")
             failures += 1
