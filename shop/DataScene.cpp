@@ -48,7 +48,7 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     if (shougou_text) shougou_text->setText(shougouArray[static_cast<size_t>(chLv)]);
 
     // The right slot of the row above the menu bar: 「まえのデータにもどす」.
-    if (m.so && m.so->hasBeforeImport()) {
+    if (m.so && m.so->hasBeforeImport() && m.so->readBeforeImport().isObject()) {
         undo_btn = UndoPop::makeButton(640 * 5 / 6.0, (menu_bar ? menu_bar->y : 760) - 45);
         undo_btn->name = "undo_btn";
         addChild(undo_btn);

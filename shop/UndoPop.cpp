@@ -9,6 +9,7 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
+#include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
 
 namespace urno {
@@ -155,7 +156,12 @@ void UndoPop::continueFromStore(Main& m) {
     state.culcFlg = 3;
     m.culcAllMps();
     m.soundNg = m.data().get("soundNg").toInt32() == 1 ? 1 : 0;
-    m.mainSoundFlg = 0;  // the new screen's music starts afresh
+    // As after a long absence: the new screen's music starts afresh.
+    if (m.soundMaster) {
+        m.soundMaster->stopBGM();
+        m.soundMaster->stopSEAll();
+    }
+    m.mainSoundFlg = 0;
     m.toGame();
 }
 
