@@ -163,16 +163,16 @@ bool primaryIsWhole() {
 }
 
 // The slot after a merge: the whole tree of a generation from before it,
-// with the import merged before that (-1: none); a fresh set-up's tree
-// when nothing was saved yet.
+// with the import merged before that (-1: none). Over a fresh set-up, which
+// holds no game, there is none to keep.
 bool slotHolds(int importBefore, bool nothingSaved) {
+    if (nothingSaved && importBefore == -1) return true;
     rt::FileStream fs;
     Value v;
     bool whole = fs.open("urno_before_import", rt::FileStream::Mode::Read) == rt::FileStream::Status::Ok &&
                  fs.readObject(v) == rt::FileStream::Status::Ok && v.isObject() && fs.bytesAvailable() == 0;
     fs.close();
-    if (!whole) return false;
-    if (!v.has("gen")) return nothingSaved && importBefore == -1;
+    if (!whole || !v.has("gen")) return false;
     if ((v.has("imported") ? v.get("imported").toInt32() : -1) != importBefore) return false;
     Value want = treeOf(v.get("gen").toInt32());
     for (const auto& k : want.keys())
