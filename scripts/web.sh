@@ -238,7 +238,9 @@ browser_test() {
   # The page around the game: two tabs, storage under the game, the phone's
   # shape (chromium's DevTools only: once, not again for the other engines).
   case " $* " in *" --engine "*) return 0 ;; esac
-  "$py" tests/web/phone_test.py "$out" "$@"
+  "$py" tests/web/phone_test.py "$out" "$@" || return 1
+  # 「まえのデータにもどす」 in the page: two imports through its save menu, then the undo.
+  URNO_ASSETS="$native/assets" "$py" tests/web/undo_page.py "$test_out" docs/screens
 }
 
 # The same play in Firefox (its own WebDriver BiDi, on a virtual display).
