@@ -243,6 +243,8 @@ browser_test() {
   "$py" tests/web/phone_test.py "$out" "$@" || return 1
   # データ引き継ぎ: a code issued by the desktop's urno-save, claimed in the page.
   ASAN_OPTIONS=detect_leaks=0 "$py" tests/web/transfer_test.py "$test_out" "$native" "$@" || return 1
+  # 「まえのデータにもどす」 in the page: two imports through its save menu, then the undo.
+  URNO_ASSETS="$native/assets" "$py" tests/web/undo_page.py "$test_out" docs/screens || return 1
   # Hold to tap, the screen reader's live region, a notice (chromium only).
   case " $* " in *" --screens "*) return 0 ;; esac
   "$py" tests/web/comfort_test.py "$test_out"

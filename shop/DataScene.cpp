@@ -13,6 +13,8 @@
 #include "shop/SettingsPop.h"
 #include "shop/ShopPro.h"
 #include "shop/TransferPop.h"
+#include "shop/UndoPop.h"
+#include "store/MyFileObject.h"
 #include "runtime/display/Fields.h"
 
 namespace urno {
@@ -56,6 +58,15 @@ DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     transfer_btn = rowButton(1, "transfer_btn", "データ引き継ぎ");
     transfer_pop = std::make_shared<TransferPop>(m);
     addChildAt(transfer_pop, coversIndex());
+
+    // 「まえのデータにもどす」: the right slot, only while the store keeps a
+    // save from before an import.
+    if (m.so && m.so->hasBeforeImport() && m.so->readBeforeImport().isObject()) {
+        undo_pop = std::make_shared<UndoPop>(m);
+        undo_pop->name = "undo_pop";
+        addChildAt(undo_pop, coversIndex());
+        undo_btn = rowButton(2, "undo_btn", "まえのデータにもどす");
+    }
 }
 
 // Where the covers start (the earnings cover, the loading cover, the side
@@ -80,7 +91,7 @@ rt::MovieClipPtr DataScene::rowButton(int slot, const std::string& name, const s
     b->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
     // Buttons under every popup.
     int below = coversIndex();
-    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop)})
+    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop), rt::DisplayObjectPtr(undo_pop)})
         if (pop && pop->parent() == this) below = std::min(below, getChildIndex(pop.get()));
     addChildAt(b, below);
     return b;
@@ -94,6 +105,12 @@ void DataScene::_start() {
         transfer_pop->_open();
     });
     listenOn(settei_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) { openSettingsPop(); });
+    if (undo_btn)
+        listenOn(undo_btn, rt::Event::MOUSE_DOWN, [this](rt::Event&) {
+            Main& m = main();
+            m.playSE("clickSound");
+            undo_pop->_open(m.so->readBeforeImport(), m.data());
+        });
     startPlaying();
 }
 
@@ -173,7 +190,7 @@ void DataScene::closeSettingsPop() {
 nlohmann::json DataScene::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
     URNO_NOT_PRINTED(chLv_text, shougou_text, data_board, data_logo, dummy_ad, statTexts_, settei_btn, settings_pop,
-                     transfer_btn, transfer_pop);
+                     transfer_btn, transfer_pop, undo_btn, undo_pop);
     return URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight, chLv, shougouArray, shopInfoFlg,
         feverStat, gameFlg);
 }

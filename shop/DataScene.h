@@ -9,6 +9,7 @@
 #include "shop/BarScene.h"
 
 namespace rt {
+class Sprite;
 class TextField;
 }
 
@@ -51,6 +52,9 @@ public:
     void closeSettingsPop();
     int coversIndex() const;
     rt::MovieClipPtr rowButton(int slot, const std::string& name, const std::string& label);
+    // 「まえのデータにもどす」 and its popup, only while the store keeps a save from before an import.
+    rt::MovieClipPtr undo_btn;
+    std::shared_ptr<class UndoPop> undo_pop;
 
     std::string className() const override { return "DataScene"; }
     nlohmann::json fields() const override;

@@ -8,6 +8,7 @@
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
+#include "runtime/value/Amf3.h"
 #include "store/MfoAlertDialog.h"
 #include "store/MfoRules.h"
 #include "runtime/display/Fields.h"
@@ -116,6 +117,12 @@ bool MyFileObject::flush() {
         return ok;
     };
     if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return report("none", false);
+    // The game from before a take-in is kept before any copy gets the new one.
+    if (slotDue_) {
+        if (writeTreeFile(beforeImportName(), slotTree_) != WriteResult::Ok) return report("none", false);
+        slotDue_ = false;
+        slotTree_ = Value();
+    }
     // The counter wraps at 32 bits, as the game's int does.
     loaded_iterator = static_cast<int>(static_cast<uint32_t>(loaded_iterator) + 1u);
     data.set("savelastIterator", loaded_iterator);
@@ -182,9 +189,13 @@ MyFileObject::WriteResult MyFileObject::writeTreeFile(const std::string& name, c
 bool MyFileObject::writeSecondary() {
     auto so = sharedObject(secoName());
     if (!so) return false;
-    // Keys that data no longer has stay in the shared object.
+    // Keys that data no longer has stay in the shared object, but for a
+    // tree that replaced the game whole.
+    if (secondaryWholeDue_) so->data() = Value::object();
     MfoRules::copyAllKeys(so->data(), data);
-    return so->flush() == rt::SharedObject::FlushStatus::Flushed;
+    bool ok = so->flush() == rt::SharedObject::FlushStatus::Flushed;
+    if (ok) secondaryWholeDue_ = false;
+    return ok;
 }
 
 void MyFileObject::writeIntFile(const std::string& name, int& errorFlg) {
@@ -255,6 +266,7 @@ void MyFileObject::open() {
     else
         setUpOrConvert();
     takeInOldSharedObject();
+    takeInRestore();
     mergeReserves();
     hookActivation();
     if (ERROR_FLG || LESS_MEMORY_FLG) viewAlertMessage();
@@ -427,15 +439,98 @@ void MyFileObject::mergeReserves() {
         for (const std::string& name : read) PrivateFiles::remove(name);  // none could be decoded
         return;
     }
-    MfoRules::copyAllKeys(data, reserve);
-    // The merged tree is only in the primary otherwise, and the secondary
-    // still holds the game from before the merge.
+    takeIn(reserve, false, std::move(read));
+    FILE_STATUS = READ_OLD_RESERVE;
+}
+
+// An undo cut short by a crash: its journal holds the tree to restore.
+void MyFileObject::takeInRestore() {
+    if (DENY_FLG || LESS_MEMORY_FLG || !PrivateFiles::exists(restoreName())) return;
+    Value tree;
+    int err = 0;
+    if (!readFileValue(restoreName(), tree, err)) {
+        if (!LESS_MEMORY_FLG) PrivateFiles::remove(restoreName());  // never whole: there is nothing to finish
+        return;
+    }
+    takeIn(tree, true, {restoreName()});
+    FILE_STATUS = READ_OLD_RESERVE;
+}
+
+namespace {
+
+// Two trees that hold the same game: the store's own keys aside, and as
+// they read back from a copy (an int past 2^28 comes back a Number).
+bool sameGame(const Value& a, const Value& b) {
+    auto asStored = [](const Value& v) {
+        Value c;
+        try {
+            c = rt::amf3::decode(rt::amf3::encode(v)).value;
+        } catch (const rt::amf3::EncodeError&) {
+            return Value();
+        }
+        c.remove("savelastIterator");
+        c.remove("used_mfo_version_no_logx");
+        return c;
+    };
+    Value x = asStored(a), y = asStored(b);
+    return x.isObject() && y.isObject() && x == y;
+}
+
+// A tree that holds more than the store's own keys: a set-up's fresh tree
+// holds no game, and there is nothing to go back to.
+bool holdsAGame(const Value& t) {
+    if (const rt::ValueObject* o = t.objectData())
+        for (const auto& [k, v] : o->members())
+            if (k != "savelastIterator" && k != "used_mfo_version_no_logx" && k != "oldSharedObjectDataConvertedFlg")
+                return true;
+    return false;
+}
+
+}  // namespace
+
+// A start cut short after the take-in landed finds the file again: the
+// tree it would give is the save already, so the slot, which holds the
+// game from before, is left alone.
+void MyFileObject::takeIn(const Value& tree, bool whole, std::vector<std::string> files) {
+    Value next = tree;
+    if (!whole) {
+        next = data.clone();
+        MfoRules::copyAllKeys(next, tree);
+    }
+    if (holdsAGame(data) && !sameGame(next, data)) {
+        slotTree_ = data;
+        slotDue_ = true;
+    }
+    data = next;
+    if (whole) secondaryWholeDue_ = true;
+    // The new tree is only in the primary otherwise, and the secondary
+    // still holds the game from before.
     bothCopiesDue_ = true;
     // Deleted, decoded or not, by the first flush that answers true: this
     // one, or a later one of the run if this one fails.
-    reservesMerged_ = std::move(read);
+    for (auto& f : files) reservesMerged_.push_back(std::move(f));
     flush();
-    FILE_STATUS = READ_OLD_RESERVE;
+}
+
+bool MyFileObject::hasBeforeImport() const {
+    return !CLOSED_FLG && PrivateFiles::exists(beforeImportName());
+}
+
+Value MyFileObject::readBeforeImport() {
+    Value t;
+    int err = 0;
+    if (CLOSED_FLG || !readFileValue(beforeImportName(), t, err)) return Value();
+    return t;
+}
+
+bool MyFileObject::restoreBeforeImport() {
+    if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return false;
+    Value before;
+    int err = 0;
+    if (!readFileValue(beforeImportName(), before, err)) return false;
+    if (writeTreeFile(restoreName(), before) != WriteResult::Ok) return false;
+    takeIn(before, true, {restoreName()});
+    return true;
 }
 
 Value MyFileObject::loadReserveData(std::vector<std::string>& read) {

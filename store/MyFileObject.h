@@ -72,6 +72,20 @@ public:
     void test_PrimaryDelete();
     void test_SecondaryDelete();
 
+    // The save as it was before the last reserve was taken in (an import,
+    // a transfer): one slot, NAME_before_import, replaced by each take-in
+    // that changes a game (a fresh set-up holds none to keep). Written whole before the merge, with the
+    // primary's crash safety, so a kill in between leaves both readable.
+    bool hasBeforeImport() const;
+    // The slot's tree; undefined when it cannot be read.
+    rt::Value readBeforeImport();
+    // The slot becomes the save, whole (the store's counter goes on), and
+    // the save it replaces goes into the slot, so that this too can be
+    // undone. A journal file carries the slot's tree until the flush has
+    // landed: a crash on the way is finished by the next start. False, with
+    // nothing changed, when the slot cannot be read or the journal written.
+    bool restoreBeforeImport();
+
     // The activation hooks; public so that
     // tests can play the notifications' order without an application.
     void _onDeactivateFirst() { activationFlg = 1; }
@@ -132,6 +146,8 @@ private:
     std::string secoName() const { return fileName + "_seco"; }
     std::string masterName() const { return fileName + "_master"; }
     std::string errorLogName() const { return fileName + "_errorlog"; }
+    std::string beforeImportName() const { return fileName + "_before_import"; }
+    std::string restoreName() const { return fileName + "_restore"; }
 
     // Opening: the newer readable copy, or a set-up that takes in what
     // versions before the master file left; then the old shared object and
@@ -146,6 +162,12 @@ private:
     void convertOldData(const rt::Value& old);
     void takeInOldSharedObject();
     void mergeReserves();
+    void takeInRestore();
+    // The tree becomes the live one, merged over it or whole, and is
+    // flushed; the flush writes the live tree from before into the slot
+    // first (unless nothing changes), and no copy is written until the slot
+    // is. `files` are deleted by the first flush that answers true.
+    void takeIn(const rt::Value& tree, bool whole, std::vector<std::string> files);
     bool readFileValue(const std::string& name, rt::Value& out, int& errorFlg);
     bool readSecondary(rt::Value& out);
     // The reserve to merge, if any; `read` names the reserve files that were there.
@@ -180,6 +202,11 @@ private:
     // the secondary holds no game, and after a reserve merge it holds an older
     // one, so a spoiled primary would fall back to nothing or to the past.
     bool bothCopiesDue_ = false;
+    // The next write of the secondary replaces its tree whole (after an undo).
+    bool secondaryWholeDue_ = false;
+    // The game from before a take-in, for the slot; no copy is written until it is.
+    bool slotDue_ = false;
+    rt::Value slotTree_;
     // Reserve files merged into data at the opening, deleted once a flush
     // has answered true (a start cut short before that merges them again).
     std::vector<std::string> reservesMerged_;

@@ -3,17 +3,22 @@
 //   urno-save dump NAME [--data DIR]         both copies, their counters and
 //                                            which one the next start would load, as JSON
 //   urno-save export NAME [--data DIR]       the tree that the next start would load, as JSON
-//   urno-save import NAME FILE.json [--data DIR]
+//   urno-save import NAME FILE.json [--force] [--data DIR]
 //                                            writes the tree as NAME_reserve1, which the
 //                                            next start merges into the store; a key the
-//                                            game knows must hold what the game writes there
+//                                            game knows must hold what the game writes there.
+//                                            A save that would leave the game looking less
+//                                            far on (gold made, then devices) is refused
+//                                            without --force. The start that merges it
+//                                            keeps the save before it as NAME_before_import.
 //   urno-save transfer issue NAME --password NNNN [--data DIR]
 //                                            uploads the tree that the next start would load
 //                                            to the transfer service; prints the code and
 //                                            when it expires
 //   urno-save transfer claim NAME CODE --password NNNN [--data DIR]
 //                                            fetches the save of a code and writes it as
-//                                            import does
+//                                            import does (the start that merges it keeps
+//                                            the save before it, so no progress check)
 //   --setting transfer_host=HOST[:PORT]      another transfer service than this build's
 //
 // dump and export only read: they never repair or rewrite a copy, never
@@ -60,7 +65,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: urno-save dump NAME [--data DIR]\n"
                  "       urno-save export NAME [--data DIR]\n"
-                 "       urno-save import NAME FILE.json [--data DIR]\n"
+                 "       urno-save import NAME FILE.json [--force] [--data DIR]\n"
                  "       urno-save transfer issue NAME --password NNNN [--data DIR]\n"
                  "       urno-save transfer claim NAME CODE --password NNNN [--data DIR]\n"
                  "       (any command: --setting transfer_host=HOST[:PORT])\n");
@@ -331,7 +336,7 @@ bool lockOrSay(const char* again) {
     return true;
 }
 
-int writeReserve(const std::string& name, const Value& tree, const std::string& file);
+int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file, bool force);
 
 // The game's own saves take a few kilobytes as JSON, and one at the limits of
 // what a copy may hold (2^18 values, 16 MB of text) some tens of megabytes.
@@ -356,7 +361,39 @@ std::optional<std::string> readCapped(const std::string& file, bool* tooBig) {
     return text;
 }
 
-int importTree(const std::string& name, const std::string& file) {
+// How far on a game looks: the gold it has made, then its devices.
+struct Progress {
+    double made = 0;
+    long devices = 0;
+    bool operator<(const Progress& o) const { return made != o.made ? made < o.made : devices < o.devices; }
+};
+
+Progress progressOf(const Value& tree) {
+    Progress p;
+    double made = tree.get("totalMakeMoney").asNumber(0);
+    p.made = std::isfinite(made) && made > 0 ? made : 0;
+    if (const rt::ValueArray* a = tree.get("souchiNumArray").arrayData())
+        for (const auto& e : a->items)
+            if (e && e->isNumber() && e->asNumber() >= 1) p.devices += e->toInt32();
+    return p;
+}
+
+// 123461293 as "123,461,293"; past what toFixed writes in digits, as the game prints it.
+std::string grouped(double v) {
+    std::string digits = rt::toFixed(std::floor(v), 0);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return digits;
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// The tree the next start would load, if the folder holds a save.
+std::optional<Value> currentTree(rt::Runtime& runtime, const std::string& name);
+
+int importTree(rt::Runtime& runtime, const std::string& name, const std::string& file, bool force) {
     bool tooBig = false;
     std::optional<std::string> text = readCapped(file, &tooBig);
     if (tooBig) {
@@ -380,13 +417,13 @@ int importTree(const std::string& name, const std::string& file) {
         std::fprintf(stderr, "urno-save: %s: the save must be a JSON object\n", file.c_str());
         return 1;
     }
-    return writeReserve(name, tree, file);
+    return writeReserve(runtime, name, tree, file, force);
 }
 
 // Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
 // the import of a file and the claim of a transfer alike. `file` names
 // where the tree came from in messages.
-int writeReserve(const std::string& name, const Value& tree, const std::string& file) {
+int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file, bool force) {
     // A value the game could not have saved would load as something else (a
     // balance of "lots" as 0 G) or not at all: it is refused, by its key.
     if (auto why = SaveKeyTable::check(name, tree)) {
@@ -394,6 +431,22 @@ int writeReserve(const std::string& name, const Value& tree, const std::string& 
         return 1;
     }
     if (!lockOrSay("import")) return 1;
+    // An older export over a newer game would replace it: the tree the
+    // merge would make must look at least as far on as the current one.
+    if (!force) {
+        if (std::optional<Value> current = currentTree(runtime, name)) {
+            Value merged = current->clone();
+            MfoRules::copyAllKeys(merged, tree);
+            Progress now = progressOf(*current), then = progressOf(merged);
+            if (then < now) {
+                std::fprintf(stderr,
+                             "urno-save: the current save looks farther: %s G made against %s G, %ld devices "
+                             "against %ld; nothing was written (--force imports it anyway)\n",
+                             grouped(now.made).c_str(), grouped(then.made).c_str(), now.devices, then.devices);
+                return 1;
+            }
+        }
+    }
     // Written whole or not at all: a reserve that an earlier import left and
     // no start has merged yet stays as it was when this one fails.
     FileStream fs;
@@ -504,7 +557,7 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
     if (!save) return rc;
     std::string source = "transfer " + urno::transfer::displayCode(code);
     rt::amf3::DecodeResult d = rt::amf3::decode(*save, rt::amf3::Limits{});
-    if (d.ok() && d.consumed == save->size() && d.value.isObject()) rc = writeReserve(name, d.value, source);
+    if (d.ok() && d.consumed == save->size() && d.value.isObject()) rc = writeReserve(runtime, name, d.value, source, /*force=*/true);
     else std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
     if (rc != 0) {
         // The code is spent: the save is not lost with it.
@@ -529,6 +582,16 @@ bool saveExists(rt::Runtime& runtime, const std::string& name) {
     }
 }
 
+std::optional<Value> currentTree(rt::Runtime& runtime, const std::string& name) {
+    if (!saveExists(runtime, name)) return std::nullopt;
+    Copy prim = readFile(name + "_prim");
+    Copy seco = readShared(runtime, name + "_seco");
+    Plan p = plan(runtime, name, prim, seco);
+    takeInOldData(runtime, name, p.tree);
+    if (!p.tree.isObject()) return std::nullopt;
+    return p.tree;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -537,9 +600,12 @@ int main(int argc, char** argv) {
     runtime.settings().declare("transfer_host");
     std::vector<std::string> args;
     std::optional<std::string> password;
+    bool force = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--data") {
+        if (a == "--force") {
+            force = true;
+        } else if (a == "--data") {
             if (i + 1 >= argc) return usage();
             PrivateFiles::setFolder(argv[++i]);
         } else if (a == "--password") {
@@ -591,6 +657,10 @@ int main(int argc, char** argv) {
         }
         return cmd == "dump" ? dump(runtime, name) : exportTree(runtime, name);
     }
-    if (cmd == "import" && args.size() == 3) return importTree(name, args[2]);
+    if (cmd == "import" && args.size() == 3) {
+        // The comparison only reads the database; the import writes a file.
+        runtime.setSharedObjectsReadOnly(true);
+        return importTree(runtime, name, args[2], force);
+    }
     return usage();
 }

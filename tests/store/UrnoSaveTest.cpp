@@ -172,5 +172,61 @@ TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
     rt::PrivateFiles::unlockFolder();
 }
 
+// An export of an older game over a newer one is refused, saying which looks
+// farther and by how much, unless forced; how far is the gold made, then
+// the devices, of the tree the merge would make.
+TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
+    auto so = MyFileObject::getLocal("urno");
+    MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
+    so->data.set("totalMakeMoney", 123461293.0);
+    Value devices = Value::array();
+    for (int f = 0; f < 14; ++f) devices.push(f < 5 ? 10 : 0);  // 50 devices
+    so->data.set("souchiNumArray", devices);
+    ASSERT_TRUE(so->flush());
+    restart();
+    std::string zeros = "[0,0,0,0,0,0,0,0,0,0,0,0,0,0]";
+    std::string older = R"({"money": 0, "totalMakeMoney": 0, "souchiNumArray": )" + zeros + "}";
+    int status = -1;
+    std::string out = run("import urno " + json("old.json", older).string(), &status, true);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("the current save looks farther: 123,461,293 G made against 0 G, 50 devices against 0"),
+              std::string::npos)
+        << out;
+    EXPECT_FALSE(exists("urno_reserve1"));
+
+    // file -> imported
+    struct Case {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {R"({"money": 5})", true},                                       // leaves gold made and devices as they are
+        {R"({"totalMakeMoney": 123461294, "souchiNumArray": )" + zeros + "}", true},  // more made, fewer devices
+        {R"({"totalMakeMoney": 123461293, "souchiNumArray": [10,10,10,10,9,0,0,0,0,0,0,0,0,0]})", false},
+        {R"({"totalMakeMoney": 123461293, "souchiNumArray": [10,10,10,10,10,1,0,0,0,0,0,0,0,0]})", true},
+        {R"({"totalMakeMoney": 1000})", false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(file("urno_reserve1"));
+        out = run("import urno " + json("case.json", c.text).string(), &status, true);
+        EXPECT_EQ(status, c.taken ? 0 : 1) << c.text << ": " << out;
+        EXPECT_EQ(exists("urno_reserve1"), c.taken) << c.text;
+        if (!c.taken) {
+            EXPECT_NE(out.find("--force"), std::string::npos) << out;
+        }
+    }
+
+    std::filesystem::remove(file("urno_reserve1"));
+    out = run("import urno " + json("old.json", older).string() + " --force", &status, true);
+    EXPECT_EQ(status, 0) << out;
+    restart();
+    so = MyFileObject::getLocal("urno");
+    EXPECT_EQ(so->data.get("totalMakeMoney"), Value(0));
+    EXPECT_EQ(readValue("urno_before_import").get("totalMakeMoney"), Value(123461293.0));
+    // An import over no save at all compares with nothing.
+    EXPECT_EQ(runIn(dir / "empty", "import urno " + json("old.json", older).string(), &status, true).find("farther"),
+              std::string::npos);
+    EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 #endif

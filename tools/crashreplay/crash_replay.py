@@ -20,8 +20,10 @@ power cut could leave is materialised from a snapshot taken before that start:
 Each distinct folder is started (start, frames, print store urno) on a copy:
 the start must end within the timeout, load a whole copy (no load-error
 dialog) and show the imported tree (the imported gold, less at most what the
-traced session spent, and the imported devices). The counts are printed; the
-exit status is 0 only when no state failed.
+traced session spent, and the imported devices), and afterwards the slot that
+keeps the save from before the import (urno_before_import) must hold what the
+uncut start put there. The counts are printed; the exit status is 0 only when
+no state failed.
 """
 import argparse
 import concurrent.futures
@@ -478,7 +480,7 @@ def stores(stdout):
 CHECK = "start\nframes 24\nprint store urno\nprint @main.urno.alertDialog\nkill\n"
 
 
-def check_state(urno, work, key, files, least_money, timeout):
+def check_state(urno, work, key, files, least_money, slot, timeout):
     d = os.path.join(work, "s" + key[:16])
     os.mkdir(d)
     try:
@@ -505,6 +507,14 @@ def check_state(urno, work, key, files, least_money, timeout):
             problems.append("ALERT_FLG %r" % alert)
         if not isinstance(money, (int, float)) or money < least_money:
             problems.append("gold %r (imported %d)" % (money, IMPORTED_MONEY))
+        try:
+            with open(os.path.join(d, "urno_before_import"), "rb") as f:
+                kept = f.read()
+        except FileNotFoundError:
+            kept = None
+        if kept != slot:
+            problems.append("the slot does not hold the save from before the import (%s)" %
+                            ("missing" if kept is None else "%d bytes" % len(kept)))
         if not isinstance(devices, list) or any(
                 (devices[i] if i < len(devices) else 0) < v for i, v in enumerate(IMPORTED_DEVICES)):
             problems.append("devices %r (imported %r)" % (devices, IMPORTED_DEVICES))
@@ -576,6 +586,12 @@ def main():
             print("crash_replay: the traced start bought nothing: %r" % bought, file=sys.stderr)
             return 2
         least = min([IMPORTED_MONEY] + seen)
+        try:
+            with open(os.path.join(data, "urno_before_import"), "rb") as f:
+                slot = f.read()
+        except FileNotFoundError:
+            print("crash_replay: the traced start kept no slot of the save before the import", file=sys.stderr)
+            return 2
 
         ops, skipped = folder_ops(parse_trace(trace), data, work)
         if skipped:
@@ -604,7 +620,7 @@ def main():
 
         failures = []
         with concurrent.futures.ThreadPoolExecutor(max_workers=a.jobs) as pool:
-            futs = {pool.submit(check_state, a.urno, work, h, files, least, a.timeout): label
+            futs = {pool.submit(check_state, a.urno, work, h, files, least, slot, a.timeout): label
                     for h, (files, label) in distinct.items()}
             for fut in concurrent.futures.as_completed(futs):
                 why = fut.result()

@@ -18,7 +18,9 @@
 // failure), then starts the store and checks what it loaded: a whole tree
 // that was flushed, never older than the last flush that answered true (the
 // save in flight may or may not have landed), every import that finished
-// merged, no load-error dialog. It prints the counts; the exit status is 0
+// merged, no load-error dialog, and at each start that merged one, the
+// slot that keeps the save from before it whole: a flushed tree holding the
+// import merged before, if any. It prints the counts; the exit status is 0
 // only when every failure count is 0.
 #include <sys/wait.h>
 #include <time.h>
@@ -60,7 +62,8 @@ struct Counts {
     long mixedTrees = 0;
     long wrongDialogs = 0;
     long lostImports = 0;
-    long failures() const { return tornPrimaries + lostProgress + mixedTrees + wrongDialogs + lostImports; }
+    long badSlots = 0;
+    long failures() const { return tornPrimaries + lostProgress + mixedTrees + wrongDialogs + lostImports + badSlots; }
     void add(const Counts& o) {
         long* a = &kills;
         const long* b = &o.kills;
@@ -160,6 +163,24 @@ bool primaryIsWhole() {
     return whole;
 }
 
+// The slot after a merge: the whole tree of a generation from before it,
+// with the import merged before that (-1: none). Over a fresh set-up, which
+// holds no game, there is none to keep.
+bool slotHolds(int importBefore, bool nothingSaved) {
+    if (nothingSaved && importBefore == -1) return true;
+    rt::FileStream fs;
+    Value v;
+    bool whole = fs.open("urno_before_import", rt::FileStream::Mode::Read) == rt::FileStream::Status::Ok &&
+                 fs.readObject(v) == rt::FileStream::Status::Ok && v.isObject() && fs.bytesAvailable() == 0;
+    fs.close();
+    if (!whole || !v.has("gen")) return false;
+    if ((v.has("imported") ? v.get("imported").toInt32() : -1) != importBefore) return false;
+    Value want = treeOf(v.get("gen").toInt32());
+    for (const auto& k : want.keys())
+        if (!(v.get(k) == want.get(k))) return false;
+    return true;
+}
+
 Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed) {
     rt::PrivateFiles::setFolder(folder);
     std::mt19937 rng(seed);
@@ -232,6 +253,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         int imported = so->data.has("imported") ? so->data.get("imported").toInt32() : -1;
         if (imported != mergedImport) {
             ++c.importsMerged;
+            if (!slotHolds(mergedImport, lastAcked < 0)) ++c.badSlots;
             mergedImport = imported;
         }
         // An import that finished is merged whole at this start; one killed
@@ -262,9 +284,10 @@ void print(const char* title, const Counts& c, double secs) {
         "%s: %ld kills in %.1f s; %ld saves answered true; %ld kills during a start; %ld imports killed on the way, "
         "%ld imports merged; %ld starts found the primary unreadable; %ld starts loaded the save in flight\n"
         "  failures: %ld torn primaries, %ld starts older than the last save that answered true, %ld trees mixed "
-        "from two saves, %ld load-error dialogs, %ld finished imports lost\n",
+        "from two saves, %ld load-error dialogs, %ld finished imports lost, %ld merges that kept no whole save "
+        "from before\n",
         title, c.kills, secs, c.flushesAcked, c.killedInStart, c.importsKilled, c.importsMerged, c.startsFellBack,
-        c.loadedInFlight, c.tornPrimaries, c.lostProgress, c.mixedTrees, c.wrongDialogs, c.lostImports);
+        c.loadedInFlight, c.tornPrimaries, c.lostProgress, c.mixedTrees, c.wrongDialogs, c.lostImports, c.badSlots);
 }
 
 }  // namespace
