@@ -1,5 +1,6 @@
 // The slot that keeps the save from before a reserve is taken in, and the
 // undo that puts it back.
+#include "runtime/app/Runtime.h"
 #include <cerrno>
 #include <cstring>
 
@@ -32,7 +33,7 @@ class BeforeImportTest : public StoreFixture {
 protected:
     // A game saved twice (primary and secondary), the live tree returned.
     Value playedGame() {
-        auto so = MyFileObject::getLocal("urno");
+        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
         so->data.set("extraKey", "kept only by the game");
         EXPECT_TRUE(so->flush());
@@ -49,7 +50,7 @@ protected:
     }
     Value loaded() {
         restart();
-        Value t = MyFileObject::getLocal("urno")->data.clone();
+        Value t = MyFileObject::getLocal(rt::Runtime::current(), "urno")->data.clone();
         restart();
         return t;
     }
@@ -64,7 +65,7 @@ protected:
 // reserve writes no slot.
 TEST_F(BeforeImportTest, SlotHoldsTheSaveFromBeforeTheMerge) {
     Value before = playedGame();
-    MyFileObject::getLocal("urno")->flush();
+    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
     restart();
     EXPECT_FALSE(exists("urno_before_import"));
 
@@ -72,7 +73,7 @@ TEST_F(BeforeImportTest, SlotHoldsTheSaveFromBeforeTheMerge) {
     writeValue("urno_reserve1", older());
     RenameLog io;
     rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(so->data.get("money"), Value(0));
     EXPECT_TRUE(so->hasBeforeImport());
     rt::PrivateFiles::setIo(nullptr);
@@ -113,7 +114,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
     Value imported = loaded();
     ASSERT_EQ(imported.get("importedOnly"), Value(1));
 
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     int counter = so->loaded_iterator;
     ASSERT_TRUE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(before));
@@ -123,7 +124,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
     EXPECT_EQ(game(loaded()), game(before));
     EXPECT_EQ(game(shared("urno_seco")), game(before));  // both copies hold it
 
-    so = MyFileObject::getLocal("urno");
+    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     ASSERT_TRUE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(imported));
     EXPECT_EQ(game(loaded()), game(imported));
@@ -131,7 +132,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
 
     // Nothing in the slot: nothing to undo, nothing changes.
     std::filesystem::remove(file("urno_before_import"));
-    so = MyFileObject::getLocal("urno");
+    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_FALSE(so->hasBeforeImport());
     EXPECT_FALSE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(imported));
@@ -153,7 +154,7 @@ TEST_F(BeforeImportTest, TheNextStartFinishesAnUndo) {
 
     // Killed after the restored tree landed, before the journal went: the
     // slot keeps the imported game.
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     ASSERT_TRUE(so->restoreBeforeImport());  // back to the imported one
     restart();
     writeValue("urno_restore", imported);
@@ -171,7 +172,7 @@ TEST_F(BeforeImportTest, NoCopyBeforeTheSlot) {
     RenameLog io;
     io.refuse = "urno_before_import";
     rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(so->data.get("money"), Value(0));
     EXPECT_FALSE(so->flush());
     EXPECT_TRUE(io.placed.empty());

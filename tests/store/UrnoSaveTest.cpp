@@ -176,7 +176,7 @@ TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
 // farther and by how much, unless forced; how far is the gold made, then
 // the devices, of the tree the merge would make.
 TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
-    auto so = MyFileObject::getLocal("urno");
+    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
     so->data.set("totalMakeMoney", 123461293.0);
     Value devices = Value::array();
@@ -219,7 +219,7 @@ TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
     out = run("import urno " + json("old.json", older).string() + " --force", &status, true);
     EXPECT_EQ(status, 0) << out;
     restart();
-    so = MyFileObject::getLocal("urno");
+    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     EXPECT_EQ(so->data.get("totalMakeMoney"), Value(0));
     EXPECT_EQ(readValue("urno_before_import").get("totalMakeMoney"), Value(123461293.0));
     // An import over no save at all compares with nothing.
