@@ -4,6 +4,7 @@
 #include "core/MyUtil.h"
 #include "game/Layout.h"
 #include "game/TextFit.h"
+#include "runtime/display/Fields.h"
 #include "runtime/app/Application.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
@@ -156,6 +157,12 @@ void UndoPop::continueFromStore(Main& m) {
     }
     m.mainSoundFlg = 0;
     m.toGame();
+}
+
+nlohmann::json UndoPop::fields() const {
+    // Not printed: the display objects, the game and the listener handles: the picture shows them.
+    URNO_NOT_PRINTED(yes_btn, no_btn, title_text, msg_text, kept_text, now_text, main_, yesH_, noH_);
+    return URNO_FIELDS(stat);
 }
 
 }  // namespace urno

@@ -39,7 +39,7 @@ public:
     std::shared_ptr<rt::TextField> title_text, msg_text, kept_text, now_text;
 
     std::string className() const override { return "UndoPop"; }
-    nlohmann::json fields() const override { return URNO_FIELDS(stat); }
+    nlohmann::json fields() const override;
 
     // The game state read again from the store's tree, as a start reads it,
     // with no offline earnings (no time passed) and the game screen afresh.

@@ -700,9 +700,11 @@ void MyFileObject::_onInitButton() {
 
 nlohmann::json MyFileObject::fieldsJson() const {
     // Not printed: the runtime, the data trees, dialog, display root and listener handles; bothCopiesDue_ and reservesMerged_ are
-    // left out so recorded outputs stay as they are.
+    // left out so recorded outputs stay as they are, and so are the slot before an import (slotTree_, slotDue_) and
+    // secondaryWholeDue_.
     URNO_NOT_PRINTED(runtime_, data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_, btnUp_,
-                     btnPressed_, bothCopiesDue_, reservesMerged_);
+                     btnPressed_, bothCopiesDue_, reservesMerged_, slotTree_, slotDue_,
+                     secondaryWholeDue_);
     nlohmann::json j = URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO,
                                    FILE_STATUS, primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size,
                                    memento_main_children, _spaceAvailable, LESS_MEMORY_FLG, ALERT_FLG, ERROR_FLG,
