@@ -82,7 +82,12 @@ rt::MovieClipPtr DataScene::rowButton(int slot, const std::string& name, const s
     auto b = std::make_shared<rt::MovieClip>();
     layout::bind(*b, "DataRowBtn");
     b->name = name;
-    fitText(std::dynamic_pointer_cast<rt::TextField>(b->getChildByName("label")), label);
+    // A label too long for the button is written smaller, and kept centred.
+    if (auto text = std::dynamic_pointer_cast<rt::TextField>(b->getChildByName("label"))) {
+        const double size = text->style().size;
+        fitText(text, label);
+        text->y += std::round((size - text->style().size) / 2);
+    }
     const rt::Rect board = dummy_ad ? dummy_ad->getBounds(this) : rt::Rect{0, 506, 0, 250};
     const double boardBottom = board.y + board.height;
     const double barTop = menu_bar ? menu_bar->y : 760;
