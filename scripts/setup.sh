@@ -13,3 +13,5 @@ need libpq-dev postgresql libsodium-dev python3
 need libdbus-1-dev dbus python3-dbus
 # The fields test reads the classes through libclang; scripts/format.sh.
 need python3-clang-14 clang-format-14
+# The unfocused-window test plays two real windows on a virtual display.
+need xvfb xdotool
