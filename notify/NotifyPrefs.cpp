@@ -1,19 +1,8 @@
 #include "notify/NotifyPrefs.h"
 
-#include <sstream>
+#include "runtime/storage/SettingsFile.h"
 
 namespace urno {
-
-namespace {
-
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    const size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
-} // namespace
 
 int NotifyPrefs::minutesOf(const std::string& s) {
     if (s.size() != 5 || s[2] != ':') return -1;
@@ -25,15 +14,9 @@ int NotifyPrefs::minutesOf(const std::string& s) {
 }
 
 NotifyPrefs NotifyPrefs::parse(const std::string& text) {
+    // The settings file's own reader: one "name value" a line, # a comment.
     NotifyPrefs p;
-    std::istringstream in(text);
-    std::string line;
-    for (int n = 0; n < 1000 && std::getline(in, line); ++n) {
-        line = trimmed(line);
-        if (line.empty() || line[0] == '#') continue;
-        const size_t gap = line.find_first_of(" \t");
-        if (gap == std::string::npos) continue;
-        const std::string name = line.substr(0, gap), value = trimmed(line.substr(gap));
+    for (const auto& [name, value] : rt::SettingsFile::parse(text)) {
         if (name == "notify_fever" && (value == "0" || value == "1")) p.fever = value == "1";
         if (name == "notify_offline" && (value == "0" || value == "1")) p.offline = value == "1";
         if (name == "quiet_start" && minutesOf(value) >= 0) p.quietStart = minutesOf(value);
