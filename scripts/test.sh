@@ -5,6 +5,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The code as .clang-format writes it (scripts/format.sh formats it so).
+scripts/format.sh --check
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # JOBS sets how many compile and test jobs run at once (default: every core).
 jobs="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
