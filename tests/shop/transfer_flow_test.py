@@ -8,7 +8,8 @@ scenario runner as a player would, on two save folders ("devices"):
 A issues a code for its late-game save; B, a new game, types the code and a
 wrong password (told the tries left), then the right one, sees both saves
 side by side with the transferred one marked, takes it, and the game asks to
-start again; the next start plays A's save. The code then works no more;
+start again; the next start plays A's save. A device that looks and taps
+やめる before B leaves the code claimable. The code then works no more;
 an expired code says so; with the service gone both ways say it cannot be
 reached and nothing changes.
 """
@@ -126,13 +127,21 @@ try:
     check(expires == T0 + 7 * 86400, "valid for 7 days: %s" % expires)
     check(expiry.get("text", "").endswith(" まで"), "the expiry is shown: %s" % expiry.get("text"))
 
+    # E looks at the transferred save and taps やめる: the code stays claimable.
+    e = device("e", young)
+    rc, out = play(e, port, taps("enter_btn") + keys(code) + taps("ok_btn") + keys("1234") + taps("ok_btn") + WAIT +
+                   [POP] + taps("back_btn") + WAIT + [POP])
+    check(fields(out[0]).get("stat") == 8 and fields(out[1]).get("stat") == 0,
+          "やめる closes the compare view: %s" % [fields(o).get("stat") for o in out])
+    check("urno_reserve1" not in os.listdir(e), "やめる writes nothing")
+
     # B: the code (lower case typed as upper), a wrong password, then the right one.
     rc, out = play(b, port, taps("enter_btn") + keys(code) + taps("ok_btn") + keys("9999") + taps("ok_btn") + WAIT +
                    [POP] + taps("back_btn") + keys("1234") + taps("ok_btn") + WAIT +
                    [POP, "print @scene.transfer_pop.page.mine_0", "print @scene.transfer_pop.page.theirs_0",
                     "print @scene.transfer_pop.page.mine_1", "print @scene.transfer_pop.page.theirs_1",
                     "print @scene.transfer_pop.page.farther_mark", "print store urno"] +
-                   taps("ok_btn") + ["frames 2", POP] + taps("ok_btn") + ["frames 2", "print main"])
+                   taps("ok_btn") + WAIT + [POP] + taps("ok_btn") + ["frames 2", "print main"])
     wrong, compare, mine0, theirs0, mine1, theirs1, mark, before, taken = out[:9]
     check(fields(wrong).get("stat") == 10 and "あと9回" in fields(wrong).get("message", ""),
           "a wrong password says so, with the tries left: %s" % fields(wrong))
@@ -145,7 +154,7 @@ try:
           "devices side by side: %s | %s" % (mine1.get("text"), theirs1.get("text")))
     check(mark.get("bounds", [0])[0] >= 320, "the mark stands over the transferred save: %s" % mark.get("bounds"))
     check(before["data"]["totalMakeMoney"] < 1e6, "nothing is taken before the player confirms")
-    check(fields(taken).get("stat") == 9, "taken: %s" % fields(taken))
+    check(fields(taken).get("stat") == 9 and not fields(taken).get("message"), "taken: %s" % fields(taken))
     check(len(out) == 9, "the OK ends the run: the game asked to start again (%d lines)" % len(out))
     check(os.path.exists(os.path.join(b, "urno_reserve1")), "the save lies ready as a reserve, as an import leaves it")
 
