@@ -558,7 +558,7 @@ void TransferPop::claim() {
         if (alive.expired() || no != requestNo_) return;
         if (auto* f = std::get_if<transfer::Failure>(&r)) {
             bool again = f->error == "wrong_password" || f->error == "unreachable" || f->error == "rate_limited" ||
-                         f->error == "unavailable";
+                         f->error == "unavailable" || f->error == "claimed";
             return fail(*f, true, again ? ENTER_PASSWORD : ENTER_CODE);
         }
         auto& got = std::get<transfer::Claimed>(r);
