@@ -13,8 +13,11 @@ start again; the next start plays A's save. A device that looks and taps
 an expired code says so; with the service gone both ways say it cannot be
 reached and nothing changes.
 """
+import http.client
 import json
 import os
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import shutil
 import signal
 import subprocess
@@ -170,6 +173,45 @@ try:
                    taps("ok_btn") + WAIT + [POP])
     check(fields(out[0]).get("stat") == 10 and "見つかりません" in fields(out[0]).get("message", ""),
           "a code works once: %s" % fields(out[0]))
+
+    # The confirm lost on its way: the save is taken all the same, the popup
+    # says what became of the code, and the code comes back after its hold.
+    code3 = fields(play(device("a3", late), port, taps("issue_btn") + keys("2222") + taps("ok_btn") + WAIT +
+                        [POP])[1][0]).get("issuedCode", "")
+
+    class NoConfirm(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+            if self.path == "/v1/transfer/confirm":
+                status, data = 503, b'{"error":"unavailable","message":"x"}'
+            else:
+                c = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+                c.request("POST", self.path, body=body, headers={"Content-Type": "application/json"})
+                r = c.getresponse()
+                status, data = r.status, r.read()
+                c.close()
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+    proxy = ThreadingHTTPServer(("127.0.0.1", 0), NoConfirm)
+    threading.Thread(target=proxy.serve_forever, daemon=True).start()
+    f = device("f", young)
+    rc, out = play(f, proxy.server_address[1], taps("enter_btn") + keys(code3) + taps("ok_btn") + keys("2222") +
+                   taps("ok_btn") + WAIT + taps("ok_btn") + WAIT + [POP])
+    proxy.shutdown()
+    check(fields(out[0]).get("stat") == 9 and "伝えられませんでした" in fields(out[0]).get("message", ""),
+          "a lost confirm: taken, and told: %s" % fields(out[0]))
+    check(os.path.exists(os.path.join(f, "urno_reserve1")), "a lost confirm keeps the reserve")
+    rc, out = play(device("g", young), port, taps("enter_btn") + keys(code3) + taps("ok_btn") + keys("2222") +
+                   taps("ok_btn") + WAIT + [POP])
+    check(fields(out[0]).get("stat") == 10 and "引き継ぎ中" in fields(out[0]).get("message", ""),
+          "while held another device is told so: %s" % fields(out[0]))
 
     # A code older than 7 days.
     rc, out = play(device("a2", late), port, taps("issue_btn") + keys("5678") + taps("ok_btn") + WAIT + [POP])
