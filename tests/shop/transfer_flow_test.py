@@ -9,8 +9,9 @@ A issues a code for its late-game save; B, a new game, types the code and a
 wrong password (told the tries left), then the right one, sees both saves
 side by side with the transferred one marked, takes it, and the game asks to
 start again; the next start plays A's save. A device that looks and taps
-やめる before B leaves the code claimable. The code then works no more;
-an expired code says so; with the service gone both ways say it cannot be
+やめる before B leaves the code claimable. The code then works no more; a
+confirm that never reaches the service still takes the save, says so, and
+the code stays held from other devices; an expired code says so; with the service gone both ways say it cannot be
 reached and nothing changes.
 """
 import http.client
