@@ -7,8 +7,8 @@
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "game/TextFit.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Fields.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
@@ -472,8 +472,8 @@ void TransferPop::buildCompare() {
         }
     }
     text("note_text",
-         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめても、このコードはまた使えます。",
-         50, 606, 540, 110, 20, kNote, 0, true);
+         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめても、このコードはまた使えます。", 50,
+         606, 540, 110, 20, kNote, 0, true);
     button(
         "back_btn", "やめる", 70, 738, 200, 64, GREY,
         [this] {
@@ -589,7 +589,8 @@ void TransferPop::take() {
     if (it != MyFileObject::instances.end()) it->second->flush();
     if (!TransferPro::writeReserve(*claimed_)) {
         release();
-        return fail({0, "write", "データを書きこめませんでした。\n空き容量をたしかめてください。\nこのコードはまた使えます。", -1},
+        return fail({0, "write",
+                     "データを書きこめませんでした。\n空き容量をたしかめてください。\nこのコードはまた使えます。", -1},
                     true, MENU);
     }
     claimed_.reset();
@@ -610,7 +611,8 @@ void TransferPop::confirm() {
         .confirm(code, token, [this, alive, no](std::optional<transfer::Failure> f) {
             if (alive.expired() || no != requestNo_) return;
             if (f)
-                message = "サーバーに完了を伝えられませんでした。\nこのコードは10分ほどたつと\nまた使えるようになります。";
+                message =
+                    "サーバーに完了を伝えられませんでした。\nこのコードは10分ほどたつと\nまた使えるようになります。";
             playSE("buySound");
             show(TAKEN);
         });

@@ -30,15 +30,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <thread>
-#include <variant>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -425,7 +425,8 @@ int importTree(rt::Runtime& runtime, const std::string& name, const std::string&
 // Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
 // the import of a file and the claim of a transfer alike. `file` names
 // where the tree came from in messages.
-int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file, bool force) {
+int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file,
+                 bool force) {
     // A value the game could not have saved would load as something else (a
     // balance of "lots" as 0 G) or not at all: it is refused, by its key.
     if (auto why = SaveKeyTable::check(name, tree)) {
@@ -541,7 +542,8 @@ int transferIssue(rt::Runtime& runtime, const std::string& name, const std::stri
 // us, the reserve is written, and only then is the transfer ended on the
 // server. A reserve that cannot be written gives the code back. The folder is
 // locked before the claim, so a game running on it cannot spoil it.
-int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed, const std::string& password) {
+int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed,
+                  const std::string& password) {
     std::string code = urno::transfer::normaliseCode(typed);
     if (code.empty()) {
         std::fprintf(stderr, "urno-save: %s is not a transfer code (12 letters and digits, XXXX-XXXX-XXXX)\n",
@@ -553,8 +555,10 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
     int rc = 1;
     urno::transfer::TransferClient client(runtime.http(), transferHost(runtime));
     client.claim(code, password, [&](std::variant<urno::transfer::Claimed, urno::transfer::Failure> r) {
-        if (auto* f = std::get_if<urno::transfer::Failure>(&r)) rc = sayFailure(runtime, *f);
-        else claimed = std::move(std::get<urno::transfer::Claimed>(r));
+        if (auto* f = std::get_if<urno::transfer::Failure>(&r))
+            rc = sayFailure(runtime, *f);
+        else
+            claimed = std::move(std::get<urno::transfer::Claimed>(r));
     });
     settle(runtime.http());
     if (!claimed) return rc;
@@ -562,22 +566,30 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
     rt::amf3::DecodeResult d = rt::amf3::decode(claimed->save, rt::amf3::Limits{});
     if (d.ok() && d.consumed == claimed->save.size() && d.value.isObject())
         rc = writeReserve(runtime, name, d.value, source, /*force=*/true);
-    else std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
+    else
+        std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
     if (rc != 0) {
         std::optional<urno::transfer::Failure> why;
         client.release(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
         settle(runtime.http());
-        if (why) std::fprintf(stderr, "urno-save: the code could not be given back (%s); it can be claimed again "
-                              "in a few minutes\n", why->error.c_str());
-        else std::fprintf(stderr, "urno-save: the code was given back; it can be claimed again\n");
+        if (why)
+            std::fprintf(stderr,
+                         "urno-save: the code could not be given back (%s); it can be claimed again "
+                         "in a few minutes\n",
+                         why->error.c_str());
+        else
+            std::fprintf(stderr, "urno-save: the code was given back; it can be claimed again\n");
         return rc;
     }
     std::optional<urno::transfer::Failure> why;
     client.confirm(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
     settle(runtime.http());
     // The save is ours either way: the reserve stays.
-    if (why) std::fprintf(stderr, "urno-save: the save is taken, but the service was not told (%s); the code may "
-                          "answer again once its hold runs out\n", why->error.c_str());
+    if (why)
+        std::fprintf(stderr,
+                     "urno-save: the save is taken, but the service was not told (%s); the code may "
+                     "answer again once its hold runs out\n",
+                     why->error.c_str());
     return 0;
 }
 
@@ -647,7 +659,8 @@ int main(int argc, char** argv) {
         if (args[1] == "issue" && args.size() == 3) {
             runtime.setSharedObjectsReadOnly(true);
             if (!saveExists(runtime, name)) {
-                std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
+                std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(),
+                             PrivateFiles::folder().c_str());
                 return 1;
             }
             return transferIssue(runtime, name, *password);

@@ -37,7 +37,8 @@ public:
             throw StoreError("postgres: " + why);
         }
         // "already exists, skipping" and the like are not for the log.
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         // Two workers making the table at once: one of them may lose the race
         // on the catalogue; the table is there either way.
         Result r(PQexec(conn_, kSchema));
@@ -62,8 +63,9 @@ public:
 
     std::optional<StoredTransfer> find(const std::string& code) override {
         const char* values[] = {code.c_str()};
-        Result r(PQexecParams(conn_, "SELECT password_hash, expires_at, failures, claimed_until FROM transfers WHERE code = $1",
-                              1, nullptr, values, nullptr, nullptr, 0));
+        Result r(PQexecParams(
+            conn_, "SELECT password_hash, expires_at, failures, claimed_until FROM transfers WHERE code = $1", 1,
+            nullptr, values, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) fail(r);
         if (r.rows() == 0) return std::nullopt;
         return StoredTransfer{r.text(0, 0), r.integer(0, 1), static_cast<int>(r.integer(0, 2)), r.integer(0, 3)};
@@ -102,8 +104,9 @@ public:
     }
 
     bool release(const std::string& code, const std::string& token) override {
-        return changesOne("UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2",
-                          code, token);
+        return changesOne(
+            "UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2", code,
+            token);
     }
 
     void purge(int64_t before) override {
@@ -140,10 +143,10 @@ private:
     PGconn* conn_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TransferStore> openPostgres(const std::string& conninfo) {
     return std::make_unique<PostgresTransferStore>(conninfo);
 }
 
-} // namespace transfer
+}  // namespace transfer

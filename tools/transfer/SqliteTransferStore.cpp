@@ -90,8 +90,9 @@ public:
     }
 
     std::optional<int> countFailure(const std::string& code, int limit) override {
-        Statement s(db_, "UPDATE transfers SET failures = failures + 1 WHERE code = $1 AND failures < $2 "
-                         "RETURNING failures");
+        Statement s(db_,
+                    "UPDATE transfers SET failures = failures + 1 WHERE code = $1 AND failures < $2 "
+                    "RETURNING failures");
         s.text(code).integer(limit);
         if (!s.step()) return std::nullopt;
         int n = static_cast<int>(s.column(0));
@@ -103,8 +104,9 @@ public:
     std::optional<std::vector<uint8_t>> reserve(const std::string& code, const std::string& token, int limit,
                                                 int64_t now, int64_t until) override {
         // SQLite numbers $-parameters as they first appear, hence this order.
-        Statement s(db_, "UPDATE transfers SET claim_token = $1, claimed_until = $2 WHERE code = $3 AND failures < $4 "
-                         "AND expires_at > $5 AND claimed_until <= $5 RETURNING save");
+        Statement s(db_,
+                    "UPDATE transfers SET claim_token = $1, claimed_until = $2 WHERE code = $3 AND failures < $4 "
+                    "AND expires_at > $5 AND claimed_until <= $5 RETURNING save");
         s.text(token).integer(until).text(code).integer(limit).integer(now);
         if (!s.step()) return std::nullopt;
         std::vector<uint8_t> save = s.columnBlob(0);
@@ -120,7 +122,8 @@ public:
     }
 
     bool release(const std::string& code, const std::string& token) override {
-        Statement s(db_, "UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2");
+        Statement s(db_,
+                    "UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2");
         s.text(code).text(token).step();
         return s.changes() == 1;
     }
@@ -147,10 +150,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TransferStore> openSqlite(const std::string& path) {
     return std::make_unique<SqliteTransferStore>(path);
 }
 
-} // namespace transfer
+}  // namespace transfer

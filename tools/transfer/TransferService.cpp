@@ -51,9 +51,8 @@ std::string newToken() {
 }
 
 bool validToken(const std::string& t) {
-    return t.size() == 64 && std::all_of(t.begin(), t.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
+    return t.size() == 64 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string newCode() {
@@ -62,7 +61,7 @@ std::string newCode() {
     return code;
 }
 
-} // namespace
+}  // namespace
 
 TransferService::TransferService(ServiceConfig config) : config_(std::move(config)) {
     if (!config_.hashOps) config_.hashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
@@ -183,10 +182,10 @@ Response TransferService::claimChecked(std::string_view body, TransferStore& sto
         std::string token = newToken();
         int64_t until = now + config_.reserveSeconds;
         if (auto save = store.reserve(code, token, config_.maxFailures, now, until))
-            return {200,
-                    json{{"save", urno::transfer::base64Encode(*save)}, {"token", token}, {"reserved_until", until}}
-                        .dump(),
-                    0};
+            return {
+                200,
+                json{{"save", urno::transfer::base64Encode(*save)}, {"token", token}, {"reserved_until", until}}.dump(),
+                0};
     } else if (auto failures = store.countFailure(code, config_.maxFailures)) {
         Response r = error(401, "wrong_password");
         json e = json::parse(r.body);
@@ -219,4 +218,4 @@ Response TransferService::endChecked(std::string_view body, TransferStore& store
     return error(409, "claimed");
 }
 
-} // namespace transfer
+}  // namespace transfer

@@ -25,8 +25,8 @@ struct ServiceConfig {
 
 struct Response {
     int status = 200;
-    std::string body; // JSON
-    int retryAfter = 0; // seconds, for 429
+    std::string body;    // JSON
+    int retryAfter = 0;  // seconds, for 429
 };
 
 // The two endpoints, on the JSON bodies; the HTTP layer around them routes,
@@ -62,4 +62,4 @@ private:
     ServiceConfig config_;
 };
 
-} // namespace transfer
+}  // namespace transfer

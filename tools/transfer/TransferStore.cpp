@@ -14,4 +14,4 @@ const char* const kSchema =
     " claimed_until BIGINT NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS transfers_expires ON transfers (expires_at)";
 
-} // namespace transfer
+}  // namespace transfer
