@@ -51,7 +51,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self.answer(404, {"error": "unknown_code", "message": "コードが見つかりません。"})
             if body.get("password") != first["password"]:
                 return self.answer(401, {"error": "wrong_password", "message": "パスワードがちがいます。", "tries_left": 9})
-            return self.answer(200, {"save": first["save"]})
+            return self.answer(200, {"save": first["save"], "token": "0" * 64, "reserved_until": EXPIRES})
+        if self.path in ("/v1/transfer/confirm", "/v1/transfer/release"):
+            return self.answer(200, {"confirmed" if self.path.endswith("confirm") else "released": True})
         self.answer(404, {"error": "bad_request", "message": "不正なリクエストです。"})
 
 

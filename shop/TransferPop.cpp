@@ -107,7 +107,7 @@ void TransferPop::_open() {
 
 void TransferPop::_close() {
     ++requestNo_;  // an answer still on its way finds the popup closed
-    claimed_.reset();
+    release();
     stat = CLOSED;
     visible = false;
     for (auto& h : handles_) h.remove();
@@ -250,6 +250,9 @@ void TransferPop::build() {
         case CLAIMING:
             buildWait("データを受けとっています…");
             break;
+        case CONFIRMING:
+            buildWait("引き継ぎを完了しています…");
+            break;
         case ISSUED:
             buildIssued();
             break;
@@ -266,7 +269,7 @@ void TransferPop::build() {
             break;
     }
     // Every page but the last ones can be left (Esc on the desktop).
-    if (stat != ISSUING && stat != CLAIMING && stat != TAKEN) {
+    if (stat != ISSUING && stat != CLAIMING && stat != CONFIRMING && stat != TAKEN) {
         auto close = std::make_shared<rt::MovieClip>("PopCloseBtn");
         close->name = "close_btn";
         close->x = 554;
@@ -469,8 +472,8 @@ void TransferPop::buildCompare() {
         }
     }
     text("note_text",
-         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめると、このコードはもう使えません。",
-         50, 606, 540, 110, 20, kNote, 0, true);
+         "引き継ぐと、いまのデータは\n「まえのデータにもどす」でもどせます。\nやめても、このコードはまた使えます。", 50,
+         606, 540, 110, 20, kNote, 0, true);
     button(
         "back_btn", "やめる", 70, 738, 200, 64, GREY,
         [this] {
@@ -490,6 +493,8 @@ void TransferPop::buildCompare() {
 void TransferPop::buildTaken() {
     title("引き継ぎました！", 164);
     text("info_text", "引き継いだデータで\nゲームをはじめなおします。", 60, 330, 520, 90, 26, 0xFFFFFF, 0, true);
+    // The save is here; only the service was not told that the code is spent.
+    if (!message.empty()) text("message_text", message, 50, 440, 540, 130, 20, kNote, 0, true);
     button("ok_btn", "OK", 170, 600, 300, 72, GOLD, [this] {
         playSE("clickSound");
         // As after the page's import: the next start merges the reserve.
@@ -549,15 +554,20 @@ void TransferPop::claim() {
     int no = ++requestNo_;
     std::weak_ptr<int> alive = alive_;
     std::string host = BuildSettings::transferHost(parentMC_->runtime().settings());
-    auto done = [this, alive, no](std::variant<std::vector<uint8_t>, transfer::Failure> r) {
+    auto done = [this, alive, no](std::variant<transfer::Claimed, transfer::Failure> r) {
         if (alive.expired() || no != requestNo_) return;
         if (auto* f = std::get_if<transfer::Failure>(&r)) {
             bool again = f->error == "wrong_password" || f->error == "unreachable" || f->error == "rate_limited" ||
-                         f->error == "unavailable";
+                         f->error == "unavailable" || f->error == "claimed";
             return fail(*f, true, again ? ENTER_PASSWORD : ENTER_CODE);
         }
-        auto tree = TransferPro::readSave(std::get<std::vector<uint8_t>>(r));
-        if (!tree) return fail({0, "bad_save", "", -1}, true, MENU);
+        auto& got = std::get<transfer::Claimed>(r);
+        claimToken_ = got.token;
+        auto tree = TransferPro::readSave(got.save);
+        if (!tree) {
+            release();
+            return fail({0, "bad_save", "", -1}, true, MENU);
+        }
         auto it = MyFileObject::instances.find(std::string(SaveKeyTable::GAME_STORE));
         mine_ =
             TransferPro::summarize(it == MyFileObject::instances.end() ? rt::Value::object() : it->second->liveData());
@@ -577,17 +587,52 @@ void TransferPop::take() {
     // flush: that flush comes first, so it cannot take the new one with it.
     auto it = MyFileObject::instances.find(std::string(SaveKeyTable::GAME_STORE));
     if (it != MyFileObject::instances.end()) it->second->flush();
-    if (!TransferPro::writeReserve(*claimed_))
-        return fail({0, "write", "データを書きこめませんでした。\n空き容量をたしかめてください。", -1}, true, COMPARE);
+    if (!TransferPro::writeReserve(*claimed_)) {
+        release();
+        return fail({0, "write",
+                     "データを書きこめませんでした。\n空き容量をたしかめてください。\nこのコードはまた使えます。", -1},
+                    true, MENU);
+    }
     claimed_.reset();
-    show(TAKEN);
+    confirm();
+}
+
+// The reserve is written: the transfer is ended on the service. Should that
+// fail the reserve stays (the save is in the player's hands) and the popup
+// says what became of the code.
+void TransferPop::confirm() {
+    std::string token = std::exchange(claimToken_, {});
+    message.clear();
+    show(CONFIRMING);
+    int no = ++requestNo_;
+    std::weak_ptr<int> alive = alive_;
+    std::string host = BuildSettings::transferHost(parentMC_->runtime().settings());
+    transfer::TransferClient(parentMC_->runtime().http(), host)
+        .confirm(code, token, [this, alive, no](std::optional<transfer::Failure> f) {
+            if (alive.expired() || no != requestNo_) return;
+            if (f)
+                message =
+                    "サーバーに完了を伝えられませんでした。\nこのコードは10分ほどたつと\nまた使えるようになります。";
+            playSE("buySound");
+            show(TAKEN);
+        });
+}
+
+// Gives a claimed code back (the player did not take its save). Nobody waits
+// for the answer: a release that does not arrive ends when the hold runs out.
+void TransferPop::release() {
+    claimed_.reset();
+    if (claimToken_.empty() || !parentMC_) return;
+    std::string host = BuildSettings::transferHost(parentMC_->runtime().settings());
+    transfer::TransferClient(parentMC_->runtime().http(), host)
+        .release(code, std::exchange(claimToken_, {}), [](std::optional<transfer::Failure>) {});
 }
 
 nlohmann::json TransferPop::fields() const {
     // Not printed: the game, the page's display objects and handles, the page to go back to, the claimed save and
     // both summaries (the compare page shows them), and the request's liveness token and number.
-    URNO_NOT_PRINTED(parentMC_, page_, passText_, codeText_, handles_, backTo_, claimed_, mine_, theirs_, alive_,
-                     requestNo_);
+    URNO_NOT_PRINTED(parentMC_, page_, passText_, codeText_, handles_, backTo_, claimed_, claimToken_, mine_, theirs_,
+                     alive_, requestNo_);
     return URNO_FIELDS(stat, password, code, issuedCode, expiresAt, message, farther);
 }
 

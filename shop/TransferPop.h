@@ -22,9 +22,11 @@ class Main;
 // Issue: the player sets a 4-digit password, the save goes up, the popup
 // shows the code, the password and the expiry. Enter: the player types the
 // code and the password, the save comes down, the popup shows it beside
-// the current one and marks the farther; once the player confirms it is
-// written as the store's reserve (as an import is) and the game starts again
-// to take it in. Built in code from the game's popup art; one page at a time.
+// the current one and marks the farther, while the service holds the code
+// for this device; once the player confirms it is written as the store's
+// reserve (as an import is), the transfer is ended on the service, and the
+// game starts again to take it in. Leaving the compare view gives the code
+// back. Built in code from the game's popup art; one page at a time.
 class TransferPop : public rt::MovieClip {
 public:
     enum Page : int32_t {
@@ -39,6 +41,7 @@ public:
         COMPARE = 8,
         TAKEN = 9,
         FAILED = 10,
+        CONFIRMING = 11,
     };
 
     explicit TransferPop(Main& parentMC);
@@ -73,6 +76,8 @@ private:
     void issue();
     void claim();
     void take();
+    void confirm();
+    void release();
     void fail(const transfer::Failure& f, bool claiming, int32_t backTo);
     void typedPassword();
     void typedCode();
@@ -96,6 +101,7 @@ private:
     std::vector<rt::ListenerHandle> handles_;
     int32_t backTo_ = MENU;
     std::optional<rt::Value> claimed_;
+    std::string claimToken_;  // holds the claimed code for this device
     TransferPro::SaveSummary mine_, theirs_;
     // Answers to a request of a popup closed or gone since are dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -43,6 +43,7 @@ std::string failureText(const transfer::Failure& f, bool claiming) {
         return t;
     }
     if (e == "unknown_code") return "このコードは見つかりません。\nまちがっているか、もう使われています。";
+    if (e == "claimed") return "このコードはいま、ほかの端末で\n引き継ぎ中です。\n10分ほどしてからためしてください。";
     if (e == "expired") return "このコードは有効期限（7日）が\nすぎています。\n元の端末で発行しなおしてください。";
     if (e == "locked")
         return "パスワードを10回まちがえたため\nこのコードはロックされました。\n元の端末で発行しなおしてください。";

@@ -107,16 +107,39 @@ void TransferClient::issue(std::vector<uint8_t> amf3Save, std::string password,
 }
 
 void TransferClient::claim(std::string code, std::string password,
-                           std::function<void(std::variant<std::vector<uint8_t>, Failure>)> done) {
+                           std::function<void(std::variant<Claimed, Failure>)> done) {
     std::string clean = normaliseCode(code);
     rt::Value body = rt::Value::object({{"code", clean.empty() ? code : clean}, {"password", password}});
     post(
         http_, base_ + "/v1/transfer/claim", body,
         [done](const rt::HttpResponse& r) {
             if (r.status != 200) return done(failureFrom(r));
-            auto save = base64Decode(parsed(r.body).get("save").asString());
-            if (!save || save->empty()) return done(failureFrom({r.status, "", r.url}));
-            done(std::move(*save));
+            rt::Value v = parsed(r.body);
+            auto save = base64Decode(v.get("save").asString());
+            std::string token = v.get("token").asString();
+            if (!save || save->empty() || token.empty()) return done(failureFrom({r.status, "", r.url}));
+            done(Claimed{std::move(*save), std::move(token)});
+        },
+        [done] { done(unreachable()); });
+}
+
+void TransferClient::confirm(std::string code, std::string token, std::function<void(std::optional<Failure>)> done) {
+    end("/v1/transfer/confirm", std::move(code), std::move(token), std::move(done));
+}
+
+void TransferClient::release(std::string code, std::string token, std::function<void(std::optional<Failure>)> done) {
+    end("/v1/transfer/release", std::move(code), std::move(token), std::move(done));
+}
+
+void TransferClient::end(const char* path, std::string code, std::string token,
+                         std::function<void(std::optional<Failure>)> done) {
+    std::string clean = normaliseCode(code);
+    rt::Value body = rt::Value::object({{"code", clean.empty() ? code : clean}, {"token", token}});
+    post(
+        http_, base_ + path, body,
+        [done](const rt::HttpResponse& r) {
+            if (r.status != 200) return done(failureFrom(r));
+            done(std::nullopt);
         },
         [done] { done(unreachable()); });
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -39,6 +40,13 @@ std::string normaliseCode(std::string_view typed);
 // XXXX-XXXX-XXXX, as the code is shown.
 std::string displayCode(std::string_view code);
 
+// A claim's answer: the save, and the token that holds the code for this
+// claimer until it is confirmed (the transfer is spent) or released.
+struct Claimed {
+    std::vector<uint8_t> save;
+    std::string token;
+};
+
 class TransferClient {
 public:
     // host[:port] (the build setting `transfer_host`), or a full http(s)
@@ -47,10 +55,14 @@ public:
 
     void issue(std::vector<uint8_t> amf3Save, std::string password,
                std::function<void(std::variant<Issued, Failure>)> done);
-    void claim(std::string code, std::string password,
-               std::function<void(std::variant<std::vector<uint8_t>, Failure>)> done);
+    void claim(std::string code, std::string password, std::function<void(std::variant<Claimed, Failure>)> done);
+    // Ends the claimed transfer on the server; nothing on success.
+    void confirm(std::string code, std::string token, std::function<void(std::optional<Failure>)> done);
+    // Gives the claimed code back, to be claimed again.
+    void release(std::string code, std::string token, std::function<void(std::optional<Failure>)> done);
 
 private:
+    void end(const char* path, std::string code, std::string token, std::function<void(std::optional<Failure>)> done);
     rt::Http& http_;
     std::string base_;
 };

@@ -18,7 +18,9 @@
 //   urno-save transfer claim NAME CODE --password NNNN [--data DIR]
 //                                            fetches the save of a code and writes it as
 //                                            import does (the start that merges it keeps
-//                                            the save before it, so no progress check)
+//                                            the save before it, so no progress check),
+//                                            then ends the transfer; if the save cannot
+//                                            be written the code is given back
 //   --setting transfer_host=HOST[:PORT]      another transfer service than this build's
 //
 // dump and export only read: they never repair or rewrite a copy, never
@@ -536,9 +538,10 @@ int transferIssue(rt::Runtime& runtime, const std::string& name, const std::stri
     return rc;
 }
 
-// Takes the save of a code in as import does. The folder is locked before
-// the code is spent, so a game running on it cannot make the claim go to
-// waste.
+// Takes the save of a code in as import does: the claim holds the code for
+// us, the reserve is written, and only then is the transfer ended on the
+// server. A reserve that cannot be written gives the code back. The folder is
+// locked before the claim, so a game running on it cannot spoil it.
 int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed,
                   const std::string& password) {
     std::string code = urno::transfer::normaliseCode(typed);
@@ -548,29 +551,46 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
         return 2;
     }
     if (!lockOrSay("claim")) return 1;
-    std::optional<std::vector<uint8_t>> save;
+    std::optional<urno::transfer::Claimed> claimed;
     int rc = 1;
-    urno::transfer::TransferClient(runtime.http(), transferHost(runtime))
-        .claim(code, password, [&](std::variant<std::vector<uint8_t>, urno::transfer::Failure> r) {
-            if (auto* f = std::get_if<urno::transfer::Failure>(&r))
-                rc = sayFailure(runtime, *f);
-            else
-                save = std::move(std::get<std::vector<uint8_t>>(r));
-        });
+    urno::transfer::TransferClient client(runtime.http(), transferHost(runtime));
+    client.claim(code, password, [&](std::variant<urno::transfer::Claimed, urno::transfer::Failure> r) {
+        if (auto* f = std::get_if<urno::transfer::Failure>(&r))
+            rc = sayFailure(runtime, *f);
+        else
+            claimed = std::move(std::get<urno::transfer::Claimed>(r));
+    });
     settle(runtime.http());
-    if (!save) return rc;
+    if (!claimed) return rc;
     std::string source = "transfer " + urno::transfer::displayCode(code);
-    rt::amf3::DecodeResult d = rt::amf3::decode(*save, rt::amf3::Limits{});
-    if (d.ok() && d.consumed == save->size() && d.value.isObject())
+    rt::amf3::DecodeResult d = rt::amf3::decode(claimed->save, rt::amf3::Limits{});
+    if (d.ok() && d.consumed == claimed->save.size() && d.value.isObject())
         rc = writeReserve(runtime, name, d.value, source, /*force=*/true);
     else
         std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
     if (rc != 0) {
-        // The code is spent: the save is not lost with it.
-        std::fprintf(stderr, "urno-save: the code is used up; its save follows on standard output (base64)\n");
-        std::printf("%s\n", urno::transfer::base64Encode(*save).c_str());
+        std::optional<urno::transfer::Failure> why;
+        client.release(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
+        settle(runtime.http());
+        if (why)
+            std::fprintf(stderr,
+                         "urno-save: the code could not be given back (%s); it can be claimed again "
+                         "in a few minutes\n",
+                         why->error.c_str());
+        else
+            std::fprintf(stderr, "urno-save: the code was given back; it can be claimed again\n");
+        return rc;
     }
-    return rc;
+    std::optional<urno::transfer::Failure> why;
+    client.confirm(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
+    settle(runtime.http());
+    // The save is ours either way: the reserve stays.
+    if (why)
+        std::fprintf(stderr,
+                     "urno-save: the save is taken, but the service was not told (%s); the code may "
+                     "answer again once its hold runs out\n",
+                     why->error.c_str());
+    return 0;
 }
 
 // Whether the folder holds anything of the store: dump and export of a name

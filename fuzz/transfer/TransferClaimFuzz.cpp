@@ -1,8 +1,9 @@
 // Fuzz target for the transfer service's requests: the bytes are one HTTP
 // request as a client sends it, read by the server's parser and, when whole,
-// answered by the claim (or issue) endpoint over an SQLite store in memory
-// that holds a live transfer (ABCDEFGHJKMN, password 1234) and an expired one
-// (EXPDEXPDEXPD). Every answer must be one JSON object with a word.
+// answered by the claim (or issue, confirm, release) endpoint over an SQLite
+// store in memory that holds a live transfer (ABCDEFGHJKMN, password 1234),
+// an expired one (EXPDEXPDEXPD) and one held by a claim (RSVDRSVDRSVD, token
+// kHeldToken). Every answer must be one JSON object with a word.
 #include <sodium.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr int64_t kNow = 1800000000;
+constexpr const char* kHeldToken = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
 
 struct World {
     std::unique_ptr<transfer::TransferStore> store = transfer::openSqlite(":memory:");
@@ -36,6 +38,9 @@ struct World {
         std::vector<uint8_t> save = {0x0a, 0x0b, 0x01, 0x01};
         store->insert("ABCDEFGHJKMN", hash, save, kNow - 10, kNow + 100);
         store->insert("EXPDEXPDEXPD", hash, save, kNow - 1000, kNow - 1);
+        // One held by a claim, whose token the confirm and release seeds carry.
+        store->insert("RSVDRSVDRSVD", hash, save, kNow - 10, kNow + 100);
+        store->reserve("RSVDRSVDRSVD", kHeldToken, 10, kNow, kNow + 600);
     }
 };
 
@@ -59,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     transfer::Response r;
     if (path.find("/v1/transfer/claim") != std::string_view::npos)
         r = world.service.claim(body, *world.store);
+    else if (path.find("/v1/transfer/confirm") != std::string_view::npos)
+        r = world.service.confirm(body, *world.store);
+    else if (path.find("/v1/transfer/release") != std::string_view::npos)
+        r = world.service.release(body, *world.store);
     else if (path.find("/v1/transfer") != std::string_view::npos)
         r = world.service.issue(body, *world.store);
     else

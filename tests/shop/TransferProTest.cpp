@@ -59,6 +59,7 @@ TEST(TransferProTest, EveryAnswerOfTheServiceHasItsMessage) {
         {"unknown_code", "見つかりません"},
         {"expired", "有効期限"},
         {"locked", "ロックされました"},
+        {"claimed", "引き継ぎ中"},
         {"too_large", "大きすぎて"},
         {"bad_save", "読みこめません"},
         {"rate_limited", "アクセスが多すぎます"},

@@ -8,12 +8,17 @@ scenario runner as a player would, on two save folders ("devices"):
 A issues a code for its late-game save; B, a new game, types the code and a
 wrong password (told the tries left), then the right one, sees both saves
 side by side with the transferred one marked, takes it, and the game asks to
-start again; the next start plays A's save. The code then works no more;
-an expired code says so; with the service gone both ways say it cannot be
+start again; the next start plays A's save. A device that looks and taps
+やめる before B leaves the code claimable. The code then works no more; a
+confirm that never reaches the service still takes the save, says so, and
+the code stays held from other devices; an expired code says so; with the service gone both ways say it cannot be
 reached and nothing changes.
 """
+import http.client
 import json
 import os
+import threading
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 import shutil
 import signal
 import subprocess
@@ -126,13 +131,21 @@ try:
     check(expires == T0 + 7 * 86400, "valid for 7 days: %s" % expires)
     check(expiry.get("text", "").endswith(" まで"), "the expiry is shown: %s" % expiry.get("text"))
 
+    # E looks at the transferred save and taps やめる: the code stays claimable.
+    e = device("e", young)
+    rc, out = play(e, port, taps("enter_btn") + keys(code) + taps("ok_btn") + keys("1234") + taps("ok_btn") + WAIT +
+                   [POP] + taps("back_btn") + WAIT + [POP])
+    check(fields(out[0]).get("stat") == 8 and fields(out[1]).get("stat") == 0,
+          "やめる closes the compare view: %s" % [fields(o).get("stat") for o in out])
+    check("urno_reserve1" not in os.listdir(e), "やめる writes nothing")
+
     # B: the code (lower case typed as upper), a wrong password, then the right one.
     rc, out = play(b, port, taps("enter_btn") + keys(code) + taps("ok_btn") + keys("9999") + taps("ok_btn") + WAIT +
                    [POP] + taps("back_btn") + keys("1234") + taps("ok_btn") + WAIT +
                    [POP, "print @scene.transfer_pop.page.mine_0", "print @scene.transfer_pop.page.theirs_0",
                     "print @scene.transfer_pop.page.mine_1", "print @scene.transfer_pop.page.theirs_1",
                     "print @scene.transfer_pop.page.farther_mark", "print store urno"] +
-                   taps("ok_btn") + ["frames 2", POP] + taps("ok_btn") + ["frames 2", "print main"])
+                   taps("ok_btn") + WAIT + [POP] + taps("ok_btn") + ["frames 2", "print main"])
     wrong, compare, mine0, theirs0, mine1, theirs1, mark, before, taken = out[:9]
     check(fields(wrong).get("stat") == 10 and "あと9回" in fields(wrong).get("message", ""),
           "a wrong password says so, with the tries left: %s" % fields(wrong))
@@ -145,7 +158,7 @@ try:
           "devices side by side: %s | %s" % (mine1.get("text"), theirs1.get("text")))
     check(mark.get("bounds", [0])[0] >= 320, "the mark stands over the transferred save: %s" % mark.get("bounds"))
     check(before["data"]["totalMakeMoney"] < 1e6, "nothing is taken before the player confirms")
-    check(fields(taken).get("stat") == 9, "taken: %s" % fields(taken))
+    check(fields(taken).get("stat") == 9 and not fields(taken).get("message"), "taken: %s" % fields(taken))
     check(len(out) == 9, "the OK ends the run: the game asked to start again (%d lines)" % len(out))
     check(os.path.exists(os.path.join(b, "urno_reserve1")), "the save lies ready as a reserve, as an import leaves it")
 
@@ -161,6 +174,45 @@ try:
                    taps("ok_btn") + WAIT + [POP])
     check(fields(out[0]).get("stat") == 10 and "見つかりません" in fields(out[0]).get("message", ""),
           "a code works once: %s" % fields(out[0]))
+
+    # The confirm lost on its way: the save is taken all the same, the popup
+    # says what became of the code, and the code comes back after its hold.
+    code3 = fields(play(device("a3", late), port, taps("issue_btn") + keys("2222") + taps("ok_btn") + WAIT +
+                        [POP])[1][0]).get("issuedCode", "")
+
+    class NoConfirm(BaseHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_POST(self):
+            body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+            if self.path == "/v1/transfer/confirm":
+                status, data = 503, b'{"error":"unavailable","message":"x"}'
+            else:
+                c = http.client.HTTPConnection("127.0.0.1", port, timeout=60)
+                c.request("POST", self.path, body=body, headers={"Content-Type": "application/json"})
+                r = c.getresponse()
+                status, data = r.status, r.read()
+                c.close()
+            self.send_response(status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data)
+
+    proxy = ThreadingHTTPServer(("127.0.0.1", 0), NoConfirm)
+    threading.Thread(target=proxy.serve_forever, daemon=True).start()
+    f = device("f", young)
+    rc, out = play(f, proxy.server_address[1], taps("enter_btn") + keys(code3) + taps("ok_btn") + keys("2222") +
+                   taps("ok_btn") + WAIT + taps("ok_btn") + WAIT + [POP])
+    proxy.shutdown()
+    check(fields(out[0]).get("stat") == 9 and "伝えられませんでした" in fields(out[0]).get("message", ""),
+          "a lost confirm: taken, and told: %s" % fields(out[0]))
+    check(os.path.exists(os.path.join(f, "urno_reserve1")), "a lost confirm keeps the reserve")
+    rc, out = play(device("g", young), port, taps("enter_btn") + keys(code3) + taps("ok_btn") + keys("2222") +
+                   taps("ok_btn") + WAIT + [POP])
+    check(fields(out[0]).get("stat") == 10 and "引き継ぎ中" in fields(out[0]).get("message", ""),
+          "while held another device is told so: %s" % fields(out[0]))
 
     # A code older than 7 days.
     rc, out = play(device("a2", late), port, taps("issue_btn") + keys("5678") + taps("ok_btn") + WAIT + [POP])

@@ -76,7 +76,9 @@ TEST_F(TransferClientTest, ClaimGivesTheBytesOrTheServicesWord) {
         const char* error;
         int triesLeft;
     } cases[] = {
-        {200, R"({"save":"CgsBAQ=="})", "", -1},
+        {200, R"({"save":"CgsBAQ==","token":"ab12","reserved_until":1800000600})", "", -1},
+        {200, R"({"save":"CgsBAQ=="})", "unavailable", -1},  // no token: the code could never be ended
+        {409, R"({"error":"claimed","message":"…"})", "claimed", -1},
         {401, R"({"error":"wrong_password","message":"パスワードがちがいます。","tries_left":3})", "wrong_password", 3},
         {423, R"({"error":"locked","message":"…"})", "locked", -1},
         {502, "<html>proxy error</html>", "unavailable", -1},
@@ -84,12 +86,13 @@ TEST_F(TransferClientTest, ClaimGivesTheBytesOrTheServicesWord) {
     };
     for (const Case& c : cases) {
         wire->on("/v1/transfer/claim", c.status, c.body);
-        std::variant<std::vector<uint8_t>, Failure> got;
+        std::variant<Claimed, Failure> got;
         client.claim("abcd-efgh-jkmn", "0420", [&](auto r) { got = r; });
         settle();
         if (!*c.error) {
-            ASSERT_TRUE(std::holds_alternative<std::vector<uint8_t>>(got)) << c.body;
-            EXPECT_EQ(std::get<std::vector<uint8_t>>(got), (std::vector<uint8_t>{0x0a, 0x0b, 0x01, 0x01}));
+            ASSERT_TRUE(std::holds_alternative<Claimed>(got)) << c.body;
+            EXPECT_EQ(std::get<Claimed>(got).save, (std::vector<uint8_t>{0x0a, 0x0b, 0x01, 0x01}));
+            EXPECT_EQ(std::get<Claimed>(got).token, "ab12");
         } else {
             ASSERT_TRUE(std::holds_alternative<Failure>(got)) << c.body;
             const Failure& f = std::get<Failure>(got);
@@ -101,6 +104,26 @@ TEST_F(TransferClientTest, ClaimGivesTheBytesOrTheServicesWord) {
     }
     // The code goes as the service takes it, whatever the player typed.
     EXPECT_EQ(rt::Value::fromJson(wire->sentBodies.back()).get("code").asString(), "ABCDEFGHJKMN");
+}
+
+TEST_F(TransferClientTest, ConfirmAndReleaseSendTheCodeAndTheToken) {
+    wire->on("/v1/transfer/confirm", 200, R"({"confirmed":true})");
+    wire->on("/v1/transfer/release", 409, R"({"error":"claimed","message":"…"})");
+    std::optional<Failure> confirmed = Failure{}, released;
+    client.confirm("abcd-efgh-jkmn", "ab12", [&](auto r) { confirmed = r; });
+    client.release("ABCDEFGHJKMN", "ab12", [&](auto r) { released = r; });
+    settle();
+    EXPECT_FALSE(confirmed);
+    ASSERT_TRUE(released);
+    EXPECT_EQ(released->error, "claimed");
+    ASSERT_EQ(wire->sent.size(), 2u);
+    EXPECT_EQ(wire->sent[0], "http://127.0.0.1:8123/v1/transfer/confirm");
+    EXPECT_EQ(wire->sent[1], "http://127.0.0.1:8123/v1/transfer/release");
+    for (const std::string& b : wire->sentBodies) {
+        rt::Value body = rt::Value::fromJson(b);
+        EXPECT_EQ(body.get("code").asString(), "ABCDEFGHJKMN");
+        EXPECT_EQ(body.get("token").asString(), "ab12");
+    }
 }
 
 TEST_F(TransferClientTest, NoAnswerIsUnreachable) {

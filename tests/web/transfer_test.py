@@ -103,7 +103,10 @@ def run(game, code):
         raise Failure("the mark does not stand over the transferred save: %s" % mark)
     game.shot("transfer-compare")
     # Taken: the page starts again on the transferred save.
-    game.tap("@scene.transfer_pop.page.ok_btn", 6)
+    game.tap("@scene.transfer_pop.page.ok_btn", 2)
+    game.b.wait("(() => { const p = Module._malloc(64); stringToUTF8('@scene.transfer_pop', p, 64);"
+                " const r = Module._urno_page_inspect(p); Module._free(p); const s = JSON.parse(UTF8ToString(r));"
+                " Module._free(r); return s && s.fields.stat !== 11; })()", 30, "the service's confirm")
     if pop(game).get("fields", {}).get("stat") != 9:
         raise Failure("the save was not taken: %s" % pop(game).get("fields"))
     before = game.b.eval("performance.timeOrigin")

@@ -40,6 +40,8 @@ const char* reason(int status) {
             return "Not Found";
         case 405:
             return "Method Not Allowed";
+        case 409:
+            return "Conflict";
         case 410:
             return "Gone";
         case 413:
@@ -150,7 +152,7 @@ void HttpServer::work(TransferStore& store) {
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        job.response = job.path == "/v1/transfer" ? service_.issue(job.body, store) : service_.claim(job.body, store);
+        job.response = service_.serve(job.path, job.body, store);
         job.body.clear();
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -253,7 +255,7 @@ void HttpServer::run() {
                     Parse p = parseRequest(c.in, config_.maxBody);
                     if (p.state != Parse::State::Incomplete) {
                         Job j{fd, c.peer, p.request.method, p.request.path, std::move(p.request.body), {}, now};
-                        bool known = j.path == "/v1/transfer" || j.path == "/v1/transfer/claim";
+                        bool known = TransferService::knows(j.path);
                         if (p.state == Parse::State::Done && j.method == "OPTIONS") {
                             j.response = {204, {}, 0};
                             answer(c, j, false);

@@ -1,7 +1,8 @@
 // Transfers in PostgreSQL, for a deployment that outgrows one machine: the
 // same table and statements as in SQLite. Each statement runs on its own
-// (autocommit); under READ COMMITTED two DELETEs of one row take turns and
-// the second finds nothing, so one claim wins.
+// (autocommit); under READ COMMITTED two UPDATEs of one row take turns and
+// the second checks the row again as the first left it (reserved), so one
+// claim wins.
 #include <libpq-fe.h>
 
 #include "tools/transfer/TransferStore.h"
@@ -62,11 +63,12 @@ public:
 
     std::optional<StoredTransfer> find(const std::string& code) override {
         const char* values[] = {code.c_str()};
-        Result r(PQexecParams(conn_, "SELECT password_hash, expires_at, failures FROM transfers WHERE code = $1", 1,
-                              nullptr, values, nullptr, nullptr, 0));
+        Result r(PQexecParams(
+            conn_, "SELECT password_hash, expires_at, failures, claimed_until FROM transfers WHERE code = $1", 1,
+            nullptr, values, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) fail(r);
         if (r.rows() == 0) return std::nullopt;
-        return StoredTransfer{r.text(0, 0), r.integer(0, 1), static_cast<int>(r.integer(0, 2))};
+        return StoredTransfer{r.text(0, 0), r.integer(0, 1), static_cast<int>(r.integer(0, 2)), r.integer(0, 3)};
     }
 
     std::optional<int> countFailure(const std::string& code, int limit) override {
@@ -81,18 +83,30 @@ public:
         return static_cast<int>(r.integer(0, 0));
     }
 
-    std::optional<std::vector<uint8_t>> take(const std::string& code, int limit, int64_t now) override {
-        std::string l = std::to_string(limit), n = std::to_string(now);
-        const char* values[] = {code.c_str(), l.c_str(), n.c_str()};
+    std::optional<std::vector<uint8_t>> reserve(const std::string& code, const std::string& token, int limit,
+                                                int64_t now, int64_t until) override {
+        std::string l = std::to_string(limit), n = std::to_string(now), u = std::to_string(until);
+        const char* values[] = {code.c_str(), token.c_str(), l.c_str(), n.c_str(), u.c_str()};
         // The save comes back as its bytes (binary result format).
         Result r(PQexecParams(conn_,
-                              "DELETE FROM transfers WHERE code = $1 AND failures < $2 AND expires_at > $3 "
-                              "RETURNING save",
-                              3, nullptr, values, nullptr, nullptr, 1));
+                              "UPDATE transfers SET claim_token = $2, claimed_until = $5::bigint WHERE code = $1 "
+                              "AND failures < $3::integer AND expires_at > $4::bigint "
+                              "AND claimed_until <= $4::bigint RETURNING save",
+                              5, nullptr, values, nullptr, nullptr, 1));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) fail(r);
         if (r.rows() == 0) return std::nullopt;
         auto* p = reinterpret_cast<const uint8_t*>(PQgetvalue(r.get(), 0, 0));
         return std::vector<uint8_t>(p, p + PQgetlength(r.get(), 0, 0));
+    }
+
+    bool confirm(const std::string& code, const std::string& token) override {
+        return changesOne("DELETE FROM transfers WHERE code = $1 AND claim_token = $2", code, token);
+    }
+
+    bool release(const std::string& code, const std::string& token) override {
+        return changesOne(
+            "UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2", code,
+            token);
     }
 
     void purge(int64_t before) override {
@@ -110,6 +124,12 @@ public:
     }
 
 private:
+    bool changesOne(const char* sql, const std::string& code, const std::string& token) {
+        const char* values[] = {code.c_str(), token.c_str()};
+        Result r(PQexecParams(conn_, sql, 2, nullptr, values, nullptr, nullptr, 0));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) fail(r);
+        return r.affected() == "1";
+    }
     bool tableExists() {
         Result r(PQexec(conn_, "SELECT 1 FROM transfers LIMIT 0"));
         return PQresultStatus(r.get()) == PGRES_TUPLES_OK;

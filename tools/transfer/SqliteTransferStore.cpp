@@ -83,10 +83,10 @@ public:
     }
 
     std::optional<StoredTransfer> find(const std::string& code) override {
-        Statement s(db_, "SELECT password_hash, expires_at, failures FROM transfers WHERE code = $1");
+        Statement s(db_, "SELECT password_hash, expires_at, failures, claimed_until FROM transfers WHERE code = $1");
         s.text(code);
         if (!s.step()) return std::nullopt;
-        return StoredTransfer{s.columnText(0), s.column(1), static_cast<int>(s.column(2))};
+        return StoredTransfer{s.columnText(0), s.column(1), static_cast<int>(s.column(2)), s.column(3)};
     }
 
     std::optional<int> countFailure(const std::string& code, int limit) override {
@@ -101,14 +101,31 @@ public:
         return n;
     }
 
-    std::optional<std::vector<uint8_t>> take(const std::string& code, int limit, int64_t now) override {
-        Statement s(db_, "DELETE FROM transfers WHERE code = $1 AND failures < $2 AND expires_at > $3 RETURNING save");
-        s.text(code).integer(limit).integer(now);
+    std::optional<std::vector<uint8_t>> reserve(const std::string& code, const std::string& token, int limit,
+                                                int64_t now, int64_t until) override {
+        // SQLite numbers $-parameters as they first appear, hence this order.
+        Statement s(db_,
+                    "UPDATE transfers SET claim_token = $1, claimed_until = $2 WHERE code = $3 AND failures < $4 "
+                    "AND expires_at > $5 AND claimed_until <= $5 RETURNING save");
+        s.text(token).integer(until).text(code).integer(limit).integer(now);
         if (!s.step()) return std::nullopt;
         std::vector<uint8_t> save = s.columnBlob(0);
         while (s.step()) {
         }
         return save;
+    }
+
+    bool confirm(const std::string& code, const std::string& token) override {
+        Statement s(db_, "DELETE FROM transfers WHERE code = $1 AND claim_token = $2");
+        s.text(code).text(token).step();
+        return s.changes() == 1;
+    }
+
+    bool release(const std::string& code, const std::string& token) override {
+        Statement s(db_,
+                    "UPDATE transfers SET claim_token = NULL, claimed_until = 0 WHERE code = $1 AND claim_token = $2");
+        s.text(code).text(token).step();
+        return s.changes() == 1;
     }
 
     void purge(int64_t before) override {

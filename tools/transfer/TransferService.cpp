@@ -22,6 +22,7 @@ std::string_view messageFor(std::string_view word) {
     if (word == "wrong_password") return "パスワードがちがいます。";
     if (word == "unknown_code") return "このコードは見つかりません。";
     if (word == "expired") return "このコードは有効期限が切れています。";
+    if (word == "claimed") return "このコードはいま、ほかの端末が引き継ぎ中です。";
     if (word == "locked") return "パスワードを10回まちがえたため、このコードは使えません。";
     if (word == "too_large") return "データが大きすぎます。";
     if (word == "bad_save") return "このデータは引き継ぎできません。";
@@ -38,6 +39,20 @@ const std::string* member(const json& j, const char* name) {
 
 bool validPassword(const std::string& p) {
     return p.size() == 4 && std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A claim's token: 32 random bytes as hex.
+std::string newToken() {
+    unsigned char bytes[32];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
+}
+
+bool validToken(const std::string& t) {
+    return t.size() == 64 &&
+           std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
 std::string newCode() {
@@ -84,6 +99,34 @@ Response TransferService::claim(std::string_view body, TransferStore& store) con
     } catch (const StoreError&) {
         return error(503, "unavailable");
     }
+}
+
+Response TransferService::confirm(std::string_view body, TransferStore& store) const {
+    try {
+        return endChecked(body, store, true);
+    } catch (const StoreError&) {
+        return error(503, "unavailable");
+    }
+}
+
+Response TransferService::release(std::string_view body, TransferStore& store) const {
+    try {
+        return endChecked(body, store, false);
+    } catch (const StoreError&) {
+        return error(503, "unavailable");
+    }
+}
+
+bool TransferService::knows(std::string_view path) {
+    return path == "/v1/transfer" || path == "/v1/transfer/claim" || path == "/v1/transfer/confirm" ||
+           path == "/v1/transfer/release";
+}
+
+Response TransferService::serve(std::string_view path, std::string_view body, TransferStore& store) const {
+    if (path == "/v1/transfer") return issue(body, store);
+    if (path == "/v1/transfer/claim") return claim(body, store);
+    if (path == "/v1/transfer/confirm") return confirm(body, store);
+    return release(body, store);
 }
 
 Response TransferService::issueChecked(std::string_view body, TransferStore& store) const {
@@ -136,8 +179,13 @@ Response TransferService::claimChecked(std::string_view body, TransferStore& sto
     // by one statement that checks the row again.
     bool right = crypto_pwhash_str_verify(t->passwordHash.c_str(), password->data(), password->size()) == 0;
     if (right) {
-        if (auto save = store.take(code, config_.maxFailures, now))
-            return {200, json{{"save", urno::transfer::base64Encode(*save)}}.dump(), 0};
+        std::string token = newToken();
+        int64_t until = now + config_.reserveSeconds;
+        if (auto save = store.reserve(code, token, config_.maxFailures, now, until))
+            return {
+                200,
+                json{{"save", urno::transfer::base64Encode(*save)}, {"token", token}, {"reserved_until", until}}.dump(),
+                0};
     } else if (auto failures = store.countFailure(code, config_.maxFailures)) {
         Response r = error(401, "wrong_password");
         json e = json::parse(r.body);
@@ -149,7 +197,25 @@ Response TransferService::claimChecked(std::string_view body, TransferStore& sto
     t = store.find(code);
     if (!t) return error(404, "unknown_code");
     if (t->expiresAt <= now) return error(410, "expired");
-    return error(423, "locked");
+    if (t->failures >= config_.maxFailures) return error(423, "locked");
+    return error(409, "claimed");
+}
+
+Response TransferService::endChecked(std::string_view body, TransferStore& store, bool confirming) const {
+    json j = json::parse(body, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return error(400, "bad_request", "the body is not a JSON object");
+    const std::string* typed = member(j, "code");
+    const std::string* token = member(j, "token");
+    if (!typed || !token) return error(400, "bad_request", "code and token are needed, as strings");
+    std::string code = urno::transfer::normaliseCode(*typed);
+    if (code.empty()) return error(400, "bad_request", "the code is 12 characters of its alphabet");
+    if (!validToken(*token)) return error(400, "bad_request", "the token is the claim's 64 hex digits");
+    // A confirm that comes after its reservation ran out still spends the
+    // code while no other claim took it since (the token would be theirs).
+    if (confirming ? store.confirm(code, *token) : store.release(code, *token))
+        return {200, json{{confirming ? "confirmed" : "released", true}}.dump(), 0};
+    if (!store.find(code)) return error(404, "unknown_code");
+    return error(409, "claimed");
 }
 
 }  // namespace transfer

@@ -18,6 +18,9 @@ struct ServiceConfig {
     size_t hashMemory = 0;
     // Unix seconds now; the tests move a clock of their own.
     std::function<int64_t()> now;
+    // How long a claim holds the code for its claimer: the player looks at
+    // the save before confirming or releasing it.
+    int64_t reserveSeconds = 10 * 60;
 };
 
 struct Response {
@@ -33,8 +36,17 @@ public:
     explicit TransferService(ServiceConfig config);
     // POST /v1/transfer {"password","save"}
     Response issue(std::string_view body, TransferStore& store) const;
-    // POST /v1/transfer/claim {"code","password"}
+    // POST /v1/transfer/claim {"code","password"}: the save and a token that
+    // holds the code for this claimer for a while
     Response claim(std::string_view body, TransferStore& store) const;
+    // POST /v1/transfer/confirm {"code","token"}: the transfer is spent
+    Response confirm(std::string_view body, TransferStore& store) const;
+    // POST /v1/transfer/release {"code","token"}: the code may be claimed again
+    Response release(std::string_view body, TransferStore& store) const;
+    // Whether the path is one of the endpoints above.
+    static bool knows(std::string_view path);
+    // The answer of the path's endpoint (one that knows() takes).
+    Response serve(std::string_view path, std::string_view body, TransferStore& store) const;
 
     // An error answer: {"error": word, "message": the player's text}.
     static Response error(int status, std::string_view word, std::string_view why = {});
@@ -46,6 +58,7 @@ public:
 private:
     Response issueChecked(std::string_view body, TransferStore& store) const;
     Response claimChecked(std::string_view body, TransferStore& store) const;
+    Response endChecked(std::string_view body, TransferStore& store, bool confirming) const;
     ServiceConfig config_;
 };
 

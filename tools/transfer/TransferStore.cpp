@@ -9,7 +9,9 @@ const char* const kSchema =
     " save BYTEA NOT NULL,"
     " created_at BIGINT NOT NULL,"
     " expires_at BIGINT NOT NULL,"
-    " failures INTEGER NOT NULL DEFAULT 0);"
+    " failures INTEGER NOT NULL DEFAULT 0,"
+    " claim_token TEXT,"
+    " claimed_until BIGINT NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS transfers_expires ON transfers (expires_at)";
 
 }  // namespace transfer

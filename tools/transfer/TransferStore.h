@@ -18,13 +18,16 @@ struct StoredTransfer {
     std::string passwordHash;
     int64_t expiresAt = 0;
     int failures = 0;
+    // Until when a claim holds it for its claimer (unix seconds; 0 none).
+    int64_t claimedUntil = 0;
 };
 
 // Where transfers live: one table, the same in SQLite and PostgreSQL (see
 // kSchema). Every call is one statement, so each is atomic by itself: a
-// claim is the DELETE of its row, and of any number of claims at once only
-// the one whose DELETE found the row gets the save. One connection per
-// worker thread; an object is used by one thread at a time.
+// claim is the UPDATE that reserves the row for its token, and of any number
+// of claims at once only the one whose UPDATE found the row free gets the
+// save; the confirm of that token then DELETEs it. One connection per worker
+// thread; an object is used by one thread at a time.
 class TransferStore {
 public:
     virtual ~TransferStore() = default;
@@ -35,9 +38,17 @@ public:
     // Counts a wrong password while fewer than `limit` are counted; the new
     // count, or nothing when the row is gone or the count was full already.
     virtual std::optional<int> countFailure(const std::string& code, int limit) = 0;
-    // Deletes the row and hands back its save, if it is still there, unlocked
-    // (fewer than `limit` failures) and not expired at `now`.
-    virtual std::optional<std::vector<uint8_t>> take(const std::string& code, int limit, int64_t now) = 0;
+    // Reserves the row for `token` until `until` and hands back its save, if
+    // it is still there, unlocked (fewer than `limit` failures), not expired
+    // and not reserved by another claim at `now`.
+    virtual std::optional<std::vector<uint8_t>> reserve(const std::string& code, const std::string& token, int limit,
+                                                        int64_t now, int64_t until) = 0;
+    // Deletes the row reserved for `token` (the transfer is spent); false
+    // when it is gone or another claim holds it now.
+    virtual bool confirm(const std::string& code, const std::string& token) = 0;
+    // Frees the row reserved for `token`, so it can be claimed again; false
+    // when it is gone or another claim holds it now.
+    virtual bool release(const std::string& code, const std::string& token) = 0;
     // Forgets transfers that expired before `before`.
     virtual void purge(int64_t before) = 0;
     // Rows held (tests and the bench).

@@ -10,7 +10,8 @@ claim between two folders); a code works once and expires after 7 days (the
 server's clock file moves, nothing sleeps); 10 wrong passwords lock it; of 50
 simultaneous claims exactly one wins; a server killed in the middle of an
 upload leaves no half-written transfer; malformed, oversized and too many
-requests get a clear error. Exits 77 (skipped) where PostgreSQL is missing.
+requests get a clear error; a claim holds the code until it is confirmed,
+released or its hold runs out. Exits 77 (skipped) where PostgreSQL is missing.
 """
 import base64
 import glob
@@ -102,6 +103,16 @@ class Server:
     def claim(self, code, password="1234", **kw):
         return self.post("/v1/transfer/claim", {"code": code, "password": password}, **kw)
 
+    def end(self, how, code, token):
+        return self.post("/v1/transfer/" + how, {"code": code, "token": token})[:2]
+
+    def take(self, code, password="1234"):
+        """Claim and confirm, as a client taking the save does."""
+        status, answer, _ = self.claim(code, password)
+        if status == 200:
+            check(self.end("confirm", code, answer["token"])[0] == 200, "confirm after a claim")
+        return status, answer
+
 
 class Postgres:
     """One private cluster for the whole test: unix socket only, in a folder
@@ -191,19 +202,54 @@ def test_tool_round_trip(srv, work):
     again = subprocess.run([SAVE_TOOL, "transfer", "claim", "urno", code, "--password", "4321", "--data", new,
                             "--setting", host], capture_output=True, text=True)
     check(again.returncode == 1 and "unknown_code" in again.stderr, f"a code works once (urno-save): {again.stderr}")
+    # A reserve that cannot be written gives the code back.
+    code = srv.issue(a_real_save(work))["code"]
+    stuck = os.path.join(work, "stuck")
+    os.makedirs(os.path.join(stuck, "urno_reserve1"))  # a folder where the reserve's file goes
+    failed = subprocess.run([SAVE_TOOL, "transfer", "claim", "urno", code, "--password", "1234", "--data", stuck,
+                             "--setting", host], capture_output=True, text=True)
+    check(failed.returncode == 1 and "given back" in failed.stderr, f"unwritable: {failed.stderr}")
+    check(srv.claim(code)[0] == 200, "the code of an unwritten claim is claimable again")
 
 
 def test_once_and_expiry(srv, save):
     code = srv.issue(save)["code"]
-    check(srv.claim(code)[0] == 200, "first claim")
+    check(srv.take(code)[0] == 200, "first claim")
     status, answer, _ = srv.claim(code)
-    check(status == 404 and answer["error"] == "unknown_code", f"second claim: {status} {answer}")
+    check(status == 404 and answer["error"] == "unknown_code", f"a confirmed code is spent: {status} {answer}")
     code = srv.issue(save)["code"]
     srv.set_clock(T0 + WEEK - 1)
     check(srv.claim(code, "9999")[0] == 401, "a second before the week is out the code still answers")
     srv.set_clock(T0 + WEEK)
     status, answer, _ = srv.claim(code)
     check(status == 410 and answer["error"] == "expired", f"after 7 days: {status} {answer}")
+    srv.set_clock(T0)
+
+
+def test_hold(srv, save):
+    """A claim holds the code for its claimer: another claim meanwhile is
+    told so; a release, or the hold running out, gives it back; only the
+    holder's token ends it."""
+    code = srv.issue(save)["code"]
+    status, first, _ = srv.claim(code)
+    check(status == 200 and len(first.get("token", "")) == 64 and first.get("reserved_until") == T0 + 600,
+          f"a claim answers a token and its hold: {status} {first}")
+    status, answer, _ = srv.claim(code)
+    check(status == 409 and answer["error"] == "claimed" and answer.get("message"), f"held: {status} {answer}")
+    check(srv.claim(code, "9999")[1].get("tries_left") == 9, "a wrong password counts while the code is held")
+    status, answer = srv.end("confirm", code, "0" * 64)
+    check(status == 409 and answer["error"] == "claimed", f"another token ends nothing: {status} {answer}")
+    check(srv.end("release", code, first["token"])[0] == 200, "release")
+    status, second, _ = srv.claim(code)
+    check(status == 200 and base64.b64decode(second["save"]) == save, f"claimable again after a release: {status}")
+    check(srv.end("release", code, first["token"])[0] == 409, "a released token holds nothing")
+    srv.set_clock(T0 + 601)  # the second claim's hold runs out
+    status, third, _ = srv.claim(code)
+    check(status == 200 and third["token"] != second["token"], f"claimable again after the hold: {status}")
+    check(srv.end("confirm", code, second["token"])[0] == 409, "a hold that ran out and was taken ends nothing")
+    check(srv.end("confirm", code, third["token"])[0] == 200, "the holder confirms")
+    status, answer = srv.end("release", code, third["token"])
+    check(status == 404 and answer["error"] == "unknown_code", f"confirmed is gone: {status} {answer}")
     srv.set_clock(T0)
 
 
@@ -237,9 +283,9 @@ def test_race(srv, save, n=50):
     for t in threads:
         t.join()
     wins = results.count(200)
-    print(f"{ENGINE}: {n} simultaneous claims of one code: {wins} won, {results.count(404)} found it gone "
+    print(f"{ENGINE}: {n} simultaneous claims of one code: {wins} won, {results.count(409)} found it held "
           f"({time.time() - began:.2f} s)", flush=True)
-    check(wins == 1 and results.count(404) == n - 1, f"race: {sorted(results)}")
+    check(wins == 1 and results.count(409) == n - 1, f"race: {sorted(results)}")
 
 
 def test_killed_mid_upload(srv, save, count_rows):
@@ -254,7 +300,7 @@ def test_killed_mid_upload(srv, save, count_rows):
     s.close()
     srv.start()
     check(count_rows() == before, f"rows after the kill: {count_rows()} (before {before})")
-    check(srv.claim(kept)[0] == 200, "a transfer made before the kill survives it")
+    check(srv.take(kept)[0] == 200, "a transfer made before the kill survives it")
 
 
 def test_bad_requests(srv, save):
@@ -281,6 +327,10 @@ def test_bad_requests(srv, save):
         ("/v1/transfer/claim", json.dumps({"code": "ABCDEFGHJKMN", "password": "123"}).encode(), 400, "bad_request"),
         ("/v1/transfer/claim", json.dumps({"code": "ABCDEFGHJKMN", "password": "1234"}).encode(), 404, "unknown_code"),
         ("/v1/transfer/claim", b"", 400, "bad_request"),
+        ("/v1/transfer/confirm", json.dumps({"code": "ABCDEFGHJKMN"}).encode(), 400, "bad_request"),
+        ("/v1/transfer/confirm", json.dumps({"code": "ABCDEFGHJKMN", "token": "xyz"}).encode(), 400, "bad_request"),
+        ("/v1/transfer/release", json.dumps({"code": "ABCDEFGHJKMN", "token": "0" * 64}).encode(), 404,
+         "unknown_code"),
         ("/v1/other", b"{}", 404, "not_found"),
     ]
     for path, body, status, word in cases:
@@ -346,6 +396,7 @@ def main():
             test_round_trip(srv, save)
             test_tool_round_trip(srv, work)
             test_once_and_expiry(srv, save)
+            test_hold(srv, save)
             test_lock(srv, save)
             test_race(srv, save)
             test_bad_requests(srv, save)
