@@ -872,10 +872,11 @@ nlohmann::json CharaField::fields() const {
                      hitTestArray, feverNumEffArray, parentMC, feverFingerY_, handles_, screenMoveHandle_, started_,
                      holdCnt_);
     return URNO_FIELDS(MAIN_URNO_HP_MAX, MAIN_URNO_LV_MAX, coinInUrnoArray, dispCoinTanka, mainUrnoLv, mainUrnoStat,
-        mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg, wazaTypeNo, wazaLv,
-        wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt, jinariFlg, scrollY, feverTapFlg,
-        feverMoveMukiFlg, urnoSetCnt, urnoTypePointArray, feverUrnoNumArray, MURABITO_STD_X, MURABITO_STD_Y,
-        DESK_STD_X, DESK_STD_Y, MAT_STD_X, MAT_STD_Y, CH_STD_X, CH_STD_Y);
+                       mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg,
+                       wazaTypeNo, wazaLv, wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt,
+                       jinariFlg, scrollY, feverTapFlg, feverMoveMukiFlg, urnoSetCnt, urnoTypePointArray,
+                       feverUrnoNumArray, MURABITO_STD_X, MURABITO_STD_Y, DESK_STD_X, DESK_STD_Y, MAT_STD_X, MAT_STD_Y,
+                       CH_STD_X, CH_STD_Y);
 }
 
 }  // namespace urno

@@ -11,7 +11,7 @@ namespace rt {
 class Runtime;
 class LocalNotices;
 class Timer;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -50,11 +50,11 @@ private:
     PrefsReader readPrefs_;
     NotifyPrefs prefs_;
     bool inFront_ = true;
-    bool handedOut_ = false; // something may wait: coming back takes it back
+    bool handedOut_ = false;  // something may wait: coming back takes it back
     double awayMs_ = 0, lastFeverMs_ = 0;
     std::array<std::shared_ptr<rt::Timer>, 2> timers_;
     std::array<rt::ListenerHandle, 2> timerHandles_;
     rt::ListenerHandle activate_, deactivate_, exiting_;
 };
 
-} // namespace urno
+}  // namespace urno

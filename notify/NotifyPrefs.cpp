@@ -14,9 +14,13 @@ int NotifyPrefs::minutesOf(const std::string& s) {
 }
 
 // The settings file's own reader: one "name value" a line, # a comment.
-NotifyPrefs NotifyPrefs::parse(const std::string& text) { return from(rt::SettingsFile::parse(text)); }
+NotifyPrefs NotifyPrefs::parse(const std::string& text) {
+    return from(rt::SettingsFile::parse(text));
+}
 
-NotifyPrefs NotifyPrefs::load() { return from(rt::SettingsFile::load()); }
+NotifyPrefs NotifyPrefs::load() {
+    return from(rt::SettingsFile::load());
+}
 
 NotifyPrefs NotifyPrefs::from(const rt::SettingsFile::Values& values) {
     NotifyPrefs p;
@@ -29,4 +33,4 @@ NotifyPrefs NotifyPrefs::from(const rt::SettingsFile::Values& values) {
     return p;
 }
 
-} // namespace urno
+}  // namespace urno

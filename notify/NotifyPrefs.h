@@ -28,4 +28,4 @@ struct NotifyPrefs {
     static int minutesOf(const std::string& hhmm);
 };
 
-} // namespace urno
+}  // namespace urno

@@ -8,4 +8,4 @@ namespace urno_web {
 // when it is worth saying. Once a second of play, from the frame loop.
 void installReader();
 
-} // namespace urno_web
+}  // namespace urno_web

@@ -27,8 +27,9 @@ void Runtime::renewApplication() {
     application_.reset(new Application());
 }
 
-Application& Application::instance() { return Runtime::current().application(); }
-
+Application& Application::instance() {
+    return Runtime::current().application();
+}
 
 ListenerHandle Application::addEnterFrame(std::function<void()> fn) {
     return frameListeners_.addEventListener(Event::ENTER_FRAME, [fn = std::move(fn)](Event&) { fn(); });
@@ -106,7 +107,7 @@ void collectClips(DisplayObject* o, std::vector<std::weak_ptr<DisplayObject>>& o
     if (o->isMovieClip()) out.push_back(o->weak_from_this());
     for (auto& c : static_cast<DisplayObjectContainer*>(o)->children()) collectClips(c.get(), out);
 }
-} // namespace
+}  // namespace
 
 void Application::runFrame() {
     ++frames_;
@@ -163,4 +164,4 @@ double Application::nextFrameDue() const {
     return nextFrame_;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Host.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 
 using namespace rt;
@@ -25,7 +25,7 @@ struct PumpedApp {
     ListenerHandle listener;
     PumpedApp() {
         rt::Runtime::current().renewApplication();
-        Application::instance().setClock(std::make_shared<VirtualClock>()); // timers count from 0
+        Application::instance().setClock(std::make_shared<VirtualClock>());  // timers count from 0
         Application::instance().setHost(&host);
         listener = Application::instance().addEnterFrame([this] { ++frames; });
     }
@@ -37,7 +37,7 @@ struct PumpedApp {
         return frames - before;
     }
 };
-} // namespace
+}  // namespace
 
 TEST(Pump, FramesOnTheGamesBeatEachShownOnce) {
     PumpedApp a;

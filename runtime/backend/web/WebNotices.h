@@ -17,4 +17,4 @@ public:
     static void askPermission();
 };
 
-} // namespace rt
+}  // namespace rt
