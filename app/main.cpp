@@ -166,11 +166,6 @@ void startAgain(char** argv) {
     std::cerr << "urno: cannot start again (" << std::strerror(errno) << "); start urno again to play on\n";
 }
 
-// The notices the player turned on in the settings file beside the save.
-urno::NotifyPrefs notifyPrefs() {
-    return urno::NotifyPrefs::parse(urno::readFile((rt::PrivateFiles::folder() / "settings.txt").string()));
-}
-
 // The game's own path, for the desktop's timer to run it again.
 std::string ownProgram() {
     std::error_code ec;
@@ -197,7 +192,7 @@ int runScript(const urno::Options& o) {
     hooks.start = [] {
         if (!saveFolderIsFree(false)) quit(1);
         auto root = urno::launchRoot(urno::bootRuntime());
-        notifier = std::make_unique<urno::Notifier>(urno::bootRuntime(), notices, notifyPrefs());
+        notifier = std::make_unique<urno::Notifier>(urno::bootRuntime(), notices);
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
                 m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
@@ -345,7 +340,7 @@ int main(int argc, char** argv) {
         urno::WindowHost host(urno::bootRuntime(), o);
         urno::launchRoot(urno::bootRuntime());
         rt::DbusNotices notices(ownProgram());
-        urno::Notifier notifier(urno::bootRuntime(), notices, notifyPrefs());
+        urno::Notifier notifier(urno::bootRuntime(), notices);
         int status = host.run();
         if (status == rt::Application::kRestartCode) startAgain(argv);
         quit(status);

@@ -32,8 +32,8 @@ std::string Notifier::bodyOf(Kind k) {
                                  : "るすのあいだの ゴールドが いっぱい（30分ぶん）に なりました。";
 }
 
-Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, const NotifyPrefs& prefs)
-    : runtime_(runtime), notices_(notices), prefs_(prefs) {
+Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs)
+    : runtime_(runtime), notices_(notices), readPrefs_(std::move(readPrefs)), prefs_(readPrefs_()) {
     // The game starts in front: what an earlier run left waiting is moot.
     if (prefs_.fever || prefs_.offline)
         for (Kind k : kKinds) notices_.cancel(idOf(k));
@@ -67,13 +67,15 @@ NotifySchedule::Input Notifier::input() const {
 }
 
 void Notifier::away(bool exiting) {
-    if (!prefs_.fever && !prefs_.offline) return;
     // Closing after going to the background: the times already stand.
     if (!(exiting && !inFront_)) {
         inFront_ = false;
         awayMs_ = runtime_.application().wallMs();
         if (Main* m = Main::getInstance()) lastFeverMs_ = m->lastFeverTime;
     }
+    prefs_ = readPrefs_();
+    if (!prefs_.fever && !prefs_.offline) return;
+    handedOut_ = true;
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
         const size_t i = slot(d.kind);
         if (notices_.showAt(idOf(d.kind), d.atMs, titleOf(d.kind), bodyOf(d.kind))) {
@@ -87,6 +89,8 @@ void Notifier::away(bool exiting) {
 void Notifier::back() {
     if (inFront_) return;
     inFront_ = true;
+    if (!handedOut_) return;
+    handedOut_ = false;
     for (Kind k : kKinds) {
         if (timers_[slot(k)]) timers_[slot(k)]->stop();
         notices_.cancel(idOf(k));
@@ -106,10 +110,12 @@ void Notifier::arm(Kind k, double atMs) {
     timers_[i]->start();
 }
 
-// Due by the game's own timer: the wall clock may have moved meanwhile, so
-// the time is worked out again and the notice shown only when it has come.
+// Due by the game's own timer: the wall clock may have moved meanwhile, and
+// the player may have turned the kind off, so the time is worked out again
+// and the notice shown only when it has come and is still wanted.
 void Notifier::fire(Kind k) {
     if (inFront_) return;
+    prefs_ = readPrefs_();
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
         if (d.kind != k) continue;
         if (d.atMs <= runtime_.application().wallMs() + kEarlyMs)

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,11 +20,15 @@ namespace urno {
 // away it works out the times (NotifySchedule) and hands each notice to the
 // device's own scheduler; where there is none it keeps the time itself,
 // which serves while the game still runs in the background. Coming back in
-// front takes every waiting notice back.
+// front takes every waiting notice back. The player's switches are read
+// anew each time the game goes away and when a timer comes, so a switch
+// changed in the settings popup counts at once.
 class Notifier {
 public:
-    // `notices` outlives the notifier. Made as the game starts (in front).
-    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, const NotifyPrefs& prefs);
+    using PrefsReader = std::function<NotifyPrefs()>;
+    // `notices` outlives the notifier. Made as the game starts (in front);
+    // `readPrefs` gives the switches as they are now.
+    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs = NotifyPrefs::load);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -42,8 +47,10 @@ private:
     NotifySchedule::Input input() const;
 
     rt::LocalNotices& notices_;
+    PrefsReader readPrefs_;
     NotifyPrefs prefs_;
     bool inFront_ = true;
+    bool handedOut_ = false;  // something may wait: coming back takes it back
     double awayMs_ = 0, lastFeverMs_ = 0;
     std::array<std::shared_ptr<rt::Timer>, 2> timers_;
     std::array<rt::ListenerHandle, 2> timerHandles_;

@@ -13,10 +13,18 @@ int NotifyPrefs::minutesOf(const std::string& s) {
     return h * 60 + m;
 }
 
+// The settings file's own reader: one "name value" a line, # a comment.
 NotifyPrefs NotifyPrefs::parse(const std::string& text) {
-    // The settings file's own reader: one "name value" a line, # a comment.
+    return from(rt::SettingsFile::parse(text));
+}
+
+NotifyPrefs NotifyPrefs::load() {
+    return from(rt::SettingsFile::load());
+}
+
+NotifyPrefs NotifyPrefs::from(const rt::SettingsFile::Values& values) {
     NotifyPrefs p;
-    for (const auto& [name, value] : rt::SettingsFile::parse(text)) {
+    for (const auto& [name, value] : values) {
         if (name == "notify_fever" && (value == "0" || value == "1")) p.fever = value == "1";
         if (name == "notify_offline" && (value == "0" || value == "1")) p.offline = value == "1";
         if (name == "quiet_start" && minutesOf(value) >= 0) p.quietStart = minutesOf(value);

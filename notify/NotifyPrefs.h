@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "runtime/storage/SettingsFile.h"
+
 namespace urno {
 
 // Which notices the player asked for, and the hours they want none, read
@@ -18,6 +20,10 @@ struct NotifyPrefs {
     // The settings file's text; unknown names and bad values are ignored
     // (the defaults stand).
     static NotifyPrefs parse(const std::string& text);
+    static NotifyPrefs from(const rt::SettingsFile::Values& values);
+    // The settings file beside the save, as it is now (the settings popup
+    // rewrites it while the game runs).
+    static NotifyPrefs load();
     // "HH:MM" (00:00 .. 23:59) as minutes after midnight, -1 when it is not.
     static int minutesOf(const std::string& hhmm);
 };

@@ -8,6 +8,9 @@
 #   scripts/screens.sh              every picture
 #   scripts/screens.sh NAME...      only the scripts docs/screens/NAME.scenario
 #
+# With every picture comes docs/screens/notice.png, where the tools of
+# scripts/notice-picture.sh are installed.
+#
 # It builds the game and urno-save first (the optimised build), unless URNO
 # names a game already built (urno-save is then taken from beside it).
 set -eu
@@ -25,6 +28,7 @@ out=docs/screens
 mkdir -p "$out"
 data=""
 standin=""
+names=""
 trap '[ -z "$standin" ] || kill "$standin" 2>/dev/null; [ -z "$data" ] || rm -rf "$data"' EXIT INT TERM
 if [ $# -eq 0 ]; then
   for sym in GameSceneMC ShopSceneMC DataSceneMC; do
@@ -65,4 +69,9 @@ for s in "$@"; do
   rm -rf "$data"
   data=""
 done
+# The desktop's notice, drawn by a real notification service: only where
+# its tools are installed (scripts/notice-picture.sh alone installs them).
+if [ -z "$names" ] && scripts/notice-picture.sh --can; then
+  URNO="$urno" scripts/notice-picture.sh "$out/notice.png" >/dev/null
+fi
 echo "docs/screens/ regenerated"

@@ -145,11 +145,15 @@ int main() {
     });
     urno_web::installScores(runtime);
     urno::launchRoot(runtime);
-    // The notices the player turned on, in the settings file beside the save.
+    // The notices the player turned on, in the settings file beside the save,
+    // read as the page is hidden: one turned on meanwhile asks the browser's
+    // permission at the player's next touch.
     static rt::WebNotices notices;
-    const auto prefs = urno::NotifyPrefs::parse(urno::readFile(std::string(kData) + "/settings.txt"));
-    if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
-    static urno::Notifier notifier(runtime, notices, prefs);
+    static urno::Notifier notifier(runtime, notices, [] {
+        const auto prefs = urno::NotifyPrefs::load();
+        if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
+        return prefs;
+    });
     urno_web::installReader();
     rt::WebHost::run();
     return 0;

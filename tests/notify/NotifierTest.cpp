@@ -61,7 +61,7 @@ struct NotifierTest : ::testing::Test {
 TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
     FakeNotices n(true);
     n.base = rt::Application::instance().wallMs();
-    Notifier notifier(rt::Runtime::current(), n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline"})) << "an earlier run's, at start";
     n.calls.clear();
     until(5 * kMinute);
@@ -77,7 +77,7 @@ TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
 
 TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
     FakeNotices n(false);
-    Notifier notifier(rt::Runtime::current(), n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     until(29 * kMinute);
@@ -94,7 +94,7 @@ TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
 
 TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
     FakeNotices n(false);
-    Notifier notifier(rt::Runtime::current(), n, prefs());
+    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     clock->setWall(clock->wallMs() - 10 * kMinute);  // set back ten minutes
@@ -106,12 +106,43 @@ TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
 
 TEST_F(NotifierTest, NothingAskedWhenBothAreOff) {
     FakeNotices n(true);
-    Notifier notifier(rt::Runtime::current(), n, urno::NotifyPrefs{});
+    Notifier notifier(rt::Runtime::current(), n, [] { return urno::NotifyPrefs{}; });
     notify(rt::Event::DEACTIVATE);
     notify(rt::Event::EXITING);
     until(120 * kMinute);
     notify(rt::Event::ACTIVATE);
     EXPECT_TRUE(n.calls.empty());
+}
+
+// The settings popup rewrites the file while the game runs: the switches
+// count from the next time the game goes away, and a timer that comes
+// reads them again.
+TEST_F(NotifierTest, SwitchesChangedWhileRunningCountAtOnce) {
+    struct Case {
+        const char* name;
+        bool atStart, whenAway, whenDue;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"turned on while in front", false, true, true, {"show offline at 35"}},
+        {"turned off while the timer waits", true, true, false, {}},
+        {"turned off before going away", true, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        clock = std::make_shared<rt::VirtualClock>();
+        SetUp();
+        FakeNotices n(false);
+        urno::NotifyPrefs now = prefs();
+        now.offline = c.atStart;
+        Notifier notifier(rt::Runtime::current(), n, [&now] { return now; });
+        n.calls.clear();
+        until(5 * kMinute);
+        now.offline = c.whenAway;
+        notify(rt::Event::DEACTIVATE);
+        until(20 * kMinute);
+        now.offline = c.whenDue;
+        until(60 * kMinute);
+        EXPECT_EQ(n.calls, c.want) << c.name;
+    }
 }
 
 }  // namespace

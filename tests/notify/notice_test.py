@@ -8,7 +8,7 @@ session bus, records every Notify call, and plays the game at it.
 What the timer runs (`urno --notice ID`), then scenario runs on virtual time
 with settings beside the save: a notice comes once, when due and only then;
 none while the game is in front, none inside the quiet hours, none of a kind
-left off."""
+left off; a switch turned in the settings popup counts in the same run."""
 import os
 import subprocess
 import sys
@@ -47,6 +47,9 @@ def taken():
 
 def script_run(urno, settings, script):
     with tempfile.TemporaryDirectory() as d:
+        if "settei_btn" in script:
+            subprocess.run([os.path.join(os.path.dirname(urno), "urno-save"), "import", "urno", PLAYED, "--data", d],
+                           check=True, capture_output=True)
         if settings is not None:
             with open(os.path.join(d, "settings.txt"), "w") as f:
                 f.write(settings)
@@ -60,6 +63,18 @@ def script_run(urno, settings, script):
 # A fresh game's fever is ready 30 s after its first launch; the default
 # clock is 00:00 UTC, so quiet hours from 00:00 to 02:00 cover the run.
 AWAY_BEFORE_THE_FEVER = "seed 1\nstart\nframes 24\ndeactivate\nwait 60000\n"
+# A game well into play (past the opening) whose player turns the offline
+# notice on in the settings popup (and, tapped twice, off again), then goes
+# away for more than 30 minutes.
+PLAYED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../docs/screens/settings.save.json")
+
+
+def switched_in_the_popup(taps):
+    return ("seed 7\nstart\nframes 12\ntap @scene.op_pop.skip_btn\ntap @scene.op_pop.start_btn\nframes 24\n"
+            "tap @scene.menu_bar.data_btn\nframes 30\ntap @scene.settei_btn\nframes 2\n"
+            + "tap @scene.settings_pop.offline_btn\nframes 2\n" * taps + "deactivate\nwait 1801000\n")
+
+
 CASES = [
     # name | settings.txt | script | summaries expected
     ("off by default: nothing", None, AWAY_BEFORE_THE_FEVER, []),
@@ -76,6 +91,10 @@ CASES = [
     ("offline earnings full after 30 minutes away, fever left off",
      "notify_offline 1\nquiet_start 12:00\nquiet_end 12:00\n",
      "start\nframes 24\ndeactivate\nwait 1790000\nprint main\nwait 20000\n", ["ゴールドが たまったよ！"]),
+    ("turned on in the settings popup while running", "quiet_start 12:00\nquiet_end 12:00\n",
+     switched_in_the_popup(1), ["ゴールドが たまったよ！"]),
+    ("turned on and off again in the popup: nothing", "quiet_start 12:00\nquiet_end 12:00\n",
+     switched_in_the_popup(2), []),
 ]
 
 

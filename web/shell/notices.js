@@ -5,6 +5,7 @@
 'use strict';
 (function() {
   const timers = {};
+  let asking = false;
   function allowed() {
     return 'Notification' in globalThis && Notification.permission === 'granted' && 'serviceWorker' in navigator;
   }
@@ -28,11 +29,15 @@
       navigator.serviceWorker.getRegistration().then((r) => r && r.getNotifications({tag: 'urno-' + id}))
         .then((ns) => (ns || []).forEach((n) => n.close())).catch(() => {});
     },
-    // The browser asks only at a touch: at the player's next one.
+    // The browser asks only at a touch: at the player's next one, asked once
+    // however often the game finds a switch on.
     ask() {
-      if (!('Notification' in globalThis) || Notification.permission !== 'default') return;
-      document.addEventListener('pointerup', () => { Notification.requestPermission().catch(() => {}); },
-        {once: true});
+      if (!('Notification' in globalThis) || Notification.permission !== 'default' || asking) return;
+      asking = true;
+      document.addEventListener('pointerup', () => {
+        asking = false;
+        Notification.requestPermission().catch(() => {});
+      }, {once: true});
     },
   };
 })();
