@@ -17,7 +17,7 @@
 #include "game/Shujinkou.h"
 #include "game/WazaItem.h"
 #include "game/YushaMC.h"
-#include "runtime/app/Application.h"
+#include "runtime/display/Stage.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
 
@@ -289,7 +289,7 @@ void CharaField::listenToTouches() {
     // The steering finger's height: every move that reaches the stage.
     screenMoveHandle_.remove();
     screenMoveHandle_ =
-        rt::Application::instance().stage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
+        parentMC->fieldStage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
             feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
         });
 }

@@ -146,11 +146,11 @@ int main() {
     urno_web::installScores(runtime);
     urno::launchRoot(runtime);
     // The notices the player turned on, in the settings file beside the save.
-    static rt::WebNotices notices;
+    static rt::WebNotices notices(runtime);
     const auto prefs = urno::NotifyPrefs::parse(urno::readFile(std::string(kData) + "/settings.txt"));
     if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
     static urno::Notifier notifier(runtime, notices, prefs);
-    urno_web::installReader();
+    urno_web::installReader(runtime);
     rt::WebHost::run();
     return 0;
 }

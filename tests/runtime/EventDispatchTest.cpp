@@ -18,7 +18,7 @@ struct Tree {
     std::shared_ptr<Shape> leaf = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     Tree() {
         rt::Runtime::current().renewApplication();
-        Application::instance().stage().addChild(outer);
+        Runtime::current().application().stage().addChild(outer);
         outer->addChild(inner);
         inner->addChild(leaf);
     }
@@ -30,7 +30,7 @@ TEST(EventDispatch, PhasesRunCaptureDownTargetThenBubbleUp) {
     Tree t;
     std::vector<std::string> seen;
     auto rec = [&](const char* who) { return [&seen, who](Event& e) { seen.push_back(std::string(who) + ":" + std::to_string(static_cast<int>(e.eventPhase))); }; };
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     stage.addEventListener("x", rec("stage-cap"), true);
     stage.addEventListener("x", rec("stage-bub"));
     t.outer->addEventListener("x", rec("outer-cap"), true);
@@ -110,11 +110,11 @@ TEST(EventDispatch, StopPropagationEndsAfterTheCurrentObject) {
 
 TEST(EventDispatch, NotificationsHonourPriorities) {
     rt::Runtime::current().renewApplication();
-    auto& n = Application::instance().notifications();
+    auto& n = Runtime::current().application().notifications();
     std::string order;
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "main "; });
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "store-first "; }, false, 1000);
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "store-last"; }, false, -1000);
-    Application::instance().notify(Event::DEACTIVATE);
+    Runtime::current().application().notify(Event::DEACTIVATE);
     EXPECT_EQ(order, "store-first main store-last");
 }
