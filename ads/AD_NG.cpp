@@ -4,8 +4,8 @@
 
 #include "ads/AdRules.h"
 #include "runtime/app/Timer.h"
-#include "store/MyFileObject.h"
 #include "runtime/display/Fields.h"
+#include "store/MyFileObject.h"
 
 namespace urno {
 
@@ -42,7 +42,7 @@ std::vector<std::string> AD_NG::get_ng_list() const {
 }
 
 void AD_NG::answered(const std::string& body) {
-    send_timer->reset(); // an answer ends the retries, whatever it held
+    send_timer->reset();  // an answer ends the retries, whatever it held
     if (auto list = AdRules::parseNgList(body); list && so) {
         rt::Value arr = rt::Value::array();
         for (auto& s : *list) arr.push(s);
@@ -50,4 +50,4 @@ void AD_NG::answered(const std::string& body) {
     }
 }
 
-} // namespace urno
+}  // namespace urno

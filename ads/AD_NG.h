@@ -8,7 +8,7 @@
 
 #include "ads/AdLookup.h"
 
-class MyFileObject; // the game's store (store/), in no namespace
+class MyFileObject;  // the game's store (store/), in no namespace
 
 namespace urno {
 
@@ -33,4 +33,4 @@ private:
     void answered(const std::string& body) override;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -3,20 +3,20 @@
 #include <stdexcept>
 
 #include "ads/AD_NG.h"
+#include "ads/AdAppJisha.h"
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
 #include "ads/AdZengamen.h"
-#include "ads/AdAppJisha.h"
 #include "ads/Appjisha.h"
 #include "ads/VideoRewardsPlusAdxOnly.h"
 #include "ads/Zengamen.h"
-#include "runtime/app/Runtime.h"
-#include "runtime/app/Browser.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Browser.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
+#include "runtime/display/Fields.h"
 #include "runtime/display/Stage.h"
 #include "runtime/web/WebView.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -37,7 +37,7 @@ std::string labelOf(const std::string& url) {
     }
     return base.empty() ? "banner" : base;
 }
-} // namespace
+}  // namespace
 
 std::string Ad::deviceQuery(const AdHost& main) {
     const rt::DeviceInfo& d = main.runtime().application().device();
@@ -65,8 +65,8 @@ Ad::~Ad() {
 nlohmann::json Ad::fields() const {
     // Not printed: the reload timer, what it works for (main, stage, view name) and listener handles.
     URNO_NOT_PRINTED(timer, main_, stage_, viewName_, completeH_, errorH_, changingH_, timerH_);
-    nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, chudanFlg, load_chu_flg, load_time, reload_sec, reload_sec_ng,
-        timerCnt, timerFlg, adX, adY, adW, adH, airVer);
+    nlohmann::json j = URNO_FIELDS(adUrl, adUrl_ram, ngFlg, compFlg, StartFlg, chudanFlg, load_chu_flg, load_time,
+                                   reload_sec, reload_sec_ng, timerCnt, timerFlg, adX, adY, adW, adH, airVer);
     j["webView"] = webView != nullptr;
     return j;
 }
@@ -76,9 +76,13 @@ void Ad::emit(const char* type) {
     dispatchEvent(e);
 }
 
-bool Ad::fullScreenUp() const { return main_ && main_->fullScreenAdUp(); }
+bool Ad::fullScreenUp() const {
+    return main_ && main_->fullScreenAdUp();
+}
 
-bool Ad::interstitialPlaying() const { return main_ && main_->videoRewards && main_->videoRewards->fukki_no_ad == 1; }
+bool Ad::interstitialPlaying() const {
+    return main_ && main_->videoRewards && main_->videoRewards->fukki_no_ad == 1;
+}
 
 void Ad::createWebView() {
     webView = std::make_unique<rt::WebView>(main_->runtime());
@@ -143,7 +147,7 @@ void Ad::_onComplete() {
         return;
     }
     const std::string& title = webView->title();
-    if (compFlg == 1 && title.empty()) return; // a late report after a good page
+    if (compFlg == 1 && title.empty()) return;  // a late report after a good page
     if (AdRules::bannerTitleFails(title)) {
         ngFlg = 1;
         hide();
@@ -167,7 +171,7 @@ void Ad::_onComplete() {
 
 void Ad::_onError() {
     load_chu_flg = 0;
-    if (ngFlg == 0 && compFlg == 1) return; // the good page stays
+    if (ngFlg == 0 && compFlg == 1) return;  // the good page stays
     ngFlg = 1;
     hide();
     emit(DISPLAY_NG);
@@ -282,7 +286,7 @@ void Ad::refresh() {
 
 void Ad::_onTimer() {
     if (main_ && main_->adChudanFlg() == 1) {
-        timer->stop(); // restarted by _onActive
+        timer->stop();  // restarted by _onActive
         return;
     }
     timerCnt += 1;
@@ -301,7 +305,7 @@ void Ad::_onLocationChanging(rt::Event& e) {
     const std::string cur = webView->location();
     const std::string cut = AdRules::cutXram(cur);
     std::vector<std::string> ng = main_ && main_->adNG ? main_->adNG->get_ng_list() : std::vector<std::string>{};
-    if (ng.empty()) return; // until the list arrives the view follows every link itself
+    if (ng.empty()) return;  // until the list arrives the view follows every link itself
     const std::string& next = change.location;
     if (AdRules::ngListed(ng, next)) return;
     if (cut == adUrl && cur == adUrl_ram && next != cur && next != cut && compFlg == 1) {
@@ -311,4 +315,4 @@ void Ad::_onLocationChanging(rt::Event& e) {
     }
 }
 
-} // namespace urno
+}  // namespace urno

@@ -11,7 +11,7 @@ namespace rt {
 class Stage;
 class Timer;
 class WebView;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -57,7 +57,7 @@ public:
     std::unique_ptr<rt::Timer> timer;
     int32_t timerFlg = 0;
     int32_t adX = 0, adY = 0, adW = 0, adH = 0;
-    static int32_t airVer; // shared by every banner, computed once
+    static int32_t airVer;  // shared by every banner, computed once
 
     nlohmann::json fields() const;
 
@@ -86,4 +86,4 @@ private:
     rt::ListenerHandle completeH_, errorH_, changingH_, timerH_;
 };
 
-} // namespace urno
+}  // namespace urno

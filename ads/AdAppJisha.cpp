@@ -16,14 +16,18 @@ AdAppJisha::AdAppJisha(Appjisha* frame, AdHost* main, rt::Stage* stage, std::str
     createWebView();
 }
 
-AdAppJisha::~AdAppJisha() { _deleteWebView(); }
+AdAppJisha::~AdAppJisha() {
+    _deleteWebView();
+}
 
 void AdAppJisha::createWebView() {
     newWebView("appJisha");
     hide();
 }
 
-void AdAppJisha::hide() { moveTo(-2000); }
+void AdAppJisha::hide() {
+    moveTo(-2000);
+}
 
 void AdAppJisha::_set() {
     setFlg = 1;
@@ -96,4 +100,4 @@ nlohmann::json AdAppJisha::fields() const {
     return AdWebView::fields();
 }
 
-} // namespace urno
+}  // namespace urno

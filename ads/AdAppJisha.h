@@ -34,4 +34,4 @@ private:
     Appjisha* frame_;
 };
 
-} // namespace urno
+}  // namespace urno

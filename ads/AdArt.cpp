@@ -28,4 +28,4 @@ void AdArt::setSize(rt::DisplayObject& obj, double w, double h) {
     if (b.height > 0) obj.scaleY = h / b.height;
 }
 
-} // namespace urno
+}  // namespace urno

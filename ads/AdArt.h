@@ -6,7 +6,7 @@ namespace rt {
 class Library;
 class MovieClip;
 class DisplayObject;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -25,4 +25,4 @@ struct AdArt {
     static void setSize(rt::DisplayObject& obj, double w, double h);
 };
 
-} // namespace urno
+}  // namespace urno

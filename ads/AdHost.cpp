@@ -17,7 +17,9 @@
 
 namespace urno {
 
-AdHost::~AdHost() { cmLoopHandle_.remove(); }
+AdHost::~AdHost() {
+    cmLoopHandle_.remove();
+}
 
 void AdHost::ad_chudan_all() {
     for (auto* ad : {ad_600_500.get(), ad_300_250.get(), ad_fotter.get()})
@@ -35,11 +37,21 @@ void AdHost::ad_active_all() {
         if (ad) ad->_onActive();
 }
 
-void AdHost::call_zengamen_ok() { ad_chudan_all(); }
-void AdHost::call_zengamen_ng() { ad_active_all(); }
-void AdHost::call_zengamen_stop(int32_t) { ad_active_all(); }
-void AdHost::call_appJisha_start() { ad_chudan_all(); }
-void AdHost::call_appJisha_stop(int32_t) { ad_active_all(); }
+void AdHost::call_zengamen_ok() {
+    ad_chudan_all();
+}
+void AdHost::call_zengamen_ng() {
+    ad_active_all();
+}
+void AdHost::call_zengamen_stop(int32_t) {
+    ad_active_all();
+}
+void AdHost::call_appJisha_start() {
+    ad_chudan_all();
+}
+void AdHost::call_appJisha_stop(int32_t) {
+    ad_active_all();
+}
 
 bool AdHost::checkInterConditions() {
     timeUpdate();
@@ -55,7 +67,7 @@ void AdHost::timeUpdate(int32_t _noUpdate) {
     }
     interTimeNum += now - kidouTime;
     kidouTime = now;
-    if (auto so = adStore()) so->data.set(SaveKey::interTimeNum, interTimeNum); // the next flush keeps it
+    if (auto so = adStore()) so->data.set(SaveKey::interTimeNum, interTimeNum);  // the next flush keeps it
 }
 
 void AdHost::startInterClock() {
@@ -131,7 +143,7 @@ void AdHost::cm_loop() {
     }
     if (cmStat == 1) {
         cmCnt += 1;
-        if (cmCnt < 20) return; // 24 / 1.2 frames
+        if (cmCnt < 20) return;  // 24 / 1.2 frames
         cmStat = 2;
     }
     if (cmStat == 2) {
@@ -166,10 +178,14 @@ void AdHost::shutAdOverlays() {
 }
 
 nlohmann::json AdHost::adFields() const {
-    nlohmann::json j = {{"inter_dips_sec", inter_dips_sec},   {"inter_disp_cnt_max", inter_disp_cnt_max},
-                        {"inter_joken_or_and", inter_joken_or_and}, {"MINASI_HAMARI", MINASI_HAMARI},
-                        {"interTimeNum", interTimeNum},       {"kidouTime", kidouTime},
-                        {"cmStat", cmStat},                   {"cmCnt", cmCnt},
+    nlohmann::json j = {{"inter_dips_sec", inter_dips_sec},
+                        {"inter_disp_cnt_max", inter_disp_cnt_max},
+                        {"inter_joken_or_and", inter_joken_or_and},
+                        {"MINASI_HAMARI", MINASI_HAMARI},
+                        {"interTimeNum", interTimeNum},
+                        {"kidouTime", kidouTime},
+                        {"cmStat", cmStat},
+                        {"cmCnt", cmCnt},
                         {"interLoadMC", interLoadMC != nullptr}};
     if (ad_600_500) j["ad_600_500"] = ad_600_500->fields();
     if (ad_300_250) j["ad_300_250"] = ad_300_250->fields();
@@ -182,4 +198,4 @@ nlohmann::json AdHost::adFields() const {
     return j;
 }
 
-} // namespace urno
+}  // namespace urno

@@ -12,9 +12,9 @@ class DisplayObject;
 class Runtime;
 class DisplayObjectContainer;
 class Value;
-} // namespace rt
+}  // namespace rt
 
-class MyFileObject; // the game's store (store/), in no namespace
+class MyFileObject;  // the game's store (store/), in no namespace
 
 namespace urno {
 
@@ -40,19 +40,19 @@ public:
 
     // ---- What the services need of the root ----
     struct Config {
-        std::string domain;            // app server host[:port]
+        std::string domain;  // app server host[:port]
         int32_t appID = 63;
         std::string vNo = "2.1.0";
-        std::string click_host_marker; // links of the ad network inside the full-screen pages
+        std::string click_host_marker;  // links of the ad network inside the full-screen pages
         int32_t stageWidth = 640, stageHeight = 960;
         int32_t displayWidth = 640, displaynHeight = 960;
     };
     virtual Config adConfig() const = 0;
     // The root's own display container (Main itself).
     virtual rt::DisplayObjectContainer& adRootClip() = 0;
-    virtual int32_t adChudanFlg() const = 0;            // Main.chudanFlg
-    virtual double adTotalMakeMoney() const = 0;        // all gold ever earned
-    virtual std::shared_ptr<MyFileObject> adStore() = 0; // the store "urno"
+    virtual int32_t adChudanFlg() const = 0;              // Main.chudanFlg
+    virtual double adTotalMakeMoney() const = 0;          // all gold ever earned
+    virtual std::shared_ptr<MyFileObject> adStore() = 0;  // the store "urno"
     // The letterbox bands, when they exist (top: 1, bottom: 0).
     virtual std::shared_ptr<rt::DisplayObject> adBlackBand(int top) { return nullptr; }
     // Freeze and wake the game as a deactivation and an activation do.
@@ -68,12 +68,12 @@ public:
     std::shared_ptr<Appjisha> ad_appJisha;
 
     // ---- Interstitial pacing ----
-    int32_t inter_dips_sec = 120;        // seconds that must pass (strictly more)
+    int32_t inter_dips_sec = 120;  // seconds that must pass (strictly more)
     int32_t inter_disp_cnt_max = 0;
     std::string inter_joken_or_and = "and";
-    double MINASI_HAMARI = 900000;       // 15 minutes of play: engaged
-    double interTimeNum = 0;             // play time in ms, saved as interTimeNum
-    double kidouTime = 0;                // wall clock where the current stretch began
+    double MINASI_HAMARI = 900000;  // 15 minutes of play: engaged
+    double interTimeNum = 0;        // play time in ms, saved as interTimeNum
+    double kidouTime = 0;           // wall clock where the current stretch began
     std::shared_ptr<InterLoadMC> interLoadMC;
     int32_t cmStat = 0, cmCnt = 0;
 
@@ -114,4 +114,4 @@ private:
     rt::ListenerHandle cmLoopHandle_;
 };
 
-} // namespace urno
+}  // namespace urno

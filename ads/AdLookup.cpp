@@ -27,19 +27,18 @@ void AdLookup::send() {
     req.maxBodyBytes = maxBodyBytes_;
     std::weak_ptr<bool> alive = alive_;
     try {
-        request_ = http_.get(
-            req, {nullptr,
-                  [this, alive](const rt::HttpResponse& r) {
-                      if (auto a = alive.lock(); !a || !*a) return;
-                      request_ = 0;
-                      timeout_timer->reset();
-                      answered(r.body);
-                  },
-                  [this, alive](const std::string&) {
-                      if (auto a = alive.lock(); !a || !*a) return;
-                      request_ = 0;
-                      failed();
-                  }});
+        request_ = http_.get(req, {nullptr,
+                                   [this, alive](const rt::HttpResponse& r) {
+                                       if (auto a = alive.lock(); !a || !*a) return;
+                                       request_ = 0;
+                                       timeout_timer->reset();
+                                       answered(r.body);
+                                   },
+                                   [this, alive](const std::string&) {
+                                       if (auto a = alive.lock(); !a || !*a) return;
+                                       request_ = 0;
+                                       failed();
+                                   }});
     } catch (const std::exception&) {
         failed();
         return;
@@ -63,4 +62,4 @@ void AdLookup::retryLater() {
     if (!send_timer->running()) send_timer->start();
 }
 
-} // namespace urno
+}  // namespace urno

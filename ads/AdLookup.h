@@ -10,7 +10,7 @@ namespace rt {
 class Http;
 class Runtime;
 class Timer;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -23,8 +23,8 @@ public:
     virtual ~AdLookup();
 
     std::string url;
-    std::unique_ptr<rt::Timer> timeout_timer; // 10 s, one-shot
-    std::unique_ptr<rt::Timer> send_timer;    // 15 s, repeating
+    std::unique_ptr<rt::Timer> timeout_timer;  // 10 s, one-shot
+    std::unique_ptr<rt::Timer> send_timer;     // 15 s, repeating
 
 protected:
     // `join` comes between url and the query ("?" or "&"); answers are cut
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-} // namespace urno
+}  // namespace urno

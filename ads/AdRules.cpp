@@ -24,7 +24,7 @@ void shuffle(std::vector<int32_t>& v, const std::function<double()>& random) {
         std::swap(v[i], v[j]);
     }
 }
-} // namespace
+}  // namespace
 
 bool AdRules::bannerTitleFails(std::string_view title) {
     if (title.empty()) return true;
@@ -65,8 +65,10 @@ AdRules::Size AdRules::displaySize(int w, int h, const std::string& os, bool cap
     Size s{640, 960};
     if (os.find("Windows") != std::string::npos || w <= 0 || h <= 0) return s;
     double ratio = static_cast<double>(h) / w, stage = 960.0 / 640.0;
-    if (ratio < stage) s.w = rt::toInt32(static_cast<double>(w) / h * 960);
-    else if (ratio > stage) s.h = rt::toInt32(ratio * 640);
+    if (ratio < stage)
+        s.w = rt::toInt32(static_cast<double>(w) / h * 960);
+    else if (ratio > stage)
+        s.h = rt::toInt32(ratio * 640);
     if (cap && s.h > 1160) s.h = 1160;
     return s;
 }
@@ -78,7 +80,7 @@ int32_t AdRules::runtimeVersion(std::string_view d) {
         size_t eq = d.find('=', at);
         if (q == std::string_view::npos || eq == std::string_view::npos || eq > q) return 0;
         std::string_view rest = d.substr(at + 5, eq - at - 5);
-        bool plain = rest.find_first_not_of(" \t\r\n") == std::string_view::npos; // not xmlns:prefix
+        bool plain = rest.find_first_not_of(" \t\r\n") == std::string_view::npos;  // not xmlns:prefix
         size_t end = d.find(d[q], q + 1);
         if (end == std::string_view::npos) return 0;
         if (plain) {
@@ -139,7 +141,9 @@ bool AdRules::ngListed(const std::vector<std::string>& list, const std::string& 
     return false;
 }
 
-int32_t AdRules::weightOf(const std::string& text) { return rt::Value(text).toInt32(); }
+int32_t AdRules::weightOf(const std::string& text) {
+    return rt::Value(text).toInt32();
+}
 
 bool AdRules::InterPool::empty() const {
     return entries.empty() && std::all_of(left.begin(), left.end(), [](int64_t n) { return n == 0; });
@@ -148,7 +152,7 @@ bool AdRules::InterPool::empty() const {
 namespace {
 void fillPool(AdRules::InterPool& pool, const std::array<int32_t, 6>& w, const std::function<double()>& random) {
     int64_t total = 0;
-    for (int32_t n = 1; n <= 5; ++n) total += std::max(0, w[n] / 5); // toward zero: -1 gives none
+    for (int32_t n = 1; n <= 5; ++n) total += std::max(0, w[n] / 5);  // toward zero: -1 gives none
     if (total > AdRules::InterPool::kMaxPoolEntries) {
         for (int32_t n = 1; n <= 5; ++n) pool.left[static_cast<size_t>(n)] = std::max(0, w[n] / 5);
         return;
@@ -178,9 +182,9 @@ int32_t takeFromPool(AdRules::InterPool& pool, const std::function<double()>& ra
         }
         k -= left;
     }
-    return 0; // not reached: k < total
+    return 0;  // not reached: k < total
 }
-} // namespace
+}  // namespace
 
 std::vector<int32_t> AdRules::interOrder(InterPool& pool, const std::array<int32_t, 6>& w,
                                          const std::function<double()>& random) {
@@ -233,6 +237,8 @@ std::string AdRules::trim(std::string_view text) {
     return std::string(text.substr(a, b - a + 1));
 }
 
-int32_t AdRules::wholeSeconds(double wallMs) { return rt::toInt32(wallMs / 1000); }
+int32_t AdRules::wholeSeconds(double wallMs) {
+    return rt::toInt32(wallMs / 1000);
+}
 
-} // namespace urno
+}  // namespace urno

@@ -91,4 +91,4 @@ struct AdRules {
     static int32_t wholeSeconds(double wallMs);
 };
 
-} // namespace urno
+}  // namespace urno

@@ -2,10 +2,10 @@
 
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
-#include "runtime/web/WebView.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Fields.h"
+#include "runtime/web/WebView.h"
 
 namespace urno {
 
@@ -73,4 +73,4 @@ void AdWebView::_onLocationChanging(rt::Event& e) {
     }
 }
 
-} // namespace urno
+}  // namespace urno

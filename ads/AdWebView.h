@@ -10,7 +10,7 @@
 namespace rt {
 class Stage;
 class WebView;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -58,4 +58,4 @@ private:
     rt::ListenerHandle completeH_, errorH_, changingH_;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -10,9 +10,13 @@ namespace urno {
 AdZengamen::AdZengamen(Zengamen* frame, AdHost* main, rt::Stage* stage, std::string url)
     : AdWebView(main, stage, std::move(url)), frame_(frame) {}
 
-AdZengamen::~AdZengamen() { _stop(); }
+AdZengamen::~AdZengamen() {
+    _stop();
+}
 
-void AdZengamen::createWebView() { newWebView("zengamen"); }
+void AdZengamen::createWebView() {
+    newWebView("zengamen");
+}
 
 void AdZengamen::attach() {
     if (webView) webView->setStage(stage_);
@@ -20,7 +24,9 @@ void AdZengamen::attach() {
 void AdZengamen::detach() {
     if (webView) webView->setStage(nullptr);
 }
-void AdZengamen::park() { moveTo(-1000); }
+void AdZengamen::park() {
+    moveTo(-1000);
+}
 
 void AdZengamen::_set(int32_t x, int32_t y) {
     setFlg = 1;
@@ -95,4 +101,4 @@ nlohmann::json AdZengamen::fields() const {
     return AdWebView::fields();
 }
 
-} // namespace urno
+}  // namespace urno

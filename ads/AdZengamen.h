@@ -31,4 +31,4 @@ private:
     Zengamen* frame_;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -5,11 +5,11 @@
 #include "ads/AdArt.h"
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Bitmap.h"
-#include "runtime/display/Shape.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/Shape.h"
 
 namespace urno {
 
@@ -64,8 +64,7 @@ Appjisha::Appjisha(AdHost* main, rt::Stage* stage, const std::string& host, int3
 }
 
 std::shared_ptr<Appjisha> Appjisha::make(AdHost* main, rt::Stage* stage, const std::string& host, int32_t appID,
-                                         const std::string& vNo, int32_t num,
-                                         std::shared_ptr<rt::BitmapData> backdrop,
+                                         const std::string& vNo, int32_t num, std::shared_ptr<rt::BitmapData> backdrop,
                                          std::shared_ptr<rt::BitmapData> closeFace,
                                          std::shared_ptr<rt::BitmapData> caption) {
     auto frame = std::make_shared<Appjisha>(main, stage, host, appID, vNo, num, std::move(backdrop),
@@ -74,7 +73,9 @@ std::shared_ptr<Appjisha> Appjisha::make(AdHost* main, rt::Stage* stage, const s
     return frame;
 }
 
-Appjisha::~Appjisha() { closeH_.remove(); }
+Appjisha::~Appjisha() {
+    closeH_.remove();
+}
 
 nlohmann::json Appjisha::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
@@ -104,7 +105,9 @@ void Appjisha::_complete() {
     y = 0;
 }
 
-void Appjisha::_error() { stat = 9; }
+void Appjisha::_error() {
+    stat = 9;
+}
 
 void Appjisha::call_stop(int32_t flg) {
     x = -3000;
@@ -113,4 +116,4 @@ void Appjisha::call_stop(int32_t flg) {
     if (oya) oya->call_appJisha_stop(flg);
 }
 
-} // namespace urno
+}  // namespace urno

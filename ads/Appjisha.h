@@ -8,7 +8,7 @@
 namespace rt {
 class Stage;
 class BitmapData;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -26,8 +26,7 @@ public:
     ~Appjisha() override;
     // Makes the frame and adds it to the root, as Main wants it.
     static std::shared_ptr<Appjisha> make(AdHost* main, rt::Stage* stage, const std::string& host, int32_t appID,
-                                          const std::string& vNo, int32_t num,
-                                          std::shared_ptr<rt::BitmapData> backdrop,
+                                          const std::string& vNo, int32_t num, std::shared_ptr<rt::BitmapData> backdrop,
                                           std::shared_ptr<rt::BitmapData> closeFace,
                                           std::shared_ptr<rt::BitmapData> caption);
 
@@ -50,4 +49,4 @@ private:
     rt::ListenerHandle closeH_;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -48,7 +48,7 @@ void ensureClip(rt::Library& lib) {
     clip.frames[0].actions.push_back({rt::FrameAction::Kind::Stop, 0});
     lib.addClip("InterLoadMC", clip);
 }
-} // namespace
+}  // namespace
 
 InterLoadMC::InterLoadMC(AdHost* main) : main_(main) {
     name = "interLoadMC";
@@ -63,4 +63,4 @@ InterLoadMC::InterLoadMC(AdHost* main) : main_(main) {
     });
 }
 
-} // namespace urno
+}  // namespace urno

@@ -19,4 +19,4 @@ private:
     AdHost* main_;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -9,11 +9,10 @@
 
 namespace urno {
 
-void MyDB::_install(rt::Http& http, const std::string& domain, const std::string& appName, std::shared_ptr<MyFileObject> so,
-                    int32_t os) {
+void MyDB::_install(rt::Http& http, const std::string& domain, const std::string& appName,
+                    std::shared_ptr<MyFileObject> so, int32_t os) {
     std::string url = "http://" + domain + "/install/" + rt::percentEncode(appName) +
-                      "_install.php?ram=" + std::to_string(AdRules::randomInt(1, 99999)) +
-                      "&os=" + std::to_string(os);
+                      "_install.php?ram=" + std::to_string(AdRules::randomInt(1, 99999)) + "&os=" + std::to_string(os);
     std::weak_ptr<MyFileObject> store = so;
     try {
         // Only an answer counts: an error status is a failed report and the
@@ -30,4 +29,4 @@ void MyDB::_install(rt::Http& http, const std::string& domain, const std::string
     }
 }
 
-} // namespace urno
+}  // namespace urno

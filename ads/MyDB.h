@@ -7,10 +7,9 @@ namespace rt {
 class Http;
 }
 
-class MyFileObject; // the game's store (store/), in no namespace
+class MyFileObject;  // the game's store (store/), in no namespace
 
 namespace urno {
-
 
 // The install report: once per installation the maker's app server hears of
 // it; `install` = 1 is stored when it answers.
@@ -22,4 +21,4 @@ public:
                          std::shared_ptr<MyFileObject> so, int32_t os);
 };
 
-} // namespace urno
+}  // namespace urno

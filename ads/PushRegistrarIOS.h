@@ -9,12 +9,11 @@
 namespace rt {
 class RemoteNotifier;
 class Runtime;
-}
+}  // namespace rt
 
-class MyFileObject; // the game's store (store/), in no namespace
+class MyFileObject;  // the game's store (store/), in no namespace
 
 namespace urno {
-
 
 // Registers the device for remote notifications (iOS) and hands its token to
 // the maker's push server. Inert when the application descriptor names no
@@ -45,4 +44,4 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-} // namespace urno
+}  // namespace urno

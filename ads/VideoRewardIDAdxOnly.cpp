@@ -1,10 +1,10 @@
-#include "ads/AdRules.h"
 #include "ads/VideoRewardIDAdxOnly.h"
+#include "ads/AdRules.h"
 
 #include "ads/AdHost.h"
 #include "ads/VideoRewardsPlusAdxOnly.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 
 namespace urno {
@@ -23,7 +23,7 @@ VideoRewardIDAdxOnly::VideoRewardIDAdxOnly(VideoRewardsPlusAdxOnly* mediator, Ad
 VideoRewardIDAdxOnly::~VideoRewardIDAdxOnly() = default;
 
 std::array<std::string, 6> VideoRewardIDAdxOnly::values(const rt::FormVariables& vars, const std::string& network,
-                                                       const std::string& platform) {
+                                                        const std::string& platform) {
     std::array<std::string, 6> out;
     const char* fields[3] = {"key", "zone", "per"};
     for (int inter = 0; inter < 2; ++inter) {
@@ -61,7 +61,7 @@ bool VideoRewardIDAdxOnly::apply(const std::string& body) {
 void VideoRewardIDAdxOnly::answered(const std::string& r) {
     std::string body = AdRules::trim(r);
     if (body.empty()) {
-        send_timer->reset(); // no networks this run, and no more asking
+        send_timer->reset();  // no networks this run, and no more asking
         return;
     }
     if (!apply(body)) {
@@ -87,4 +87,4 @@ void VideoRewardIDAdxOnly::_fukki() {
     retryLater();
 }
 
-} // namespace urno
+}  // namespace urno

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/AdLookup.h"
-#include "runtime/net/Url.h"
 #include "runtime/display/Fields.h"
+#include "runtime/net/Url.h"
 
 namespace urno {
 
@@ -50,4 +50,4 @@ private:
     AdHost* main_;
 };
 
-} // namespace urno
+}  // namespace urno

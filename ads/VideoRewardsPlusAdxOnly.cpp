@@ -7,10 +7,10 @@
 #include "ads/Appjisha.h"
 #include "ads/VideoRewardIDAdxOnly.h"
 #include "ads/Zengamen.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/adext/AdExtension.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Fields.h"
 
@@ -21,7 +21,7 @@ std::unique_ptr<VideoRewardsPlusAdxOnly>& slot() {
     static std::unique_ptr<VideoRewardsPlusAdxOnly> m;
     return m;
 }
-} // namespace
+}  // namespace
 
 VideoRewardsPlusAdxOnly* VideoRewardsPlusAdxOnly::getInstance(rt::Runtime& runtime) {
     auto& s = slot();
@@ -29,25 +29,31 @@ VideoRewardsPlusAdxOnly* VideoRewardsPlusAdxOnly::getInstance(rt::Runtime& runti
     return s.get();
 }
 
-void VideoRewardsPlusAdxOnly::resetInstance() { slot().reset(); }
+void VideoRewardsPlusAdxOnly::resetInstance() {
+    slot().reset();
+}
 
-VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly(rt::Runtime& runtime) : runtime_(runtime) { last_inter_sec = nowSec(); }
+VideoRewardsPlusAdxOnly::VideoRewardsPlusAdxOnly(rt::Runtime& runtime) : runtime_(runtime) {
+    last_inter_sec = nowSec();
+}
 
-int32_t VideoRewardsPlusAdxOnly::nowSec() const { return AdRules::wholeSeconds(runtime_.application().wallMs()); }
+int32_t VideoRewardsPlusAdxOnly::nowSec() const {
+    return AdRules::wholeSeconds(runtime_.application().wallMs());
+}
 
 nlohmann::json VideoRewardsPlusAdxOnly::fields() const {
     // Not printed: what it works for and with (main, the runtime, the NG list, the four players), the viewed callback
     // and listener handles.
-    URNO_NOT_PRINTED(main, runtime_, videoNG, admobVideo_inter, adxVideo_inter, admobVideo, adxVideo, onAdViewedFunction,
-                     handles_);
+    URNO_NOT_PRINTED(main, runtime_, videoNG, admobVideo_inter, adxVideo_inter, admobVideo, adxVideo,
+                     onAdViewedFunction, handles_);
     nlohmann::json pool = nlohmann::json::array();
     for (int32_t n : isPlayPriority_inter.entries) pool.push_back(n);
     nlohmann::json left = nlohmann::json::array();
     for (int32_t n = 1; n <= 5; ++n) left.push_back(isPlayPriority_inter.left[static_cast<size_t>(n)]);
-    nlohmann::json j = URNO_FIELDS(priority_admob_per_inter, priority_adx_per_inter, admob_zone_inter, adx_zone_inter,
-                                   admob_zone, adx_zone, isAdmobCreated, isAdxCreated, isAdmobCreated_inter,
-                                   isAdxCreated_inter, fukki_no_ad, auto_active_ng, videoLeftFlg, inter_disp_cnt_now,
-                                   last_inter_sec);
+    nlohmann::json j =
+        URNO_FIELDS(priority_admob_per_inter, priority_adx_per_inter, admob_zone_inter, adx_zone_inter, admob_zone,
+                    adx_zone, isAdmobCreated, isAdxCreated, isAdmobCreated_inter, isAdxCreated_inter, fukki_no_ad,
+                    auto_active_ng, videoLeftFlg, inter_disp_cnt_now, last_inter_sec);
     j["isPlayPriority_inter"] = pool;
     j["isPlayPriority_inter_left"] = left;
     j["isVideoPlaying"] = _isVideoPlaying;
@@ -233,4 +239,4 @@ void VideoRewardsPlusAdxOnly::_videoEnd() {
     videoLeftFlg = false;
 }
 
-} // namespace urno
+}  // namespace urno

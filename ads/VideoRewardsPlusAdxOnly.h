@@ -15,7 +15,7 @@ namespace rt {
 class InterstitialAd;
 class RewardedVideoAd;
 class Runtime;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -37,12 +37,13 @@ public:
 
     void createVungle(const std::string&, const std::string&, const std::string&, const std::string&,
                       const std::string&, const std::string&) {}
-    void createMaio(const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&) {}
-    void createNend(const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&) {}
+    void createMaio(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&) {}
+    void createNend(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&) {}
     void createAdmob(const std::string& _key, const std::string& _zoneID, const std::string& _percent,
-                     const std::string& _key_inter, const std::string& _zoneID_inter, const std::string& _percent_inter);
+                     const std::string& _key_inter, const std::string& _zoneID_inter,
+                     const std::string& _percent_inter);
     void createAdx(const std::string& _key, const std::string& _zoneID, const std::string& _percent,
                    const std::string& _key_inter, const std::string& _zoneID_inter, const std::string& _percent_inter);
 
@@ -91,4 +92,4 @@ private:
     std::vector<rt::ListenerHandle> handles_;
 };
 
-} // namespace urno
+}  // namespace urno

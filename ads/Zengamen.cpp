@@ -1,12 +1,12 @@
 #include "ads/Zengamen.h"
 
+#include "ads/Ad.h"
 #include "ads/AdArt.h"
 #include "ads/AdHost.h"
 #include "ads/AdRules.h"
 #include "ads/AdZengamen.h"
-#include "ads/Ad.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Fields.h"
 
@@ -69,11 +69,11 @@ void Zengamen::_start() {
         if (!parent()) root.addChild(self());
         if (parent() == &root) root.setChildIndex(self(), root.numChildren() - 1);
     }
-    if (stat == 9) return; // failed once this run: nothing more is loaded
+    if (stat == 9) return;  // failed once this run: nothing more is loaded
     x = 0;
     y = 0;
     adZengamen->_start();
-    if (stat == 9 || stat == 2) return; // answered at once (a kept page, or a refused start)
+    if (stat == 9 || stat == 2) return;  // answered at once (a kept page, or a refused start)
     timer = std::make_unique<rt::Timer>(oya->runtime(), 3000, 1);
     timerH_ = timer->addEventListener(rt::Event::TIMER, [this](rt::Event&) {
         timerFlg = 0;
@@ -115,4 +115,4 @@ void Zengamen::call_zengamen_stop(int32_t flg) {
     if (oya) oya->call_zengamen_stop(flg);
 }
 
-} // namespace urno
+}  // namespace urno

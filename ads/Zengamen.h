@@ -8,7 +8,7 @@
 namespace rt {
 class Stage;
 class Timer;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -45,4 +45,4 @@ private:
     rt::ListenerHandle closeH_, timerH_;
 };
 
-} // namespace urno
+}  // namespace urno

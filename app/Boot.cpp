@@ -43,7 +43,7 @@ void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
 
 std::vector<std::string> applySettings(const std::vector<std::pair<std::string, std::string>>& settings) {
     rt::Settings& runtimeSettings = bootRuntime().settings();
-    BuildSettings::declare(runtimeSettings); // the game names the settings it knows
+    BuildSettings::declare(runtimeSettings);  // the game names the settings it knows
     std::vector<std::string> unknown;
     for (const auto& [name, value] : settings) {
         if (runtimeSettings.known(name))
@@ -71,4 +71,4 @@ void startGame() {
     runtime.application().addService([&runtime] { runtime.audio().pump(); });
 }
 
-} // namespace urno
+}  // namespace urno

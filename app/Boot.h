@@ -45,4 +45,4 @@ bool loadLibrary(const std::string& dir);
 // the game is launched.
 void startGame();
 
-} // namespace urno
+}  // namespace urno

@@ -47,7 +47,7 @@ rt::DisplayObject* frontButton(rt::DisplayObjectContainer& c, const std::string&
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 bool closeTopmostPopup(rt::Stage& stage) {
     rt::DisplayObject* btn = frontButton(stage, "close_btn");
@@ -91,4 +91,4 @@ int HeldSpace::due(double nowMs) {
     return n;
 }
 
-} // namespace urno
+}  // namespace urno

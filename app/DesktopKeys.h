@@ -4,7 +4,7 @@
 namespace rt {
 class DisplayObject;
 class Stage;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -38,7 +38,7 @@ public:
 private:
     bool held_ = false;
     double since_ = 0;
-    long long done_ = 0; // taps since the press, the press's own included
+    long long done_ = 0;  // taps since the press, the press's own included
 };
 
-} // namespace urno
+}  // namespace urno

@@ -13,11 +13,13 @@ void registerGame(rt::ClassRegistry& classes) {
     DataScene::registerScene();
 }
 
-std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime) { return Main::launch(runtime); }
+std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime) {
+    return Main::launch(runtime);
+}
 
 std::shared_ptr<rt::DisplayObject> currentScene() {
     if (Main* m = Main::getInstance()) return m->currentScene();
     return nullptr;
 }
 
-} // namespace urno
+}  // namespace urno

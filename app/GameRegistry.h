@@ -6,7 +6,7 @@
 namespace rt {
 class ClassRegistry;
 class Runtime;
-}
+}  // namespace rt
 
 namespace urno {
 
@@ -19,4 +19,4 @@ std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime);
 // The current screen (the runner's @scene), if any.
 std::shared_ptr<rt::DisplayObject> currentScene();
 
-} // namespace urno
+}  // namespace urno

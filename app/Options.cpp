@@ -107,4 +107,4 @@ Options parseOptions(int argc, char** argv) {
     return o;
 }
 
-} // namespace urno
+}  // namespace urno

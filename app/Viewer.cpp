@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
@@ -43,7 +43,7 @@ void hideNamed(rt::DisplayObject& o, const std::vector<std::string>& names) {
     }
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<rt::PixelBuffer> renderSymbol(rt::Runtime& runtime, const std::string& symbol, int frame, int screenW,
                                               int screenH, const std::vector<std::string>& hide) {
@@ -90,7 +90,8 @@ std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime) {
     auto sheet = std::make_shared<rt::Sprite>();
     for (size_t i = 0; i < names.size(); ++i) {
         double cx = static_cast<double>(i % kCols) * kCell, cy = static_cast<double>(i / kCols) * (kCell + kLabel);
-        auto bg = std::make_shared<rt::Shape>(kCell - 2, kCell + kLabel - 2, (i + i / kCols) % 2 ? 0xFF2A2A36 : 0xFF32323F);
+        auto bg =
+            std::make_shared<rt::Shape>(kCell - 2, kCell + kLabel - 2, (i + i / kCols) % 2 ? 0xFF2A2A36 : 0xFF32323F);
         bg->x = cx + 1;
         bg->y = cy + 1;
         sheet->addChild(bg);
@@ -132,4 +133,4 @@ std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime) {
     return img;
 }
 
-} // namespace urno
+}  // namespace urno

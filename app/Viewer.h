@@ -22,4 +22,4 @@ std::shared_ptr<rt::PixelBuffer> renderSymbol(rt::Runtime& runtime, const std::s
 // Every picture and clip of the library in a labelled grid.
 std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime);
 
-} // namespace urno
+}  // namespace urno

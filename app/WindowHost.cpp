@@ -45,7 +45,7 @@ std::shared_ptr<rt::PixelBuffer> iconPicture(const rt::Library& lib) {
         for (int x = 0; x < bd->pixelWidth(); ++x) px.push_back(bd->pixelAt(x, y));
     return std::make_shared<rt::PixelBuffer>(bd->pixelWidth(), bd->pixelHeight(), std::move(px));
 }
-} // namespace
+}  // namespace
 
 WindowHost::WindowHost(rt::Runtime& runtime, const Options& o) : runtime_(runtime) {
     rt::SdlWindow::Options wo;
@@ -72,7 +72,9 @@ WindowHost::WindowHost(rt::Runtime& runtime, const Options& o) : runtime_(runtim
     });
 }
 
-rt::Application& WindowHost::app() const { return runtime_.application(); }
+rt::Application& WindowHost::app() const {
+    return runtime_.application();
+}
 
 WindowHost::~WindowHost() {
     app().setExitHandler(nullptr);
@@ -124,42 +126,51 @@ void WindowHost::handleEvents() {
     for (const rt::HostEvent& e : window.poll()) {
         rt::Point p = stage.screenToStage(e.x, e.y);
         switch (e.kind) {
-        case rt::HostEvent::Kind::PointerDown:
-            pointerHeld_ = true;
-            stage.pointerDown(p.x, p.y);
-            break;
-        case rt::HostEvent::Kind::PointerMove: stage.pointerMove(p.x, p.y); break;
-        case rt::HostEvent::Kind::PointerUp:
-            pointerHeld_ = false;
-            stage.pointerUp(p.x, p.y);
-            break;
-        case rt::HostEvent::Kind::Wheel: stage.pointerWheel(p.x, p.y, e.wheel); break;
-        case rt::HostEvent::Kind::Key:
-            // A key is a tap somewhere else: not while the mouse holds a press.
-            if (pointerHeld_ || app().frameRate() <= 0) break;
-            if (e.key == rt::HostEvent::Key::Space) space_.press(app().clock().launchMs());
-            if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window.fullscreen())
-                window.toggleFullscreen();
-            if (e.key == rt::HostEvent::Key::Backspace) pressOnScreenKey(stage, "key_del");
-            if (e.key == rt::HostEvent::Key::Enter) pressOnScreenKey(stage, "ok_btn");
-            break;
-        case rt::HostEvent::Kind::Text:
-            if (pointerHeld_ || app().frameRate() <= 0) break;
-            pressOnScreenKey(stage, std::string("key_") + static_cast<char>(std::toupper(static_cast<unsigned char>(e.ch))));
-            break;
-        case rt::HostEvent::Kind::KeyUp:
-            if (e.key == rt::HostEvent::Key::Space) space_.lift();
-            break;
-        case rt::HostEvent::Kind::PointerOut: stage.pointerOut(); break;
-        case rt::HostEvent::Kind::Deactivate:
-            space_.lift();
-            app().notify(rt::Event::DEACTIVATE);
-            break;
-        case rt::HostEvent::Kind::Activate: app().notify(rt::Event::ACTIVATE); break;
-        case rt::HostEvent::Kind::Close:
-            app().notify(rt::Event::EXITING);
-            quit_ = true; // closing the window ends the game even if nothing asked to
-            break;
+            case rt::HostEvent::Kind::PointerDown:
+                pointerHeld_ = true;
+                stage.pointerDown(p.x, p.y);
+                break;
+            case rt::HostEvent::Kind::PointerMove:
+                stage.pointerMove(p.x, p.y);
+                break;
+            case rt::HostEvent::Kind::PointerUp:
+                pointerHeld_ = false;
+                stage.pointerUp(p.x, p.y);
+                break;
+            case rt::HostEvent::Kind::Wheel:
+                stage.pointerWheel(p.x, p.y, e.wheel);
+                break;
+            case rt::HostEvent::Kind::Key:
+                // A key is a tap somewhere else: not while the mouse holds a press.
+                if (pointerHeld_ || app().frameRate() <= 0) break;
+                if (e.key == rt::HostEvent::Key::Space) space_.press(app().clock().launchMs());
+                if (e.key == rt::HostEvent::Key::Escape && !closeTopmostPopup(stage) && window.fullscreen())
+                    window.toggleFullscreen();
+                if (e.key == rt::HostEvent::Key::Backspace) pressOnScreenKey(stage, "key_del");
+                if (e.key == rt::HostEvent::Key::Enter) pressOnScreenKey(stage, "ok_btn");
+                break;
+            case rt::HostEvent::Kind::Text:
+                if (pointerHeld_ || app().frameRate() <= 0) break;
+                pressOnScreenKey(
+                    stage, std::string("key_") + static_cast<char>(std::toupper(static_cast<unsigned char>(e.ch))));
+                break;
+            case rt::HostEvent::Kind::KeyUp:
+                if (e.key == rt::HostEvent::Key::Space) space_.lift();
+                break;
+            case rt::HostEvent::Kind::PointerOut:
+                stage.pointerOut();
+                break;
+            case rt::HostEvent::Kind::Deactivate:
+                space_.lift();
+                app().notify(rt::Event::DEACTIVATE);
+                break;
+            case rt::HostEvent::Kind::Activate:
+                app().notify(rt::Event::ACTIVATE);
+                break;
+            case rt::HostEvent::Kind::Close:
+                app().notify(rt::Event::EXITING);
+                quit_ = true;  // closing the window ends the game even if nothing asked to
+                break;
         }
         if (quit_) return;
     }
@@ -221,4 +232,4 @@ void WindowHost::presentPaced() {
         nextPresent_ = now;
 }
 
-} // namespace urno
+}  // namespace urno

@@ -13,7 +13,7 @@ class Runtime;
 class Application;
 class SdlHost;
 struct RenderList;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -43,7 +43,7 @@ private:
     int exitCode_ = 0;
     double nextPresent_ = 0;
     bool firstFrame_ = true;
-    bool pointerHeld_ = false; // the mouse button (or finger) is down
+    bool pointerHeld_ = false;  // the mouse button (or finger) is down
     HeldSpace space_;
     void tapWhileSpaceHeld();
     // What the frames cost the window, for scripts/bench.sh window.
@@ -54,4 +54,4 @@ private:
     std::unordered_map<uint64_t, uint32_t> sentVersions_;
 };
 
-} // namespace urno
+}  // namespace urno

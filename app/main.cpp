@@ -23,12 +23,12 @@
 #include "app/runner/ScenarioRunner.h"
 #include "core/Main.h"
 #include "notify/Notifier.h"
-#include "runtime/backend/dbus/DbusNotices.h"
 #include "runtime/app/Application.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/audio/Audio.h"
+#include "runtime/backend/dbus/DbusNotices.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/backend/headless/HeadlessHost.h"
 #include "runtime/backend/image/SdlImageDecoder.h"
@@ -104,7 +104,7 @@ void watchScratchData() {
         _exit(0);
     }
     close(fds[0]);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC); // programs the game starts do not hold it
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);  // programs the game starts do not hold it
 }
 
 bool makeScratchData() {
@@ -147,8 +147,10 @@ bool saveFolderIsFree(bool window) {
               << "\n";
     if (window)
         urno::WindowHost::tellPlayer(
-            busy ? "urno はすでに動いています。\nそちらを閉じてから、もう一度起動してください。\n\nセーブフォルダ: " + folder
-                 : "セーブフォルダを使えないため、起動を中止しました。\n何も保存していません。\n\nセーブフォルダ: " + folder + "\n(" + why + ")");
+            busy ? "urno はすでに動いています。\nそちらを閉じてから、もう一度起動してください。\n\nセーブフォルダ: " +
+                       folder
+                 : "セーブフォルダを使えないため、起動を中止しました。\n何も保存していません。\n\nセーブフォルダ: " +
+                       folder + "\n(" + why + ")");
     return false;
 }
 
@@ -216,7 +218,7 @@ int runScript(const urno::Options& o) {
         if (it == MyFileObject::instances.end()) return std::nullopt;
         nlohmann::ordered_json j = nlohmann::ordered_json::object();
         j["store"] = name;
-        j["data"] = nlohmann::ordered_json::parse(it->second->liveData().toJson()); // keys in stored order
+        j["data"] = nlohmann::ordered_json::parse(it->second->liveData().toJson());  // keys in stored order
         j["fields"] = urno::ordered(it->second->fieldsJson());
         return j;
     };
@@ -244,7 +246,7 @@ int runScript(const urno::Options& o) {
     quit(*o.script == "-" ? runner.runStream(std::cin, std::cerr) : runner.runScript(text, std::cerr));
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     urno::bootRuntime();
@@ -295,7 +297,7 @@ int main(int argc, char** argv) {
     if (!urno::loadLibrary(rt::Library::defaultDir())) quit(1);
     try {
         if (o.script && !o.headless)
-            rt::installTextRasterizer(); // the window brings its own audio device
+            rt::installTextRasterizer();  // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
             headlessHost().install(urno::bootRuntime());
         else
@@ -304,15 +306,15 @@ int main(int argc, char** argv) {
         std::cerr << "urno: " << e.what() << "\n";
         quit(1);
     }
-    rt::installSdlImageDecoder(); // pictures in web pages, with or without a window
+    rt::installSdlImageDecoder();  // pictures in web pages, with or without a window
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
     urno::setDeviceFacts(deviceFacts(o), rt::Library::defaultDir());
     urno::startGame();
 
     if (o.view) {
         try {
-            auto img = urno::renderSymbol(urno::bootRuntime(), *o.view, o.frame, o.screenGiven ? o.screenW : 0, o.screenGiven ? o.screenH : 0,
-                                          o.hide);
+            auto img = urno::renderSymbol(urno::bootRuntime(), *o.view, o.frame, o.screenGiven ? o.screenW : 0,
+                                          o.screenGiven ? o.screenH : 0, o.hide);
             if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
         } catch (const std::exception& e) {
             std::cerr << "urno: " << e.what() << "\n";

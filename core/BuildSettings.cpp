@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/BuildSettingsTable.h" // made by CMake from core/BuildSettings.table
+#include "core/BuildSettingsTable.h"  // made by CMake from core/BuildSettings.table
 #include "runtime/app/Browser.h"
 #include "runtime/app/Settings.h"
 #include "runtime/library/Library.h"
@@ -18,17 +18,27 @@ std::string get(const rt::Settings& settings, const std::string& name) {
         if (name == s.name) return settings.get(name, s.value);
     return {};
 }
-} // namespace
+}  // namespace
 
 void BuildSettings::declare(rt::Settings& settings) {
     for (const auto& s : kBuildSettings) settings.declare(s.name);
 }
 
-std::string BuildSettings::domain(const rt::Settings& settings) { return get(settings, "domain"); }
-std::string BuildSettings::pushDomain(const rt::Settings& settings) { return get(settings, "push_domain"); }
-std::string BuildSettings::webHost(const rt::Settings& settings) { return get(settings, "web_host"); }
-std::string BuildSettings::clickHostMarker(const rt::Settings& settings) { return get(settings, "click_host_marker"); }
-std::string BuildSettings::transferHost(const rt::Settings& settings) { return get(settings, "transfer_host"); }
+std::string BuildSettings::domain(const rt::Settings& settings) {
+    return get(settings, "domain");
+}
+std::string BuildSettings::pushDomain(const rt::Settings& settings) {
+    return get(settings, "push_domain");
+}
+std::string BuildSettings::webHost(const rt::Settings& settings) {
+    return get(settings, "web_host");
+}
+std::string BuildSettings::clickHostMarker(const rt::Settings& settings) {
+    return get(settings, "click_host_marker");
+}
+std::string BuildSettings::transferHost(const rt::Settings& settings) {
+    return get(settings, "transfer_host");
+}
 
 std::string BuildSettings::crossPromotion(const rt::Settings& settings, int slot) {
     if (slot < 0 || slot > 4) return {};
@@ -40,14 +50,15 @@ bool BuildSettings::placeholderHost(const std::string& host) {
     std::transform(h.begin(), h.end(), h.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!h.empty() && h.back() == '.') h.pop_back();
     auto under = [&](const std::string& tld) {
-        return h == tld || (h.size() > tld.size() && h.compare(h.size() - tld.size() - 1, std::string::npos, "." + tld) == 0);
+        return h == tld ||
+               (h.size() > tld.size() && h.compare(h.size() - tld.size() - 1, std::string::npos, "." + tld) == 0);
     };
     return h.empty() || under("example") || under("invalid");
 }
 
 std::string BuildSettings::shippedPage(const std::string& file) {
 #ifdef __EMSCRIPTEN__
-    return file; // served beside the game's own page
+    return file;  // served beside the game's own page
 #else
     std::error_code ec;
     std::filesystem::path dir = std::filesystem::absolute(rt::Library::defaultDir(), ec).lexically_normal();
@@ -62,7 +73,7 @@ std::string BuildSettings::shippedPage(const std::string& file) {
             folder += hex[c & 15];
         }
     }
-    if (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back(); // "dir//" when dir ends in "/"
+    if (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back();  // "dir//" when dir ends in "/"
     // The browser opener takes local addresses from this folder only.
     rt::allowShippedPages(folder);
     return folder + file;
@@ -74,6 +85,8 @@ std::string BuildSettings::privacyPage(const std::string& webHost) {
     return "http://" + webHost + "/app_p/privacy.html";
 }
 
-std::string BuildSettings::noServerPage() { return shippedPage("no-server.html"); }
+std::string BuildSettings::noServerPage() {
+    return shippedPage("no-server.html");
+}
 
-} // namespace urno
+}  // namespace urno

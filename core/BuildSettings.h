@@ -19,7 +19,7 @@ struct BuildSettings {
     static std::string domain(const rt::Settings& settings);
     static std::string pushDomain(const rt::Settings& settings);
     static std::string webHost(const rt::Settings& settings);
-    static std::string crossPromotion(const rt::Settings& settings, int slot); // 0..4
+    static std::string crossPromotion(const rt::Settings& settings, int slot);  // 0..4
     static std::string clickHostMarker(const rt::Settings& settings);
     static std::string transferHost(const rt::Settings& settings);
 
@@ -36,4 +36,4 @@ struct BuildSettings {
     static std::string noServerPage();
 };
 
-} // namespace urno
+}  // namespace urno

@@ -14,20 +14,18 @@ constexpr int32_t kMain = GamePro::MAIN_ITEM_MAX;
 // Floor 9 is the glitched floor: its names are garbage on purpose and must
 // stay byte for byte as they are (U+2026, U+FF88, U+300D).
 constexpr std::array<std::string_view, kFloors> kFloorName{
-    "あやしい洞窟のツボ", "草原のツボ",         "荒れた民家のツボ", "氷の神殿のツボ",
-    "城の牢屋のタル",     "北の火山のツボ",     "どくのぬまのツボ", "教会の棺桶",
-    "黄金の部屋の宝箱",   "?o?OPx?\u2026\uFF88\u300D@@", "宿屋のたんす", "さいはての地のツボ",
-    "天空のツボ",         "魔王の城のツボ"};
+    "あやしい洞窟のツボ", "草原のツボ",         "荒れた民家のツボ", "氷の神殿のツボ",   "城の牢屋のタル",
+    "北の火山のツボ",     "どくのぬまのツボ",   "教会の棺桶",       "黄金の部屋の宝箱", "?o?OPx?\u2026\uFF88\u300D@@",
+    "宿屋のたんす",       "さいはての地のツボ", "天空のツボ",       "魔王の城のツボ"};
 
 constexpr std::array<std::string_view, kFloors> kFloorNameShort{
-    "あやしい洞窟", "草原",   "荒れた民家", "氷の神殿", "城の牢屋",
-    "北の火山",     "どくのぬま", "教会",   "黄金の部屋", "?o?OPx?\u2026\uFF88\u300D",
-    "宿屋",         "さいはての地", "天空", "魔王の城"};
+    "あやしい洞窟", "草原",         "荒れた民家", "氷の神殿",   "城の牢屋",
+    "北の火山",     "どくのぬま",   "教会",       "黄金の部屋", "?o?OPx?\u2026\uFF88\u300D",
+    "宿屋",         "さいはての地", "天空",       "魔王の城"};
 
 constexpr std::array<double, kFloors> kSouchiBasePrice{
-    15,         100,          400,           2500,           12000,           55000,
-    250000,     1777777,      133333333,     4400000000,     78000000000,     1560000000000,
-    62400000000000, 5000000000000000};
+    15,      100,       400,        2500,        12000,         55000,          250000,
+    1777777, 133333333, 4400000000, 78000000000, 1560000000000, 62400000000000, 5000000000000000};
 
 // Floor 2, slot 0 keeps its trailing blank.
 constexpr std::array<std::array<std::string_view, kSlots>, kFloors> kFloorItemName{{
@@ -83,22 +81,25 @@ constexpr std::array<std::array<std::string_view, kSlots>, kFloors> kFloorItemTe
     {"魔王の城のわなをぎゃくにつかう。", "やみのちからがやどる剣。", "この扉のむこうにはなにがある？"},
 }};
 
-constexpr std::array<std::string_view, kMain> kMainItemName{"民家のツボ", "酒場のツボ", "商人のツボ",
-                                                            "王さまのツボ"};
+constexpr std::array<std::string_view, kMain> kMainItemName{"民家のツボ", "酒場のツボ", "商人のツボ", "王さまのツボ"};
 
 constexpr std::array<std::string_view, kMain> kMainItemText{
-    "どこの家にもあるふつうのツボ。すこしお金が入っている。",
-    "酔っぱらいのチップがたっぷりたまったツボ。",
-    "商人がへそくりをかくしたツボ。中身はずっしり。",
-    "王さまの宝がつまった特別なツボ。わるのは気がひける。"};
+    "どこの家にもあるふつうのツボ。すこしお金が入っている。", "酔っぱらいのチップがたっぷりたまったツボ。",
+    "商人がへそくりをかくしたツボ。中身はずっしり。", "王さまの宝がつまった特別なツボ。わるのは気がひける。"};
 
 constexpr std::array<double, kMain> kMainItemPrice{5000, 500000, 50000000, 5000000000};
 
-constexpr bool inFloor(int32_t f) { return f >= 0 && f < kFloors; }
-constexpr bool inSlot(int32_t s) { return s >= 0 && s < kSlots; }
-constexpr bool inMain(int32_t i) { return i >= 0 && i < kMain; }
+constexpr bool inFloor(int32_t f) {
+    return f >= 0 && f < kFloors;
+}
+constexpr bool inSlot(int32_t s) {
+    return s >= 0 && s < kSlots;
+}
+constexpr bool inMain(int32_t i) {
+    return i >= 0 && i < kMain;
+}
 
-} // namespace
+}  // namespace
 
 std::string GamePro::getFloorName(int32_t floor) {
     return inFloor(floor) ? std::string(kFloorName[floor]) : std::string();
@@ -138,6 +139,8 @@ std::string GamePro::getMainItemText(int32_t index) {
     return inMain(index) ? std::string(kMainItemText[index]) : std::string();
 }
 
-double GamePro::getMainItemPrice(int32_t index) { return inMain(index) ? kMainItemPrice[index] : 0; }
+double GamePro::getMainItemPrice(int32_t index) {
+    return inMain(index) ? kMainItemPrice[index] : 0;
+}
 
-} // namespace urno
+}  // namespace urno

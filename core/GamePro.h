@@ -24,8 +24,7 @@ public:
 
     // Gold per second of one device, per floor.
     static constexpr std::array<double, FLOOR_NUM_MAX> SOUCHI_MPS_ARRAY{
-        0.1,      0.5,       2,         10,         40,           100,           400,
-        6666,     98765,     1199998.8, 20000000,   130000000,    3120000000,    250000000000};
+        0.1, 0.5, 2, 10, 40, 100, 400, 6666, 98765, 1199998.8, 20000000, 130000000, 3120000000, 250000000000};
 
     static constexpr std::array<int32_t, FLOOR_ITEM_MAX> FLOOR_ITEM_MAGNI{2, 20, 200};
     static constexpr std::array<int32_t, FLOOR_ITEM_MAX> FLOOR_ITEM_UNLOCK_NUM{0, 20, 100};
@@ -44,4 +43,4 @@ public:
     static double getMainItemPrice(int32_t index);
 };
 
-} // namespace urno
+}  // namespace urno

@@ -19,7 +19,7 @@ double loadNumber(const rt::Value& data, std::string_view key) {
     rt::Value v = data.get(key);
     if (!v.isNumber()) return 0;
     double d = v.asNumber();
-    if (!(d >= 1)) return 0; // also NaN
+    if (!(d >= 1)) return 0;  // also NaN
     return std::isfinite(d) ? d : GameState::MONEY_LIMIT;
 }
 
@@ -42,7 +42,9 @@ int32_t mendEntry(const rt::Value& list, size_t i, int32_t maxValue) {
 }
 
 // The highest value the game writes into an entry of that list.
-int32_t entryMax(std::string_view key) { return static_cast<int32_t>(SaveKeyTable::rule(key).max); }
+int32_t entryMax(std::string_view key) {
+    return static_cast<int32_t>(SaveKeyTable::rule(key).max);
+}
 
 template <size_t N>
 void mendList(const rt::Value& stored, std::array<int32_t, N>& out, int32_t maxValue) {
@@ -78,7 +80,7 @@ rt::Value toList(const GameState::FloorItemInts& a) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 // ---- Start-up ----
 
@@ -113,7 +115,8 @@ void GameState::load(const rt::Value& data) {
     // The ranges are those of the store's key table, which urno-save import holds saves to.
     mendList(data.get(SaveKey::floorOpenFlgArray), floorOpenFlgArray, entryMax(SaveKey::floorOpenFlgArray));
     mendList(data.get(SaveKey::souchiNumArray), souchiNumArray, entryMax(SaveKey::souchiNumArray));
-    mendFloorItems(data.get(SaveKey::floorItemBuyFlgArray), floorItemBuyFlgArray, entryMax(SaveKey::floorItemBuyFlgArray));
+    mendFloorItems(data.get(SaveKey::floorItemBuyFlgArray), floorItemBuyFlgArray,
+                   entryMax(SaveKey::floorItemBuyFlgArray));
     mendList(data.get(SaveKey::mainItemBuyFlgArray), mainItemBuyFlgArray, entryMax(SaveKey::mainItemBuyFlgArray));
     mendFloorItems(data.get(SaveKey::floorItemCheckFlgArray), floorItemCheckFlgArray,
                    entryMax(SaveKey::floorItemCheckFlgArray));
@@ -207,7 +210,7 @@ bool GameState::tick(double wallNow) {
 double GameState::timeMoney(double mps, double nowTime, double lastTime) {
     double away = nowTime - lastTime;
     if (away > OFFLINE_MAX_MS) away = OFFLINE_MAX_MS;
-    if (!(away > 0)) away = 0; // a clock set back pays nothing (and NaN neither)
+    if (!(away > 0)) away = 0;  // a clock set back pays nothing (and NaN neither)
     return mps * (away / 1000) / 2;
 }
 
@@ -220,7 +223,9 @@ bool GameState::checkFeverTime() const {
 
 // ---- 15-minute rule ----
 
-int32_t GameState::wholeSeconds(double wallMs) { return rt::toInt32(wallMs / 1000); }
+int32_t GameState::wholeSeconds(double wallMs) {
+    return rt::toInt32(wallMs / 1000);
+}
 
 bool GameState::isLongAbsence(int32_t lastAppData, int32_t nowSec) {
     if (lastAppData == 0) return false;
@@ -246,7 +251,9 @@ void GameState::writeSaveData(rt::Value& data) {
 void GameState::writeFloorOpenFlg(rt::Value& data) const {
     data.set(SaveKey::floorOpenFlgArray, toList(floorOpenFlgArray));
 }
-void GameState::writeFloorLv(rt::Value& data) const { data.set(SaveKey::souchiNumArray, toList(souchiNumArray)); }
+void GameState::writeFloorLv(rt::Value& data) const {
+    data.set(SaveKey::souchiNumArray, toList(souchiNumArray));
+}
 void GameState::writeFloorItemBuyFlg(rt::Value& data) const {
     data.set(SaveKey::floorItemBuyFlgArray, toList(floorItemBuyFlgArray));
 }
@@ -265,7 +272,9 @@ void GameState::writeLastFeverTime(rt::Value& data) {
     data.set(SaveKey::lastFeverTime, lastFeverTime);
 }
 
-void GameState::writeFeverInfoFlg(rt::Value& data) const { data.set(SaveKey::feverInfoFlg, feverInfoFlg); }
+void GameState::writeFeverInfoFlg(rt::Value& data) const {
+    data.set(SaveKey::feverInfoFlg, feverInfoFlg);
+}
 
 void GameState::addFeverTimeNum(rt::Value& data) {
     feverTimeNum = static_cast<int32_t>(static_cast<uint32_t>(feverTimeNum) + 1u);
@@ -284,7 +293,11 @@ void GameState::writeGameStart(rt::Value& data) {
     data.set(SaveKey::gameStartFlg, gameStartFlg);
 }
 
-void GameState::writeTutoFlg(rt::Value& data) const { data.set(SaveKey::tutoFlg, tutoFlg); }
-void GameState::writeBossModeFlg(rt::Value& data) const { data.set(SaveKey::bossModeFlg, bossModeFlg); }
+void GameState::writeTutoFlg(rt::Value& data) const {
+    data.set(SaveKey::tutoFlg, tutoFlg);
+}
+void GameState::writeBossModeFlg(rt::Value& data) const {
+    data.set(SaveKey::bossModeFlg, bossModeFlg);
+}
 
-} // namespace urno
+}  // namespace urno

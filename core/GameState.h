@@ -27,13 +27,13 @@ struct GameState {
     static constexpr const std::array<double, FLOOR_NUM_MAX>& SOUCHI_MPS_ARRAY = GamePro::SOUCHI_MPS_ARRAY;
 
     static constexpr double MONEY_LIMIT = std::numeric_limits<double>::max();
-    static constexpr double MAIN_MPS = 0;          // base gold per second (stays 0)
-    static constexpr int32_t FRAME_RATE = 24;      // the payout's divisor, not the measured rate
-    static constexpr double FEVER_KANKAKU_TIME = 2400000; // 40 minutes between fever times
-    static constexpr int32_t MONEY_SAVE_CNT_MAX = 24;     // autosave on every 25th frame
-    static constexpr double FIRST_FEVER_DELAY = 30000;    // first fever due 30 s after the first launch
-    static constexpr double OFFLINE_MAX_MS = 1800000;     // offline earnings: at most 30 minutes
-    static constexpr int32_t LONG_ABSENCE_SEC = 900;      // 15 minutes away rebuilds the game screen
+    static constexpr double MAIN_MPS = 0;                  // base gold per second (stays 0)
+    static constexpr int32_t FRAME_RATE = 24;              // the payout's divisor, not the measured rate
+    static constexpr double FEVER_KANKAKU_TIME = 2400000;  // 40 minutes between fever times
+    static constexpr int32_t MONEY_SAVE_CNT_MAX = 24;      // autosave on every 25th frame
+    static constexpr double FIRST_FEVER_DELAY = 30000;     // first fever due 30 s after the first launch
+    static constexpr double OFFLINE_MAX_MS = 1800000;      // offline earnings: at most 30 minutes
+    static constexpr int32_t LONG_ABSENCE_SEC = 900;       // 15 minutes away rebuilds the game screen
 
     using FloorInts = std::array<int32_t, FLOOR_NUM_MAX>;
     using FloorNumbers = std::array<double, FLOOR_NUM_MAX>;
@@ -52,20 +52,20 @@ struct GameState {
     double mps = 0;
 
     // Clock and stages.
-    double nowTime = 0;       // the wall clock sampled at the start of each frame
-    double lastTime = 0;      // nowTime of the last saveData
-    double lastFeverTime = 0; // wall clock of the last fever start
+    double nowTime = 0;        // the wall clock sampled at the start of each frame
+    double lastTime = 0;       // nowTime of the last saveData
+    double lastFeverTime = 0;  // wall clock of the last fever start
     int32_t feverInfoFlg = 0;
     int32_t moneySaveCnt = 0;
     int32_t gameStartFlg = 0;
-    int32_t culcFlg = 1; // offline step: 1 pending, 2 cover shown, 3 done
+    int32_t culcFlg = 1;  // offline step: 1 pending, 2 cover shown, 3 done
     int32_t tutoFlg = 0;
     int32_t bossModeFlg = 0;
 
     // Per floor and per item. Fixed sizes: nothing can index past them.
     FloorInts floorOpenFlgArray{};
     FloorInts souchiNumArray{};
-    FloorNumbers floorMpsArray{}; // computed, never saved
+    FloorNumbers floorMpsArray{};  // computed, never saved
     FloorItemInts floorItemBuyFlgArray{};
     MainItemInts mainItemBuyFlgArray{};
     FloorItemInts floorItemCheckFlgArray{};
@@ -144,7 +144,7 @@ struct GameState {
     // lastTime = nowTime.
     void writeSaveData(rt::Value& data);
     void writeFloorOpenFlg(rt::Value& data) const;
-    void writeFloorLv(rt::Value& data) const; // souchiNumArray (savefloorLv)
+    void writeFloorLv(rt::Value& data) const;  // souchiNumArray (savefloorLv)
     void writeFloorItemBuyFlg(rt::Value& data) const;
     void writeMainItemBuyFlg(rt::Value& data) const;
     void writeFloorItemCheckFlg(rt::Value& data) const;
@@ -164,4 +164,4 @@ struct GameState {
     void writeBossModeFlg(rt::Value& data) const;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -16,15 +16,15 @@
 #include "core/PlayerSettings.h"
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
-#include "runtime/audio/Audio.h"
-#include "runtime/app/Settings.h"
-#include "runtime/base/Num.h"
 #include "runtime/app/Runtime.h"
+#include "runtime/app/Settings.h"
+#include "runtime/audio/Audio.h"
+#include "runtime/base/Num.h"
 #include "runtime/display/Bitmap.h"
+#include "runtime/display/Fields.h"
 #include "runtime/library/Library.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -34,14 +34,16 @@ int32_t storedInt(const rt::Value& data, std::string_view key) {
     if (!data.isObject() || !data.has(key)) return 0;
     return data.get(key).toInt32();
 }
-} // namespace
+}  // namespace
 
 Main*& Main::instanceSlot() {
     static Main* m = nullptr;
     return m;
 }
 
-Main* Main::getInstance() { return instanceSlot(); }
+Main* Main::getInstance() {
+    return instanceSlot();
+}
 
 Main::SceneFactories& Main::sceneFactories() {
     static SceneFactories f;
@@ -104,10 +106,12 @@ void Main::readBuildSettings() {
 }
 
 void Main::listenToApplication() {
-    activateHandle_ = runtime().application().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { _onActivate(); });
-    deactivateHandle_ =
-        runtime().application().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
-    exitingHandle_ = runtime().application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { _onExiting(); });
+    activateHandle_ = runtime().application().notifications().addEventListener(rt::Event::ACTIVATE,
+                                                                               [this](rt::Event&) { _onActivate(); });
+    deactivateHandle_ = runtime().application().notifications().addEventListener(
+        rt::Event::DEACTIVATE, [this](rt::Event&) { _onDeactivateHandler(); });
+    exitingHandle_ = runtime().application().notifications().addEventListener(rt::Event::EXITING,
+                                                                              [this](rt::Event&) { _onExiting(); });
 }
 
 void Main::placeDisplay() {
@@ -149,7 +153,8 @@ void Main::startServices() {
     videoRewards = VideoRewardsPlusAdxOnly::getInstance(runtime());
     videoRewards->create(this);
     if (iOS_) runtime().audio().setAmbient(true);
-    if (iOS_) pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(runtime(), push_app_id, push_client_id, push_domain, so);
+    if (iOS_)
+        pushRegistrarIOS = std::make_shared<PushRegistrarIOS>(runtime(), push_app_id, push_client_id, push_domain, so);
 }
 
 // The in-house app list; a picture the library lacks is a blank pixel.
@@ -158,7 +163,8 @@ void Main::makeCrossPromotion() {
     auto picture = [&lib = runtime().library()](const char* n) {
         return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
     };
-    ad_appJisha = Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));
+    ad_appJisha =
+        Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));
 }
 
 Main::~Main() {
@@ -171,9 +177,13 @@ Main::~Main() {
     if (instanceSlot() == this) instanceSlot() = nullptr;
 }
 
-rt::Value& Main::data() { return so->data; }
+rt::Value& Main::data() {
+    return so->data;
+}
 
-bool Main::flush() { return so ? so->flush() : false; }
+bool Main::flush() {
+    return so ? so->flush() : false;
+}
 
 Main::Geometry Main::computeGeometry(int w, int h, const std::string& os) {
     Geometry g{640, 960, 0, 0};
@@ -315,8 +325,12 @@ void Main::blackObiDisplay() {
 
 // ---- Suspend and resume ----
 
-void Main::_chudan() { _onDeactivateHandler(); }
-void Main::_active() { _onActivate(); }
+void Main::_chudan() {
+    _onDeactivateHandler();
+}
+void Main::_active() {
+    _onActivate();
+}
 
 void Main::_onDeactivateHandler() {
     if (chudanFlg == 1) return;
@@ -332,7 +346,8 @@ void Main::_onDeactivateHandler() {
     // (a game closed while away does not start again with up to a second less).
     if (gameStartFlg == 1 && culcFlg == 3) writeSaveData(data());
     // Anything that still sounds while suspended is silenced frame by frame.
-    if (!silenceHandle_.active()) silenceHandle_ = runtime().application().addEnterFrame([this] { runtime().audio().stopAll(); });
+    if (!silenceHandle_.active())
+        silenceHandle_ = runtime().application().addEnterFrame([this] { runtime().audio().stopAll(); });
     fps = rt::toInt32(runtime().application().frameRate()) > 0 ? rt::toInt32(runtime().application().frameRate()) : fps;
     runtime().application().setFrameRate(0);
     timeUpdate();
@@ -373,7 +388,9 @@ void Main::_onActivate() {
     timeUpdate(1);
 }
 
-void Main::_onExiting() { runtime().application().exit(0); }
+void Main::_onExiting() {
+    runtime().application().exit(0);
+}
 
 AdHost::Config Main::adConfig() const {
     Config c;
@@ -481,7 +498,9 @@ void Main::addFeverTimeNum() {
     GameState::addFeverTimeNum(data());
     flush();
 }
-void Main::addfeverTotalMoney(double amount) { GameState::addfeverTotalMoney(data(), amount); }
+void Main::addfeverTotalMoney(double amount) {
+    GameState::addfeverTotalMoney(data(), amount);
+}
 void Main::culcTimeMoney() {
     // A save that never recorded a time (a hand-made or partial import) has no
     // absence to tell of: it is paid as the rules say, without the notice.
@@ -502,34 +521,37 @@ void Main::startGame() {
 // ---- What the runner prints ----
 
 namespace {
-template <class A> nlohmann::json arr(const A& a) {
+template <class A>
+nlohmann::json arr(const A& a) {
     nlohmann::json j = nlohmann::json::array();
     for (auto& v : a) j.push_back(v);
     return j;
 }
-template <class A> nlohmann::json arr2(const A& a) {
+template <class A>
+nlohmann::json arr2(const A& a) {
     nlohmann::json j = nlohmann::json::array();
     for (auto& row : a) j.push_back(arr(row));
     return j;
 }
-} // namespace
+}  // namespace
 
 nlohmann::json Main::fields() const {
     // Not printed: display objects, the store and sound master (each prints itself), listener handles; the host
     // marker and iOS_ are facts of the build, fixed at start.
     URNO_NOT_PRINTED(click_host_marker, blackTopMC, blackBottomMC, so, soundMaster, tickHandle_, fpsCheckHandle_,
                      silenceHandle_, activateHandle_, deactivateHandle_, exitingHandle_, iOS_);
-    nlohmann::json j = URNO_FIELDS(domain, appID, appName, vNo, push_app_id, push_client_id, push_domain, web_host, stageWidth, stageHeight,
+    nlohmann::json j = URNO_FIELDS(
+        domain, appID, appName, vNo, push_app_id, push_client_id, push_domain, web_host, stageWidth, stageHeight,
         displayWidth, displaynHeight, stdX, stdY, chudanFlg, fps, fpsCnt, fpsCheckTime, fpsOkFlg, infoDialogFlg,
         opPlayFlg, soundNg, mainSoundFlg, blackMCAddFlg, money, tapCount, totalMakeMoney, moneyMax, tapMakeMoney,
         feverTimeNum, feverTotalMoney, feverMoneyMax, mps, MAIN_MPS, FRAME_RATE, nowTime, lastTime, lastFeverTime,
-        FEVER_KANKAKU_TIME, feverInfoFlg, moneySaveCnt, MONEY_SAVE_CNT_MAX, gameStartFlg, culcFlg, tutoFlg,
-        bossModeFlg, MAIN_ITEM_MAX, FLOOR_NUM_MAX, FLOOR_ITEM_MAX);
+        FEVER_KANKAKU_TIME, feverInfoFlg, moneySaveCnt, MONEY_SAVE_CNT_MAX, gameStartFlg, culcFlg, tutoFlg, bossModeFlg,
+        MAIN_ITEM_MAX, FLOOR_NUM_MAX, FLOOR_ITEM_MAX);
     j["crossPromotion"] = arr(crossPromotion);
     j["gameScene"] = gameScene ? nlohmann::json(gameScene->className()) : nlohmann::json(nullptr);
     j["shopScene"] = shopScene ? nlohmann::json(shopScene->className()) : nlohmann::json(nullptr);
     j["dataScene"] = dataScene ? nlohmann::json(dataScene->className()) : nlohmann::json(nullptr);
-    j["date_obj"] = nowTime; // the clock sample the tick took
+    j["date_obj"] = nowTime;  // the clock sample the tick took
     j["floorOpenFlgArray"] = arr(floorOpenFlgArray);
     j["souchiNumArray"] = arr(souchiNumArray);
     j["floorMpsArray"] = arr(floorMpsArray);
@@ -544,4 +566,4 @@ nlohmann::json Main::fields() const {
     return j;
 }
 
-} // namespace urno
+}  // namespace urno

@@ -168,4 +168,4 @@ private:
     bool iOS_ = false;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -5,14 +5,16 @@
 #include "runtime/app/Random.h"
 #include "runtime/base/Num.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace urno {
 
 namespace {
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The display kinds group plain digit texts only; an exponent form such as
 // "1.7976931348623157e+308" would otherwise get commas in its mantissa.
@@ -25,9 +27,8 @@ Notation gNotation = Notation::Commas;
 
 // The units of 10^4k, k = 0..17. 秭 stands for 10^24: its other spelling is
 // outside the fonts' common range.
-constexpr const char* kManUnits[] = {"",     "万",     "億",     "兆",     "京",     "垓",
-                                     "秭",   "穣",     "溝",     "澗",     "正",     "載",
-                                     "極",   "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数"};
+constexpr const char* kManUnits[] = {"",   "万", "億", "兆", "京",     "垓",     "秭",     "穣",       "溝",
+                                     "澗", "正", "載", "極", "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数"};
 constexpr size_t kManUnitCount = sizeof(kManUnits) / sizeof(kManUnits[0]);
 
 // Under this many digits a number is written as it is in every notation.
@@ -80,10 +81,14 @@ std::string inNotation(double value, const std::string& text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
-Notation MyUtil::notation() { return gNotation; }
-void MyUtil::setNotation(Notation n) { gNotation = n; }
+Notation MyUtil::notation() {
+    return gNotation;
+}
+void MyUtil::setNotation(Notation n) {
+    gNotation = n;
+}
 
 std::string MyUtil::unitDigits(const std::string& digits, Notation n) {
     if (n == Notation::Commas) return formatComma(digits);
@@ -124,7 +129,9 @@ int32_t MyUtil::xGetRandomWith(double r, int32_t nMin, int32_t nMax) {
     return rt::toInt32(std::floor(r * span) + static_cast<double>(nMin));
 }
 
-int32_t MyUtil::xGetRandom(int32_t nMin, int32_t nMax) { return xGetRandomWith(rt::random(), nMin, nMax); }
+int32_t MyUtil::xGetRandom(int32_t nMin, int32_t nMax) {
+    return xGetRandomWith(rt::random(), nMin, nMax);
+}
 
 void MyUtil::webOpen(const std::string& url) {
     try {
@@ -134,7 +141,9 @@ void MyUtil::webOpen(const std::string& url) {
     }
 }
 
-bool MyUtil::checkJP(const rt::Application& app) { return checkJP(app.device().language); }
+bool MyUtil::checkJP(const rt::Application& app) {
+    return checkJP(app.device().language);
+}
 
 std::string MyUtil::trim(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r'; };
@@ -144,18 +153,34 @@ std::string MyUtil::trim(std::string_view text) {
     return std::string(text.substr(b, e - b));
 }
 
-std::string MyUtil::goldDigits(double gold) { return inNotation(gold, rt::toFixed(gold, 0)); }
-std::string MyUtil::rateDigits(double rate) { return inNotation(rate, rt::toFixed(rate, 1)); }
-std::string MyUtil::countDigits(int32_t count) { return inNotation(count, std::to_string(count)); }
+std::string MyUtil::goldDigits(double gold) {
+    return inNotation(gold, rt::toFixed(gold, 0));
+}
+std::string MyUtil::rateDigits(double rate) {
+    return inNotation(rate, rt::toFixed(rate, 1));
+}
+std::string MyUtil::countDigits(int32_t count) {
+    return inNotation(count, std::to_string(count));
+}
 std::string MyUtil::plainDigits(int32_t count) {
     return gNotation == Notation::Commas ? std::to_string(count) : countDigits(count);
 }
 
-std::string MyUtil::moneyText(double gold) { return goldDigits(gold) + " G"; }
-std::string MyUtil::mpsText(double rate) { return rateDigits(rate) + " G/秒"; }
-std::string MyUtil::mpsPlainText(double rate) { return rateDigits(rate); }
-std::string MyUtil::koText(int32_t count) { return countDigits(count) + "個"; }
-std::string MyUtil::kaiText(int32_t count) { return countDigits(count) + "回"; }
+std::string MyUtil::moneyText(double gold) {
+    return goldDigits(gold) + " G";
+}
+std::string MyUtil::mpsText(double rate) {
+    return rateDigits(rate) + " G/秒";
+}
+std::string MyUtil::mpsPlainText(double rate) {
+    return rateDigits(rate);
+}
+std::string MyUtil::koText(int32_t count) {
+    return countDigits(count) + "個";
+}
+std::string MyUtil::kaiText(int32_t count) {
+    return countDigits(count) + "回";
+}
 std::string MyUtil::feverGainText(double gain) {
     // Appended rather than "+" + text: GCC 12 at -O3 warns falsely (-Wrestrict)
     // on the prepend.
@@ -164,4 +189,4 @@ std::string MyUtil::feverGainText(double gain) {
     return s;
 }
 
-} // namespace urno
+}  // namespace urno

@@ -72,4 +72,4 @@ public:
     static std::string unitDigits(const std::string& digits, Notation n);
 };
 
-} // namespace urno
+}  // namespace urno

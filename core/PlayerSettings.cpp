@@ -48,9 +48,12 @@ void readTime(const rt::SettingsFile::Values& v, const char* name, std::string& 
 
 const char* PlayerSettings::notationName(Notation n) {
     switch (n) {
-        case Notation::Man: return "man";
-        case Notation::Exponent: return "exponent";
-        case Notation::Commas: break;
+        case Notation::Man:
+            return "man";
+        case Notation::Exponent:
+            return "exponent";
+        case Notation::Commas:
+            break;
     }
     return "commas";
 }
@@ -89,7 +92,9 @@ void PlayerSettings::into(rt::SettingsFile::Values& v) const {
     v["quiet_end"] = quiet_end;
 }
 
-PlayerSettings PlayerSettings::load() { return from(rt::SettingsFile::load()); }
+PlayerSettings PlayerSettings::load() {
+    return from(rt::SettingsFile::load());
+}
 
 bool PlayerSettings::save() const {
     rt::SettingsFile::Values v = rt::SettingsFile::load();
@@ -104,6 +109,8 @@ void PlayerSettings::apply(rt::Audio& audio) const {
     audio.setBusGain(rt::AudioBus::Effects, effects_volume / 100.0);
 }
 
-const PlayerSettings& PlayerSettings::current() { return inForce(); }
+const PlayerSettings& PlayerSettings::current() {
+    return inForce();
+}
 
 }  // namespace urno

@@ -18,7 +18,7 @@ namespace urno {
 // settings popup changes one. Missing or damaged values read as defaults.
 struct PlayerSettings {
     Notation numbers = Notation::Commas;
-    int32_t music_volume = 100;    // 0..100, steps of VOLUME_STEP
+    int32_t music_volume = 100;  // 0..100, steps of VOLUME_STEP
     int32_t effects_volume = 100;
     bool fewer_flashes = false;
     bool notify_fever = false;

@@ -33,11 +33,11 @@ inline constexpr std::string_view floorItemCheckFlgArray = "floorItemCheckFlgArr
 inline constexpr std::string_view mainItemCheckFlgArray = "mainItemCheckFlgArray";
 
 // Written by the screens, Main and the services themselves.
-inline constexpr std::string_view feverUrnoMoneyKiroku = "feverUrnoMoneyKiroku"; // game screen (Number)
-inline constexpr std::string_view feverTutoFlg = "feverTutoFlg";                 // game screen (int)
-inline constexpr std::string_view soundNg = "soundNg";                           // changeSetSound (int)
-inline constexpr std::string_view lastAppData = "lastAppData";                   // suspension (int seconds)
-inline constexpr std::string_view reviewFlg = "reviewFlg";                       // _review (int)
-inline constexpr std::string_view pushFirst = "pushFirst";                       // frame-rate gate (int)
+inline constexpr std::string_view feverUrnoMoneyKiroku = "feverUrnoMoneyKiroku";  // game screen (Number)
+inline constexpr std::string_view feverTutoFlg = "feverTutoFlg";                  // game screen (int)
+inline constexpr std::string_view soundNg = "soundNg";                            // changeSetSound (int)
+inline constexpr std::string_view lastAppData = "lastAppData";                    // suspension (int seconds)
+inline constexpr std::string_view reviewFlg = "reviewFlg";                        // _review (int)
+inline constexpr std::string_view pushFirst = "pushFirst";                        // frame-rate gate (int)
 
-} // namespace urno::SaveKey
+}  // namespace urno::SaveKey

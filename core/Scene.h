@@ -30,4 +30,4 @@ public:
     virtual void _onActivate() {}
 };
 
-} // namespace urno
+}  // namespace urno

@@ -53,7 +53,9 @@ AwayBanner::~AwayBanner() {
     tapHandle_.remove();
 }
 
-void AwayBanner::install() { Main::timeMoneyNotice() = &AwayBanner::notify; }
+void AwayBanner::install() {
+    Main::timeMoneyNotice() = &AwayBanner::notify;
+}
 
 void AwayBanner::notify(Main& m, double awayMs, double paid) {
     // A glance at another app is no absence worth a banner.

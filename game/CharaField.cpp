@@ -17,9 +17,9 @@
 #include "game/Shujinkou.h"
 #include "game/WazaItem.h"
 #include "game/YushaMC.h"
-#include "runtime/display/Stage.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/Stage.h"
 
 namespace urno {
 
@@ -288,10 +288,9 @@ void CharaField::listenToTouches() {
     }
     // The steering finger's height: every move that reaches the stage.
     screenMoveHandle_.remove();
-    screenMoveHandle_ =
-        parentMC->fieldStage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
-            feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
-        });
+    screenMoveHandle_ = parentMC->fieldStage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
+        feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
+    });
 }
 
 // A player with some gold sees one of the in-house ads now and then.
@@ -872,10 +871,11 @@ nlohmann::json CharaField::fields() const {
                      hitTestArray, feverNumEffArray, parentMC, feverFingerY_, handles_, screenMoveHandle_, started_,
                      holdCnt_);
     return URNO_FIELDS(MAIN_URNO_HP_MAX, MAIN_URNO_LV_MAX, coinInUrnoArray, dispCoinTanka, mainUrnoLv, mainUrnoStat,
-        mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg, wazaTypeNo, wazaLv,
-        wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt, jinariFlg, scrollY, feverTapFlg,
-        feverMoveMukiFlg, urnoSetCnt, urnoTypePointArray, feverUrnoNumArray, MURABITO_STD_X, MURABITO_STD_Y,
-        DESK_STD_X, DESK_STD_Y, MAT_STD_X, MAT_STD_Y, CH_STD_X, CH_STD_Y);
+                       mainUrnoDispCnt, mainUrnoHp, coinInUrno, tapFlg, wazaItemStat, wazaItemDispCnt, wazaFlg,
+                       wazaTypeNo, wazaLv, wazaTimeCnt, wazaGaugeWidth, jishaAdNo, feverDispStat, feverDispCnt,
+                       jinariFlg, scrollY, feverTapFlg, feverMoveMukiFlg, urnoSetCnt, urnoTypePointArray,
+                       feverUrnoNumArray, MURABITO_STD_X, MURABITO_STD_Y, DESK_STD_X, DESK_STD_Y, MAT_STD_X, MAT_STD_Y,
+                       CH_STD_X, CH_STD_Y);
 }
 
 }  // namespace urno

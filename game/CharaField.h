@@ -217,7 +217,7 @@ private:
     void advanceHeroAndPot();
     void strike();
     void advanceHold();
-    int32_t holdCnt_ = 0; // fifths of a frame towards the next held strike
+    int32_t holdCnt_ = 0;  // fifths of a frame towards the next held strike
     void advanceWazaItem();
     void advanceWazaGauge();
     // The fever time.

@@ -6,7 +6,7 @@
 namespace rt {
 class BitmapData;
 class Stage;
-}
+}  // namespace rt
 
 namespace urno {
 

@@ -13,8 +13,8 @@
 #include "game/ResultPop.h"
 #include "game/SceneSteps.h"
 #include "runtime/base/Num.h"
-#include "runtime/value/Value.h"
 #include "runtime/display/Fields.h"
+#include "runtime/value/Value.h"
 
 namespace urno {
 
@@ -33,7 +33,9 @@ std::string twoDigits(double v) {
 
 }  // namespace
 
-Main* FeverTime::game() const { return host_ ? host_->feverGame() : nullptr; }
+Main* FeverTime::game() const {
+    return host_ ? host_->feverGame() : nullptr;
+}
 
 void FeverTime::_set(FeverTimeHost* host, rt::DisplayObjectContainer* screen) {
     host_ = host;
@@ -284,8 +286,8 @@ nlohmann::json FeverTime::fields() const {
     // Not printed: the display objects and the host and screen it works for.
     URNO_NOT_PRINTED(chara_field, result_pop, info_bar, feverStart_logo, feverEnd_logo, help_btn, game_btn_info_mark,
                      host_, screen_);
-    return URNO_FIELDS(feverStat, feverTimeCnt, FEVER_TIME_CNT_MAX, feverUrnoMoney, feverTotalMoney, feverUrnoMoneyKiroku,
-        FEVER_DISP_CNT_MAX, feverDispCnt, feverTutoFlg, jinariSoundFlg);
+    return URNO_FIELDS(feverStat, feverTimeCnt, FEVER_TIME_CNT_MAX, feverUrnoMoney, feverTotalMoney,
+                       feverUrnoMoneyKiroku, FEVER_DISP_CNT_MAX, feverDispCnt, feverTutoFlg, jinariSoundFlg);
 }
 
 }  // namespace urno

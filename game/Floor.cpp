@@ -236,9 +236,9 @@ nlohmann::json Floor::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
     URNO_NOT_PRINTED(souchiArray, yushaArray, coinEffArray, sortArray, haikeiBM, closedBM, openAnimeBDArray, num_text,
                      info_text1, info_text2, info_bar, info_bar2, parentMC_);
-    return URNO_FIELDS(myNumber, openedFlg, SOUCHI_Y_NUM, SOUCHI_X_NUM, SOUCHI_NUM, KANKAKU_WIDTH, KANKAKU_HEIGHT, SOUCHI_STD_X,
-        SOUCHI_STD_Y, YUSHA_NUM, COIN_EFF_NUM, floorLv, dispSouchiNum, OPEN_ANIME_CNT_MAX, openAnimeFlg,
-        openAnimeCnt, closedBMCnt);
+    return URNO_FIELDS(myNumber, openedFlg, SOUCHI_Y_NUM, SOUCHI_X_NUM, SOUCHI_NUM, KANKAKU_WIDTH, KANKAKU_HEIGHT,
+                       SOUCHI_STD_X, SOUCHI_STD_Y, YUSHA_NUM, COIN_EFF_NUM, floorLv, dispSouchiNum, OPEN_ANIME_CNT_MAX,
+                       openAnimeFlg, openAnimeCnt, closedBMCnt);
 }
 
 }  // namespace urno

@@ -153,7 +153,7 @@ nlohmann::json FloorPop::fields() const {
     URNO_NOT_PRINTED(color_transform, color_transform2, name_text, lv_text, seisan_text, price_text, lv_label,
                      seisan_label, buy_btn, close_btn, floor_icon, up_eff, fuka_mark, parentMC_, closeH_, buyH_);
     return URNO_FIELDS(stat, floorNo, souchiPrice, floorName, failFlg, failDispCnt, FAIL_DISP_CNT_MAX, PRICE_TEXT_STDX,
-        PRICE_TEXT_STDY, preRndNum, shade, levelUp);
+                       PRICE_TEXT_STDY, preRndNum, shade, levelUp);
 }
 
 }  // namespace urno

@@ -141,8 +141,8 @@ void FloorYushaMC::play_loop() {
 nlohmann::json FloorYushaMC::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
     URNO_NOT_PRINTED(urnoArray, parentMC_, look_);
-    return URNO_FIELDS(stat, myNumber, YUSHA_TYPE_NUM, urnoNum, nowUrnoNum, nextUrnoNum, moveStat, mukiNo, stopCnt, stopCntMax,
-        MOVE_SPEED, moveXCnt, moveYCnt, lookNo);
+    return URNO_FIELDS(stat, myNumber, YUSHA_TYPE_NUM, urnoNum, nowUrnoNum, nextUrnoNum, moveStat, mukiNo, stopCnt,
+                       stopCntMax, MOVE_SPEED, moveXCnt, moveYCnt, lookNo);
 }
 
 }  // namespace urno

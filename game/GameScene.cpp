@@ -26,8 +26,8 @@
 #include "runtime/app/Runtime.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
-#include "runtime/display/TextField.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/TextField.h"
 
 namespace urno {
 
@@ -43,7 +43,9 @@ void GameScene::registerScene(rt::ClassRegistry& reg) {
     Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
 }
 
-rt::Stage& GameScene::fieldStage() const { return parentMC->runtime().application().stage(); }
+rt::Stage& GameScene::fieldStage() const {
+    return parentMC->runtime().application().stage();
+}
 
 int32_t GameScene::computeMinY(int32_t floorNum, int32_t stdY, int32_t displaynHeight) {
     int32_t h = CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * floorNum + MENU_BAR_HEIGHT - stdY;
@@ -578,7 +580,9 @@ void GameScene::gotoBossMode() {
 
 // ---- FeverTimeHost ----
 
-Main* GameScene::feverGame() const { return Main::getInstance(); }
+Main* GameScene::feverGame() const {
+    return Main::getInstance();
+}
 
 void GameScene::feverLockScroll() {
     yScroll->setStdPosition();
@@ -669,8 +673,8 @@ nlohmann::json GameScene::fields() const {
     // views of the game state, printed by the state itself.
     URNO_NOT_PRINTED(parentMC, floorOpenFlgArray, souchiNumArray, floorMpsArray, mainItemBuyFlgArray, chara_field,
                      info_bar, menu_bar, game_btn, shop_btn, data_btn, sound_btn, help_btn, floor_pop, result_pop,
-                     op_pop, tuto_pop, help_pop, tuto_mc1, tuto_mc2, feverStart_logo, feverEnd_logo, title_eff,
-                     culc_mc, loading, kakushi_left, kakushi_right, floorArray, floorBtnArray, coinBD, handles_);
+                     op_pop, tuto_pop, help_pop, tuto_mc1, tuto_mc2, feverStart_logo, feverEnd_logo, title_eff, culc_mc,
+                     loading, kakushi_left, kakushi_right, floorArray, floorBtnArray, coinBD, handles_);
     nlohmann::json j = URNO_FIELDS(displaynHeight, displayWidth, stageHeight, stageWidth, stdX, stdY, FLOOR_NUM_MAX,
                                    CHARA_FIELD_HEIGHT, FLOOR_HEIGHT, MENU_BAR_HEIGHT, INFO_BAR_HEIGHT, MAX_Y, MIN_Y,
                                    gameFlg, tutoDispCnt, TUTO_DISP_CNT_MAX, gotoBossModeFlg, gotoBossModeCnt,

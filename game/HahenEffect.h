@@ -3,8 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/display/MovieClip.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/MovieClip.h"
 
 namespace urno {
 

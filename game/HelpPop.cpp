@@ -4,6 +4,8 @@
 
 namespace urno {
 
-void HelpPop::closeThroughScreen(GameScene& screen) { screen.closeHelpPop(); }
+void HelpPop::closeThroughScreen(GameScene& screen) {
+    screen.closeHelpPop();
+}
 
 }  // namespace urno

@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/display/Fields.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TextField.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 

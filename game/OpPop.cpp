@@ -3,8 +3,8 @@
 #include "core/Main.h"
 #include "game/GameScene.h"
 #include "game/Layout.h"
-#include "sound/SoundMaster.h"
 #include "runtime/display/Fields.h"
+#include "sound/SoundMaster.h"
 
 namespace urno {
 

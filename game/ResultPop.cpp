@@ -224,10 +224,10 @@ void ResultPop::_close_btn(rt::Event&) {
 
 nlohmann::json ResultPop::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
-    URNO_NOT_PRINTED(urnoNum_text, urnoMoney_text, shiki_text, totalMoney_text, update_mark, close_btn, dummy_ad,
-                     waku5, parentMC, closeHandle_);
-    return URNO_FIELDS(stat, dispFlg, dispCnt, FRAME_RATE, urnoNumArray, urnoTypePointArray, mps, feverTotalMoney, updateFlg,
-        urnoMoneyStr, feverTotalMoneyStr);
+    URNO_NOT_PRINTED(urnoNum_text, urnoMoney_text, shiki_text, totalMoney_text, update_mark, close_btn, dummy_ad, waku5,
+                     parentMC, closeHandle_);
+    return URNO_FIELDS(stat, dispFlg, dispCnt, FRAME_RATE, urnoNumArray, urnoTypePointArray, mps, feverTotalMoney,
+                       updateFlg, urnoMoneyStr, feverTotalMoneyStr);
 }
 
 }  // namespace urno

@@ -6,8 +6,7 @@
 
 namespace urno {
 
-Souchi::Souchi(Floor*, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
-    : myNumber(number) {
+Souchi::Souchi(Floor*, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray) : myNumber(number) {
     layout::bind(*this, "Souchi");
     mouseEnabled = false;
     mouseChildren = false;

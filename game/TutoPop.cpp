@@ -5,7 +5,9 @@
 
 namespace urno {
 
-TutoPop::TutoPop() : PagePop("TutoPop") { stop(); }
+TutoPop::TutoPop() : PagePop("TutoPop") {
+    stop();
+}
 
 void TutoPop::_open(int32_t n) {
     show();
@@ -15,6 +17,8 @@ void TutoPop::_open(int32_t n) {
     listenToClose();
 }
 
-void TutoPop::closeThroughScreen(GameScene& screen) { screen.closeTutoPop(); }
+void TutoPop::closeThroughScreen(GameScene& screen) {
+    screen.closeTutoPop();
+}
 
 }  // namespace urno

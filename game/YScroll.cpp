@@ -173,7 +173,8 @@ nlohmann::json YScroll::fields() const {
     // Not printed: the scrolled objects, parent and listener handles; lastPointerY_ is left out so recorded outputs
     // stay as they are.
     URNO_NOT_PRINTED(objList, parentMC, moveH_, downH_, outH_, upH_, noTouchH_, wheelH_, lastPointerY_);
-    return URNO_FIELDS(MAX_Y, MIN_Y, objStdYArray, mouseDownFlg, zeroFlg, loopMovementY, movementY, click_Y, def_click_Y, lockFlg);
+    return URNO_FIELDS(MAX_Y, MIN_Y, objStdYArray, mouseDownFlg, zeroFlg, loopMovementY, movementY, click_Y,
+                       def_click_Y, lockFlg);
 }
 
 }  // namespace urno

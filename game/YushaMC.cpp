@@ -93,8 +93,8 @@ void YushaMC::_del() {
 nlohmann::json YushaMC::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
     URNO_NOT_PRINTED(parentMC, inner_mc);
-    return URNO_FIELDS(myNumber, stat, YUSHA_TYPE_NUM, SPEED_X, stdX, stdY, stdXbarake, barakeSpeedX, barakeSpeedY, kaifukuY,
-        moveYStartFlg, lookNo);
+    return URNO_FIELDS(myNumber, stat, YUSHA_TYPE_NUM, SPEED_X, stdX, stdY, stdXbarake, barakeSpeedX, barakeSpeedY,
+                       kaifukuY, moveYStartFlg, lookNo);
 }
 
 }  // namespace urno

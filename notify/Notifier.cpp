@@ -11,13 +11,17 @@
 namespace urno {
 
 namespace {
-size_t slot(NotifySchedule::Kind k) { return k == NotifySchedule::Kind::FeverReady ? 0 : 1; }
+size_t slot(NotifySchedule::Kind k) {
+    return k == NotifySchedule::Kind::FeverReady ? 0 : 1;
+}
 constexpr NotifySchedule::Kind kKinds[] = {NotifySchedule::Kind::FeverReady, NotifySchedule::Kind::OfflineFull};
 // A timer may come a little early by the wall clock (the two clocks drift).
 constexpr double kEarlyMs = 1000;
-} // namespace
+}  // namespace
 
-const char* Notifier::idOf(Kind k) { return k == Kind::FeverReady ? "fever" : "offline"; }
+const char* Notifier::idOf(Kind k) {
+    return k == Kind::FeverReady ? "fever" : "offline";
+}
 
 std::string Notifier::titleOf(Kind k) {
     return k == Kind::FeverReady ? "フィーバータイムが できるよ！" : "ゴールドが たまったよ！";
@@ -33,9 +37,12 @@ Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, const Notify
     // The game starts in front: what an earlier run left waiting is moot.
     if (prefs_.fever || prefs_.offline)
         for (Kind k : kKinds) notices_.cancel(idOf(k));
-    activate_ = runtime_.application().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { back(); });
-    deactivate_ = runtime_.application().notifications().addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { away(false); });
-    exiting_ = runtime_.application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { away(true); });
+    activate_ =
+        runtime_.application().notifications().addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { back(); });
+    deactivate_ = runtime_.application().notifications().addEventListener(rt::Event::DEACTIVATE,
+                                                                          [this](rt::Event&) { away(false); });
+    exiting_ =
+        runtime_.application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { away(true); });
 }
 
 Notifier::~Notifier() {
@@ -112,4 +119,4 @@ void Notifier::fire(Kind k) {
     }
 }
 
-} // namespace urno
+}  // namespace urno

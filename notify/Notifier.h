@@ -10,7 +10,7 @@ namespace rt {
 class Runtime;
 class LocalNotices;
 class Timer;
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -50,4 +50,4 @@ private:
     rt::ListenerHandle activate_, deactivate_, exiting_;
 };
 
-} // namespace urno
+}  // namespace urno

@@ -25,4 +25,4 @@ NotifyPrefs NotifyPrefs::parse(const std::string& text) {
     return p;
 }
 
-} // namespace urno
+}  // namespace urno

@@ -22,4 +22,4 @@ struct NotifyPrefs {
     static int minutesOf(const std::string& hhmm);
 };
 
-} // namespace urno
+}  // namespace urno

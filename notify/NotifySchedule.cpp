@@ -13,11 +13,11 @@ double modDay(double ms) {
     double r = std::fmod(ms, kDayMs);
     return r < 0 ? r + kDayMs : r;
 }
-} // namespace
+}  // namespace
 
 double NotifySchedule::pastQuietHours(double atMs, const NotifyPrefs& p, int utcOffsetMin) {
     if (p.quietStart == p.quietEnd) return atMs;
-    const double t = modDay(atMs + utcOffsetMin * kMinuteMs); // local time of day
+    const double t = modDay(atMs + utcOffsetMin * kMinuteMs);  // local time of day
     const double start = p.quietStart * kMinuteMs, end = p.quietEnd * kMinuteMs;
     // Across midnight (22:00 to 08:00) when the start is the later hour.
     const bool quiet = start < end ? (t >= start && t < end) : (t >= start || t < end);
@@ -39,4 +39,4 @@ std::vector<NotifySchedule::Due> NotifySchedule::due(const Input& in) {
     return out;
 }
 
-} // namespace urno
+}  // namespace urno

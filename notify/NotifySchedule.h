@@ -28,11 +28,11 @@ public:
     };
     struct Input {
         NotifyPrefs prefs;
-        double lastFeverMs = 0; // the wall clock at the last fever's start
-        double awayMs = 0;      // the wall clock when the game went away
+        double lastFeverMs = 0;  // the wall clock at the last fever's start
+        double awayMs = 0;       // the wall clock when the game went away
         double nowMs = 0;
         bool inFront = false;
-        int utcOffsetMin = 0;   // local time minus UTC, in minutes
+        int utcOffsetMin = 0;  // local time minus UTC, in minutes
     };
 
     static constexpr double kFeverIntervalMs = 40 * 60 * 1000.0;
@@ -43,4 +43,4 @@ public:
     static double pastQuietHours(double atMs, const NotifyPrefs& prefs, int utcOffsetMin);
 };
 
-} // namespace urno
+}  // namespace urno

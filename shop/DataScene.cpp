@@ -8,6 +8,7 @@
 #include "game/TextFit.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"
 #include "shop/SettingsPop.h"
@@ -15,7 +16,6 @@
 #include "shop/TransferPop.h"
 #include "shop/UndoPop.h"
 #include "store/MyFileObject.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -96,7 +96,8 @@ rt::MovieClipPtr DataScene::rowButton(int slot, const std::string& name, const s
     b->y = boardBottom + kGap + kH <= barTop - kMarks ? boardBottom + kGap : barTop - kH - kGap;
     // Buttons under every popup.
     int below = coversIndex();
-    for (const auto& pop : {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop), rt::DisplayObjectPtr(undo_pop)})
+    for (const auto& pop :
+         {rt::DisplayObjectPtr(settings_pop), rt::DisplayObjectPtr(transfer_pop), rt::DisplayObjectPtr(undo_pop)})
         if (pop && pop->parent() == this) below = std::min(below, getChildIndex(pop.get()));
     addChildAt(b, below);
     return b;
@@ -135,8 +136,7 @@ void DataScene::play_loop() {
 
 void DataScene::reloadData() {
     auto texts = ShopPro::statisticTexts(main());
-    for (size_t i = 0; i < texts.size() && i < statTexts_.size(); ++i)
-        fitText(statTexts_[i], texts[i].text);
+    for (size_t i = 0; i < texts.size() && i < statTexts_.size(); ++i) fitText(statTexts_[i], texts[i].text);
 }
 
 // Once marked, the shop button keeps its mark for the rest of the visit.
@@ -196,8 +196,8 @@ nlohmann::json DataScene::fields() const {
     // Not printed: the display objects, parent and listener handles: the picture shows them.
     URNO_NOT_PRINTED(chLv_text, shougou_text, data_board, data_logo, dummy_ad, statTexts_, settei_btn, settings_pop,
                      transfer_btn, transfer_pop, undo_btn, undo_pop);
-    return URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight, chLv, shougouArray, shopInfoFlg,
-        feverStat, gameFlg);
+    return URNO_FIELDS(sceneNo, stdX, stdY, displayWidth, displaynHeight, stageWidth, stageHeight, chLv, shougouArray,
+                       shopInfoFlg, feverStat, gameFlg);
 }
 
 }  // namespace urno

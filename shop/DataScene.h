@@ -11,7 +11,7 @@
 namespace rt {
 class Sprite;
 class TextField;
-}
+}  // namespace rt
 
 namespace urno {
 

@@ -6,9 +6,9 @@
 #include "core/MyUtil.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
+#include "runtime/display/Fields.h"
 #include "runtime/display/TextField.h"
 #include "shop/ShopScene.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 
@@ -149,7 +149,7 @@ nlohmann::json ItemPopBase::fields() const {
     URNO_NOT_PRINTED(parentMC, item_icon, name_text, info_text, price_text, zumi_text, lock_mark, buy_btn, close_btn,
                      closeH_, buyH_);
     return URNO_FIELDS(stat, itemNo, unlockFlg, buyFlg, itemPrice, itemName, failFlg, failDispCnt, FAIL_DISP_CNT_MAX,
-        PRICE_TEXT_STDX, PRICE_TEXT_STDY, preRndNum, shade);
+                       PRICE_TEXT_STDX, PRICE_TEXT_STDY, preRndNum, shade);
 }
 
 }  // namespace urno

@@ -44,8 +44,9 @@ void LinePop::_addBtn() {
     if (!ready()) return;
     playSE(okSeStr);
     if (parentMC_)
-        MyUtil::webOpen(BuildSettings::placeholderHost(parentMC_->domain) ? BuildSettings::noServerPage()
-                                                                         : inviteUrl(parentMC_->domain, parentMC_->appID));
+        MyUtil::webOpen(BuildSettings::placeholderHost(parentMC_->domain)
+                            ? BuildSettings::noServerPage()
+                            : inviteUrl(parentMC_->domain, parentMC_->appID));
 }
 
 void LinePop::_backBtn() {

@@ -1,8 +1,8 @@
 #include "shop/MainItemPop.h"
 
+#include "runtime/display/Fields.h"
 #include "shop/ShopPro.h"
 #include "shop/ShopScene.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 

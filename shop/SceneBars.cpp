@@ -4,8 +4,8 @@
 
 #include "core/BuildSettings.h"
 #include "core/Main.h"
-#include "game/Layout.h"
 #include "core/MyUtil.h"
+#include "game/Layout.h"
 #include "game/SceneSteps.h"
 #include "runtime/display/TextField.h"
 #include "shop/SceneAds.h"

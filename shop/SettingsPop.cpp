@@ -10,10 +10,21 @@ namespace urno {
 
 namespace {
 
-constexpr const char* kButtons[] = {
-    "commas_btn",      "man_btn",          "exponent_btn",         "music_down_btn",     "music_up_btn",
-    "effects_down_btn", "effects_up_btn",  "flashes_btn",          "fever_btn",          "offline_btn",
-    "quiet_start_down_btn", "quiet_start_up_btn", "quiet_end_down_btn", "quiet_end_up_btn", "close_btn"};
+constexpr const char* kButtons[] = {"commas_btn",
+                                    "man_btn",
+                                    "exponent_btn",
+                                    "music_down_btn",
+                                    "music_up_btn",
+                                    "effects_down_btn",
+                                    "effects_up_btn",
+                                    "flashes_btn",
+                                    "fever_btn",
+                                    "offline_btn",
+                                    "quiet_start_down_btn",
+                                    "quiet_start_up_btn",
+                                    "quiet_end_down_btn",
+                                    "quiet_end_up_btn",
+                                    "close_btn"};
 
 void setButton(rt::MovieClip& pop, const char* name, bool on, const std::string& label = "") {
     auto b = std::dynamic_pointer_cast<rt::MovieClip>(pop.getChildByName(name));
@@ -27,7 +38,9 @@ void setText(rt::MovieClip& pop, const char* name, const std::string& text) {
     if (auto t = std::dynamic_pointer_cast<rt::TextField>(pop.getChildByName(name))) t->setText(text);
 }
 
-int32_t stepVolume(int32_t v, int32_t by) { return std::clamp(v + by, 0, 100); }
+int32_t stepVolume(int32_t v, int32_t by) {
+    return std::clamp(v + by, 0, 100);
+}
 
 }  // namespace
 
@@ -57,8 +70,8 @@ void SettingsPop::_open() {
     handles_.clear();
     for (const char* n : kButtons)
         if (auto b = getChildByName(n))
-            handles_.push_back(
-                b->addEventListener(rt::Event::MOUSE_DOWN, [this, name = std::string(n)](rt::Event&) { choose(name); }));
+            handles_.push_back(b->addEventListener(rt::Event::MOUSE_DOWN,
+                                                   [this, name = std::string(n)](rt::Event&) { choose(name); }));
 }
 
 void SettingsPop::_close() {
@@ -76,21 +89,36 @@ void SettingsPop::choose(const std::string& b) {
     }
     PlayerSettings& s = settings;
     const int32_t step = PlayerSettings::VOLUME_STEP;
-    if (b == "commas_btn") s.numbers = Notation::Commas;
-    else if (b == "man_btn") s.numbers = Notation::Man;
-    else if (b == "exponent_btn") s.numbers = Notation::Exponent;
-    else if (b == "music_down_btn") s.music_volume = stepVolume(s.music_volume, -step);
-    else if (b == "music_up_btn") s.music_volume = stepVolume(s.music_volume, step);
-    else if (b == "effects_down_btn") s.effects_volume = stepVolume(s.effects_volume, -step);
-    else if (b == "effects_up_btn") s.effects_volume = stepVolume(s.effects_volume, step);
-    else if (b == "flashes_btn") s.fewer_flashes = !s.fewer_flashes;
-    else if (b == "fever_btn") s.notify_fever = !s.notify_fever;
-    else if (b == "offline_btn") s.notify_offline = !s.notify_offline;
-    else if (b == "quiet_start_down_btn") s.quiet_start = stepTime(s.quiet_start, -QUIET_STEP_MIN);
-    else if (b == "quiet_start_up_btn") s.quiet_start = stepTime(s.quiet_start, QUIET_STEP_MIN);
-    else if (b == "quiet_end_down_btn") s.quiet_end = stepTime(s.quiet_end, -QUIET_STEP_MIN);
-    else if (b == "quiet_end_up_btn") s.quiet_end = stepTime(s.quiet_end, QUIET_STEP_MIN);
-    else return;
+    if (b == "commas_btn")
+        s.numbers = Notation::Commas;
+    else if (b == "man_btn")
+        s.numbers = Notation::Man;
+    else if (b == "exponent_btn")
+        s.numbers = Notation::Exponent;
+    else if (b == "music_down_btn")
+        s.music_volume = stepVolume(s.music_volume, -step);
+    else if (b == "music_up_btn")
+        s.music_volume = stepVolume(s.music_volume, step);
+    else if (b == "effects_down_btn")
+        s.effects_volume = stepVolume(s.effects_volume, -step);
+    else if (b == "effects_up_btn")
+        s.effects_volume = stepVolume(s.effects_volume, step);
+    else if (b == "flashes_btn")
+        s.fewer_flashes = !s.fewer_flashes;
+    else if (b == "fever_btn")
+        s.notify_fever = !s.notify_fever;
+    else if (b == "offline_btn")
+        s.notify_offline = !s.notify_offline;
+    else if (b == "quiet_start_down_btn")
+        s.quiet_start = stepTime(s.quiet_start, -QUIET_STEP_MIN);
+    else if (b == "quiet_start_up_btn")
+        s.quiet_start = stepTime(s.quiet_start, QUIET_STEP_MIN);
+    else if (b == "quiet_end_down_btn")
+        s.quiet_end = stepTime(s.quiet_end, -QUIET_STEP_MIN);
+    else if (b == "quiet_end_up_btn")
+        s.quiet_end = stepTime(s.quiet_end, QUIET_STEP_MIN);
+    else
+        return;
     changed();
 }
 
@@ -108,8 +136,10 @@ std::string SettingsPop::stepTime(const std::string& hhmm, int32_t minutes) {
     // Off the grid (a time written by hand), a step lands on it first.
     if (t % QUIET_STEP_MIN != 0) {
         t -= t % QUIET_STEP_MIN;
-        if (minutes < 0) minutes = 0;
-        else minutes = QUIET_STEP_MIN;
+        if (minutes < 0)
+            minutes = 0;
+        else
+            minutes = QUIET_STEP_MIN;
     }
     t = ((t + minutes) % 1440 + 1440) % 1440;
     char buf[8];

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "runtime/display/TextField.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/TextField.h"
 
 namespace urno {
 

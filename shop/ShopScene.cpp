@@ -8,6 +8,7 @@
 #include "game/YScroll.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
+#include "runtime/display/Fields.h"
 #include "runtime/display/TextField.h"
 #include "shop/ItemPop.h"
 #include "shop/LinePop.h"
@@ -16,7 +17,6 @@
 #include "shop/ShopFloor.h"
 #include "shop/ShopMain.h"
 #include "shop/ShopPro.h"
-#include "runtime/display/Fields.h"
 
 namespace urno {
 

@@ -5,8 +5,8 @@
 
 #include "runtime/audio/Audio.h"
 #include "runtime/base/Num.h"
-#include "sound/MySoundManager.h"
 #include "runtime/display/Fields.h"
+#include "sound/MySoundManager.h"
 
 namespace urno {
 
@@ -244,13 +244,13 @@ void MySound::sound_loop() {
 nlohmann::json MySound::fields() const {
     // Not printed: the manager it belongs to, and the bus it plays on (the volumes printed are the game's own).
     URNO_NOT_PRINTED(manager_, onMusicBus);
-    nlohmann::json j = URNO_FIELDS(namae, SoundClass, soundTran, startTime, loops, defVol, soundLen, playFlg, loop_cnt, offFlg, chudanFlg,
-        chudan_position, rePlayFlg, nowPos, fadeFlg, fadeVol, fadeLen, fadeCnt, fadeArray, namiFlg, loopFlg,
-        volumeArr, posArr, lastPlayTime);
+    nlohmann::json j = URNO_FIELDS(namae, SoundClass, soundTran, startTime, loops, defVol, soundLen, playFlg, loop_cnt,
+                                   offFlg, chudanFlg, chudan_position, rePlayFlg, nowPos, fadeFlg, fadeVol, fadeLen,
+                                   fadeCnt, fadeArray, namiFlg, loopFlg, volumeArr, posArr, lastPlayTime);
     j["sound"] = sound ? nlohmann::json(SoundClass) : nlohmann::json(nullptr);
-    j["soundChannel"] = soundChannel ? nlohmann::json({{"position", soundChannel->position()},
-                                                       {"volume", soundChannel->volume()}})
-                                     : nlohmann::json(nullptr);
+    j["soundChannel"] =
+        soundChannel ? nlohmann::json({{"position", soundChannel->position()}, {"volume", soundChannel->volume()}})
+                     : nlohmann::json(nullptr);
     return j;
 }
 

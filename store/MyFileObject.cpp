@@ -1,8 +1,9 @@
 #include "store/MyFileObject.h"
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
+#include "runtime/display/Fields.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
 #include "runtime/storage/FileStream.h"
@@ -11,7 +12,6 @@
 #include "runtime/value/Amf3.h"
 #include "store/MfoAlertDialog.h"
 #include "store/MfoRules.h"
-#include "runtime/display/Fields.h"
 
 using rt::FileStream;
 using rt::PrivateFiles;
@@ -703,12 +703,11 @@ nlohmann::json MyFileObject::fieldsJson() const {
     // left out so recorded outputs stay as they are, and so are the slot before an import (slotTree_, slotDue_) and
     // secondaryWholeDue_.
     URNO_NOT_PRINTED(runtime_, data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_, btnUp_,
-                     btnPressed_, bothCopiesDue_, reservesMerged_, slotTree_, slotDue_,
-                     secondaryWholeDue_);
-    nlohmann::json j = URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO,
-                                   FILE_STATUS, primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size,
-                                   memento_main_children, _spaceAvailable, LESS_MEMORY_FLG, ALERT_FLG, ERROR_FLG,
-                                   RESET_DIALOG_FLG);
+                     btnPressed_, bothCopiesDue_, reservesMerged_, slotTree_, slotDue_, secondaryWholeDue_);
+    nlohmann::json j =
+        URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO, FILE_STATUS,
+                    primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size, memento_main_children,
+                    _spaceAvailable, LESS_MEMORY_FLG, ALERT_FLG, ERROR_FLG, RESET_DIALOG_FLG);
     j["isExist"] = isExist();
     j["version"] = _myVersion;
     return j;

@@ -13,7 +13,7 @@ int sextet(char c) {
     if (c == '/') return 63;
     return -1;
 }
-} // namespace
+}  // namespace
 
 std::string base64Encode(std::span<const uint8_t> bytes) {
     std::string out;
@@ -62,4 +62,4 @@ std::optional<std::vector<uint8_t>> base64Decode(std::string_view text) {
     return out;
 }
 
-} // namespace urno::transfer
+}  // namespace urno::transfer

@@ -16,4 +16,4 @@ std::string base64Encode(std::span<const uint8_t> bytes);
 // not zero all fail, so one save has exactly one text.
 std::optional<std::vector<uint8_t>> base64Decode(std::string_view text);
 
-} // namespace urno::transfer
+}  // namespace urno::transfer

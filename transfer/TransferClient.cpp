@@ -16,7 +16,9 @@ constexpr size_t kCodeLength = 12;
 // server from filling the memory.
 constexpr size_t kMaxAnswerBytes = size_t(48) << 20;
 
-Failure unreachable() { return {0, "unreachable", "サーバーにつながりませんでした。", -1}; }
+Failure unreachable() {
+    return {0, "unreachable", "サーバーにつながりませんでした。", -1};
+}
 
 // The service's error answer, or a plain one when the body is not one.
 Failure failureFrom(const rt::HttpResponse& r) {
@@ -46,21 +48,21 @@ rt::Value parsed(const std::string& body) {
 }
 
 // Sends the JSON body; any status completes, so the error answers reach us.
-void post(rt::Http& http, const std::string& url, const rt::Value& body, std::function<void(const rt::HttpResponse&)> answered,
-          std::function<void()> failed) {
+void post(rt::Http& http, const std::string& url, const rt::Value& body,
+          std::function<void(const rt::HttpResponse&)> answered, std::function<void()> failed) {
     rt::HttpRequest req(url);
     req.anyStatus = true;
     req.timeoutMs = 20000;
     req.maxBodyBytes = kMaxAnswerBytes;
     try {
         http.post(req, body.toJson(), "application/json",
-                                  {nullptr, std::move(answered), [failed](const std::string&) { failed(); }});
+                  {nullptr, std::move(answered), [failed](const std::string&) { failed(); }});
     } catch (const std::invalid_argument&) {
         failed();
     }
 }
 
-} // namespace
+}  // namespace
 
 std::string normaliseCode(std::string_view typed) {
     std::string code;
@@ -97,7 +99,8 @@ void TransferClient::issue(std::vector<uint8_t> amf3Save, std::string password,
             if (r.status != 201) return done(failureFrom(r));
             rt::Value v = parsed(r.body);
             Issued got{v.get("code").asString(), static_cast<int64_t>(v.get("expires_at").asNumber())};
-            if (normaliseCode(got.code) != got.code || got.expiresAt <= 0) return done(failureFrom({r.status, "", r.url}));
+            if (normaliseCode(got.code) != got.code || got.expiresAt <= 0)
+                return done(failureFrom({r.status, "", r.url}));
             done(std::move(got));
         },
         [done] { done(unreachable()); });
@@ -118,4 +121,4 @@ void TransferClient::claim(std::string code, std::string password,
         [done] { done(unreachable()); });
 }
 
-} // namespace urno::transfer
+}  // namespace urno::transfer

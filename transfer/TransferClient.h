@@ -19,7 +19,7 @@ namespace urno::transfer {
 
 struct Issued {
     std::string code;
-    int64_t expiresAt = 0; // unix seconds
+    int64_t expiresAt = 0;  // unix seconds
 };
 
 // What went wrong, as the service said it: its status, its word
@@ -55,4 +55,4 @@ private:
     std::string base_;
 };
 
-} // namespace urno::transfer
+}  // namespace urno::transfer

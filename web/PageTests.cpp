@@ -27,7 +27,7 @@ char* copyOut(const std::string& s) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -57,11 +57,12 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
 }
 
 // For the frame bench: the busiest game screen (as urno-frame-bench sets up).
-EMSCRIPTEN_KEEPALIVE void urno_bench_fill() { urno_web_test::fillGameScreen(); }
+EMSCRIPTEN_KEEPALIVE void urno_bench_fill() {
+    urno_web_test::fillGameScreen();
+}
 
 // For the browser tests: every text of the library as the page lays it out.
 EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
     return copyOut(urno_web_test::textLayoutsJson());
 }
-
 }

@@ -23,7 +23,9 @@ EM_JS(void, urno_reader_update, (double gold, const char* goldText, const char* 
 });
 // clang-format on
 
-std::string textOf(const std::shared_ptr<rt::TextField>& t) { return t ? t->text() : std::string(); }
+std::string textOf(const std::shared_ptr<rt::TextField>& t) {
+    return t ? t->text() : std::string();
+}
 
 // The banner on Main while it is shown, as one sentence.
 std::string awayText(urno::Main& m) {
@@ -50,10 +52,10 @@ void step() {
     urno_reader_update(m->money, gold.c_str(), rate.c_str(), away.c_str());
 }
 
-} // namespace
+}  // namespace
 
 void installReader(rt::Runtime& runtime) {
     static rt::ListenerHandle handle = runtime.application().addEnterFrame(step);
 }
 
-} // namespace urno_web
+}  // namespace urno_web

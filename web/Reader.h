@@ -12,4 +12,4 @@ namespace urno_web {
 // when it is worth saying. Once a second of play, from the frame loop.
 void installReader(rt::Runtime& runtime);
 
-} // namespace urno_web
+}  // namespace urno_web

@@ -111,7 +111,7 @@ std::shared_ptr<const rt::AudioClip> clipFor(const std::string& name) {
     return clip;
 }
 
-} // namespace
+}  // namespace
 
 void installScores(rt::Runtime& runtime) {
     scoresLibrary = &runtime.library();
@@ -126,7 +126,7 @@ void installScores(rt::Runtime& runtime) {
     runtime.audio().setClipSource(clipFor);
 }
 
-} // namespace urno_web
+}  // namespace urno_web
 
 extern "C" {
 
@@ -161,5 +161,4 @@ EMSCRIPTEN_KEEPALIVE void urno_scores_arrived(const char* name) {
     urno_scores_take(name, target->samples.data(), static_cast<int>(target->samples.size()));
     e.waiting = false;
 }
-
 }

@@ -15,4 +15,4 @@ namespace urno_web {
 // arrive, at its right place: no frame ever waits for the synthesiser.
 void installScores(rt::Runtime& runtime);
 
-} // namespace urno_web
+}  // namespace urno_web

@@ -19,11 +19,11 @@
 #include "core/BuildSettings.h"
 #include "core/Main.h"
 #include "notify/Notifier.h"
-#include "runtime/backend/web/WebNotices.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/backend/web/WebHost.h"
+#include "runtime/backend/web/WebNotices.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
@@ -37,7 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* kAssets = "/assets";
-const char* kData = "/data/urno"; // /data is the IndexedDB mount
+const char* kData = "/data/urno";  // /data is the IndexedDB mount
 
 // clang-format off
 EM_JS(char*, urno_page_language, (), {
@@ -77,7 +77,7 @@ urno::DeviceFacts deviceFacts() {
     return f;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -105,12 +105,11 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
     rt::FileStream out;
     bool ok = out.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               out.writeObject(tree) == rt::FileStream::Status::Ok &&
-              out.commit() == rt::FileStream::Status::Ok; // a reserve is whole or not there
+              out.commit() == rt::FileStream::Status::Ok;  // a reserve is whole or not there
     ok = out.close() && ok;
     rt::WebHost::syncFiles();
     return ok ? 0 : 2;
 }
-
 }
 
 void applySettings() {
@@ -119,7 +118,8 @@ void applySettings() {
     std::free(text);
     std::vector<std::pair<std::string, std::string>> given;
     for (std::string line; std::getline(lines, line);)
-        if (size_t eq = line.find('='); eq != std::string::npos) given.emplace_back(line.substr(0, eq), line.substr(eq + 1));
+        if (size_t eq = line.find('='); eq != std::string::npos)
+            given.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     for (const std::string& name : urno::applySettings(given)) std::cerr << "urno: unknown setting " << name << "\n";
     // The privacy page ships with the build: by default the page's own host
     // serves it (app_p/privacy.html beside index.html).

@@ -13,7 +13,7 @@ namespace urno {
 nlohmann::json jsonNumber(double v) {
     if (std::isnan(v) || std::isinf(v)) return nullptr;
     if (v == std::floor(v) && std::abs(v) < 9007199254740992.0) {
-        if (v == 0) return 0; // -0 prints as 0
+        if (v == 0) return 0;  // -0 prints as 0
         return static_cast<int64_t>(v);
     }
     return v;
@@ -33,13 +33,20 @@ nlohmann::ordered_json ordered(const nlohmann::json& j) {
     // Texts are copied as they are: a server may have sent bytes that are
     // not UTF-8, and printing (not here) replaces those with U+FFFD.
     switch (j.type()) {
-    case nlohmann::json::value_t::string: return j.get_ref<const std::string&>();
-    case nlohmann::json::value_t::boolean: return j.get<bool>();
-    case nlohmann::json::value_t::number_integer: return j.get<int64_t>();
-    case nlohmann::json::value_t::number_unsigned: return j.get<uint64_t>();
-    case nlohmann::json::value_t::number_float: return j.get<double>();
-    case nlohmann::json::value_t::null: return nullptr;
-    default: return nlohmann::ordered_json::parse(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        case nlohmann::json::value_t::string:
+            return j.get_ref<const std::string&>();
+        case nlohmann::json::value_t::boolean:
+            return j.get<bool>();
+        case nlohmann::json::value_t::number_integer:
+            return j.get<int64_t>();
+        case nlohmann::json::value_t::number_unsigned:
+            return j.get<uint64_t>();
+        case nlohmann::json::value_t::number_float:
+            return j.get<double>();
+        case nlohmann::json::value_t::null:
+            return nullptr;
+        default:
+            return nlohmann::ordered_json::parse(j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     }
 }
 
@@ -130,4 +137,4 @@ std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shar
     return followPath(base, path.substr(n));
 }
 
-} // namespace urno
+}  // namespace urno

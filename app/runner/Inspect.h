@@ -30,4 +30,4 @@ std::shared_ptr<rt::DisplayObject> findObject(const std::string& path, std::shar
                                               std::shared_ptr<rt::DisplayObject> scene,
                                               std::shared_ptr<rt::DisplayObject> stage);
 
-} // namespace urno
+}  // namespace urno

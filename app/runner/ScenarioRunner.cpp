@@ -11,10 +11,10 @@
 
 #include "app/runner/Inspect.h"
 #include "runtime/app/Application.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/EventLog.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/render/SoftwareRenderer.h"
@@ -51,10 +51,13 @@ int reportingFailures(std::ostream& err, Body body) {
         return 1;
     }
 }
-} // namespace
+}  // namespace
 
 ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOptions options, std::ostream& out)
-    : runtime_(runtime), hooks_(std::move(hooks)), options_(std::move(options)), out_(out),
+    : runtime_(runtime),
+      hooks_(std::move(hooks)),
+      options_(std::move(options)),
+      out_(out),
       clock_(std::make_shared<rt::VirtualClock>()) {
     rt::Application& app = runtime_.application();
     app.setClock(clock_);
@@ -191,7 +194,9 @@ void ScenarioRunner::execute(const Command& c) {
         app.stage().pointerOut();
     } else if (n == "deactivate" || n == "activate" || n == "exit") {
         requireStarted(c);
-        app.notify(n == "deactivate" ? rt::Event::DEACTIVATE : n == "activate" ? rt::Event::ACTIVATE : rt::Event::EXITING);
+        app.notify(n == "deactivate" ? rt::Event::DEACTIVATE
+                   : n == "activate" ? rt::Event::ACTIVATE
+                                     : rt::Event::EXITING);
     } else if (n == "kill") {
         if (hooks_.atKill) hooks_.atKill();
         out_.flush();
@@ -289,4 +294,4 @@ int ScenarioRunner::runStream(std::istream& in, std::ostream& err) {
     });
 }
 
-} // namespace urno
+}  // namespace urno

@@ -24,17 +24,17 @@ struct RunnerHooks {
     // Constructs the root object (the device facts and settings are in
     // place by then) and puts it on the stage.
     std::function<std::shared_ptr<rt::DisplayObject>()> start;
-    std::function<std::shared_ptr<rt::DisplayObject>()> scene; // @scene
-    std::function<nlohmann::json()> printMain;                 // the members of "main"
+    std::function<std::shared_ptr<rt::DisplayObject>()> scene;  // @scene
+    std::function<nlohmann::json()> printMain;                  // the members of "main"
     // {"store": NAME, "data": TREE, "fields": {...}}, nullopt for an unknown store.
     std::function<std::optional<nlohmann::ordered_json>(const std::string&)> printStore;
-    std::function<nlohmann::json()> printSound;                // the members of "sound"
-    std::function<void(double ms)> advanceAudio;               // virtual time, each frame period
-    std::function<void()> pumpNetwork;                         // completions, between frames
-    std::function<bool()> requestsInFlight;                    // for `settle`
-    std::function<void()> afterFrame;                          // windowed runs: present and pace
-    std::function<void()> atKill;                              // `kill`: the runner's own tidying, no game code
-    std::function<bool(const std::string& file)> screenshot;   // default: software renderer
+    std::function<nlohmann::json()> printSound;               // the members of "sound"
+    std::function<void(double ms)> advanceAudio;              // virtual time, each frame period
+    std::function<void()> pumpNetwork;                        // completions, between frames
+    std::function<bool()> requestsInFlight;                   // for `settle`
+    std::function<void()> afterFrame;                         // windowed runs: present and pace
+    std::function<void()> atKill;                             // `kill`: the runner's own tidying, no game code
+    std::function<bool(const std::string& file)> screenshot;  // default: software renderer
 };
 
 struct RunnerOptions {
@@ -88,4 +88,4 @@ private:
     nlohmann::ordered_json log_ = nlohmann::ordered_json::array();
 };
 
-} // namespace urno
+}  // namespace urno

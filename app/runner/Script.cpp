@@ -31,7 +31,8 @@ std::vector<std::string> splitWords(const std::string& text, int line) {
             }
             if (!closed) throw ScriptError(line, "unterminated quoted word");
         } else {
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n') w += text[i++];
+            while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n')
+                w += text[i++];
         }
         words.push_back(w);
     }
@@ -46,7 +47,9 @@ bool isNumber(const std::string& s) {
     return end && *end == '\0' && errno != ERANGE && std::isfinite(v);
 }
 
-double toNumber(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+double toNumber(const std::string& s) {
+    return std::strtod(s.c_str(), nullptr);
+}
 
 namespace {
 
@@ -77,19 +80,23 @@ const Range& rangeOf(const std::string& name) {
 
 const std::map<std::string, Args>& table() {
     static const std::map<std::string, Args> t = {
-        {"screen", Args::NumberPair}, {"os", Args::Text},        {"manufacturer", Args::Text},
-        {"language", Args::Text},     {"seed", Args::Number},    {"clock", Args::Number},
-        {"setting", Args::Setting},   {"start", Args::None},     {"frames", Args::Number},
-        {"wait", Args::Number},       {"away", Args::Number},    {"press", Args::PointOrPath},
-        {"move", Args::PointOrPath},  {"release", Args::PointOrPath}, {"tap", Args::PointOrPath},
-        {"out", Args::None},          {"deactivate", Args::None}, {"activate", Args::None},
-        {"exit", Args::None},         {"kill", Args::None},      {"settle", Args::None},
-        {"print", Args::PrintWhat},   {"screenshot", Args::File},
+        {"screen", Args::NumberPair}, {"os", Args::Text},
+        {"manufacturer", Args::Text}, {"language", Args::Text},
+        {"seed", Args::Number},       {"clock", Args::Number},
+        {"setting", Args::Setting},   {"start", Args::None},
+        {"frames", Args::Number},     {"wait", Args::Number},
+        {"away", Args::Number},       {"press", Args::PointOrPath},
+        {"move", Args::PointOrPath},  {"release", Args::PointOrPath},
+        {"tap", Args::PointOrPath},   {"out", Args::None},
+        {"deactivate", Args::None},   {"activate", Args::None},
+        {"exit", Args::None},         {"kill", Args::None},
+        {"settle", Args::None},       {"print", Args::PrintWhat},
+        {"screenshot", Args::File},
     };
     return t;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<Command> parseLine(const std::string& text, int line) {
     auto words = splitWords(text, line);
@@ -103,59 +110,59 @@ std::optional<Command> parseLine(const std::string& text, int line) {
     const auto& a = c.args;
     auto fail = [&](const std::string& why) { throw ScriptError(line, c.name + ": " + why); };
     switch (it->second) {
-    case Args::None:
-        if (!a.empty()) fail("takes no arguments");
-        break;
-    case Args::Number: {
-        if (a.size() != 1 || !isNumber(a[0])) fail("needs one number");
-        const Range& r = rangeOf(c.name);
-        double v = toNumber(a[0]);
-        if (v < r.min || v > r.max || (r.whole && v != std::floor(v))) fail("needs " + r.what);
-        break;
-    }
-    case Args::Text:
-        if (a.size() != 1) fail("needs one word (quote it if it has blanks)");
-        break;
-    case Args::NumberPair: {
-        auto side = [](const std::string& w) {
-            if (!isNumber(w)) return false;
-            double v = toNumber(w);
-            return v >= 1 && v <= kMaxScreenSide && v == std::floor(v);
-        };
-        if (a.size() != 2 || !side(a[0]) || !side(a[1]))
-            fail("needs a width and a height, whole pixels from 1 to " + std::to_string(kMaxScreenSide));
-        break;
-    }
-    case Args::PointOrPath:
-        if (a.size() == 1 && a[0].size() > 1 && a[0][0] == '@') break;
-        if (a.size() == 2 && isNumber(a[0]) && isNumber(a[1])) break;
-        fail("needs X Y or @PATH");
-        break;
-    case Args::Path:
-    case Args::OptionalPath:
-        break;
-    case Args::PrintWhat:
-        if (a.empty()) fail("needs main, @PATH, tree, store NAME, sound or log");
-        if (a[0] == "main" || a[0] == "sound" || a[0] == "log") {
-            if (a.size() != 1) fail("print " + a[0] + " takes nothing more");
-        } else if (a[0] == "tree") {
-            if (a.size() > 2 || (a.size() == 2 && a[1][0] != '@')) fail("print tree takes an optional @PATH");
-        } else if (a[0] == "store") {
-            if (a.size() != 2) fail("print store needs a store name");
-        } else if (a[0].size() > 1 && a[0][0] == '@') {
-            if (a.size() != 1) fail("print @PATH takes nothing more");
-        } else {
-            fail("cannot print \"" + a[0] + "\"");
+        case Args::None:
+            if (!a.empty()) fail("takes no arguments");
+            break;
+        case Args::Number: {
+            if (a.size() != 1 || !isNumber(a[0])) fail("needs one number");
+            const Range& r = rangeOf(c.name);
+            double v = toNumber(a[0]);
+            if (v < r.min || v > r.max || (r.whole && v != std::floor(v))) fail("needs " + r.what);
+            break;
         }
-        break;
-    case Args::Setting:
-        if (a.size() != 2) fail("needs NAME VALUE");
-        break;
-    case Args::File:
-        if (a.size() != 1) fail("needs a file name");
-        break;
+        case Args::Text:
+            if (a.size() != 1) fail("needs one word (quote it if it has blanks)");
+            break;
+        case Args::NumberPair: {
+            auto side = [](const std::string& w) {
+                if (!isNumber(w)) return false;
+                double v = toNumber(w);
+                return v >= 1 && v <= kMaxScreenSide && v == std::floor(v);
+            };
+            if (a.size() != 2 || !side(a[0]) || !side(a[1]))
+                fail("needs a width and a height, whole pixels from 1 to " + std::to_string(kMaxScreenSide));
+            break;
+        }
+        case Args::PointOrPath:
+            if (a.size() == 1 && a[0].size() > 1 && a[0][0] == '@') break;
+            if (a.size() == 2 && isNumber(a[0]) && isNumber(a[1])) break;
+            fail("needs X Y or @PATH");
+            break;
+        case Args::Path:
+        case Args::OptionalPath:
+            break;
+        case Args::PrintWhat:
+            if (a.empty()) fail("needs main, @PATH, tree, store NAME, sound or log");
+            if (a[0] == "main" || a[0] == "sound" || a[0] == "log") {
+                if (a.size() != 1) fail("print " + a[0] + " takes nothing more");
+            } else if (a[0] == "tree") {
+                if (a.size() > 2 || (a.size() == 2 && a[1][0] != '@')) fail("print tree takes an optional @PATH");
+            } else if (a[0] == "store") {
+                if (a.size() != 2) fail("print store needs a store name");
+            } else if (a[0].size() > 1 && a[0][0] == '@') {
+                if (a.size() != 1) fail("print @PATH takes nothing more");
+            } else {
+                fail("cannot print \"" + a[0] + "\"");
+            }
+            break;
+        case Args::Setting:
+            if (a.size() != 2) fail("needs NAME VALUE");
+            break;
+        case Args::File:
+            if (a.size() != 1) fail("needs a file name");
+            break;
     }
     return c;
 }
 
-} // namespace urno
+}  // namespace urno

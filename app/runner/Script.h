@@ -34,4 +34,4 @@ std::optional<Command> parseLine(const std::string& text, int line);
 bool isNumber(const std::string& s);
 double toNumber(const std::string& s);
 
-} // namespace urno
+}  // namespace urno

@@ -28,15 +28,15 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <thread>
-#include <variant>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -423,7 +423,8 @@ int importTree(rt::Runtime& runtime, const std::string& name, const std::string&
 // Writes `tree` as NAME_reserve1 for the next start, whole or not at all:
 // the import of a file and the claim of a transfer alike. `file` names
 // where the tree came from in messages.
-int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file, bool force) {
+int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tree, const std::string& file,
+                 bool force) {
     // A value the game could not have saved would load as something else (a
     // balance of "lots" as 0 G) or not at all: it is refused, by its key.
     if (auto why = SaveKeyTable::check(name, tree)) {
@@ -538,7 +539,8 @@ int transferIssue(rt::Runtime& runtime, const std::string& name, const std::stri
 // Takes the save of a code in as import does. The folder is locked before
 // the code is spent, so a game running on it cannot make the claim go to
 // waste.
-int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed, const std::string& password) {
+int transferClaim(rt::Runtime& runtime, const std::string& name, const std::string& typed,
+                  const std::string& password) {
     std::string code = urno::transfer::normaliseCode(typed);
     if (code.empty()) {
         std::fprintf(stderr, "urno-save: %s is not a transfer code (12 letters and digits, XXXX-XXXX-XXXX)\n",
@@ -550,15 +552,19 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
     int rc = 1;
     urno::transfer::TransferClient(runtime.http(), transferHost(runtime))
         .claim(code, password, [&](std::variant<std::vector<uint8_t>, urno::transfer::Failure> r) {
-            if (auto* f = std::get_if<urno::transfer::Failure>(&r)) rc = sayFailure(runtime, *f);
-            else save = std::move(std::get<std::vector<uint8_t>>(r));
+            if (auto* f = std::get_if<urno::transfer::Failure>(&r))
+                rc = sayFailure(runtime, *f);
+            else
+                save = std::move(std::get<std::vector<uint8_t>>(r));
         });
     settle(runtime.http());
     if (!save) return rc;
     std::string source = "transfer " + urno::transfer::displayCode(code);
     rt::amf3::DecodeResult d = rt::amf3::decode(*save, rt::amf3::Limits{});
-    if (d.ok() && d.consumed == save->size() && d.value.isObject()) rc = writeReserve(runtime, name, d.value, source, /*force=*/true);
-    else std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
+    if (d.ok() && d.consumed == save->size() && d.value.isObject())
+        rc = writeReserve(runtime, name, d.value, source, /*force=*/true);
+    else
+        std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
     if (rc != 0) {
         // The code is spent: the save is not lost with it.
         std::fprintf(stderr, "urno-save: the code is used up; its save follows on standard output (base64)\n");
@@ -633,7 +639,8 @@ int main(int argc, char** argv) {
         if (args[1] == "issue" && args.size() == 3) {
             runtime.setSharedObjectsReadOnly(true);
             if (!saveExists(runtime, name)) {
-                std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
+                std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(),
+                             PrivateFiles::folder().c_str());
                 return 1;
             }
             return transferIssue(runtime, name, *password);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Shape.h"
 #include "runtime/net/Http.h"
 #include "runtime/web/HtmlPage.h"
@@ -51,7 +51,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
         app.runFrame();
         minInFlight = std::min(minInFlight, rt::Runtime::current().http().inFlightCount());
         state.PauseTiming();
-        reload(); // keep three in flight
+        reload();  // keep three in flight
         state.ResumeTiming();
     }
     state.counters["min_in_flight"] = static_cast<double>(minInFlight);
@@ -77,4 +77,4 @@ void BannerPageLayoutAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BannerPageLayoutAndDraw)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace

@@ -69,4 +69,4 @@ void BM_SouchiPrice(benchmark::State& state) {
 }
 BENCHMARK(BM_SouchiPrice)->Arg(10)->Arg(200)->Arg(5000);
 
-} // namespace
+}  // namespace

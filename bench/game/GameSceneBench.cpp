@@ -24,6 +24,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/library/Library.h"
 #include "runtime/render/RenderList.h"
@@ -31,7 +32,6 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
-#include "runtime/app/Runtime.h"
 
 using namespace urno;
 

@@ -25,9 +25,12 @@ std::shared_ptr<rt::PixelBuffer> spriteAtlas(std::mt19937& rng) {
             int cx = x % 64 - 32, cy = y % 64 - 32;
             int d2 = cx * cx + cy * cy;
             uint32_t v = 0;
-            if (d2 < 26 * 26) v = 0xFF000000u | (rng() & 0x3F3F3F) | 0x806040;
-            else if (d2 < 29 * 29) v = 0xFF101010;
-            else if (d2 < 30 * 30) v = 0x80101010;
+            if (d2 < 26 * 26)
+                v = 0xFF000000u | (rng() & 0x3F3F3F) | 0x806040;
+            else if (d2 < 29 * 29)
+                v = 0xFF101010;
+            else if (d2 < 30 * 30)
+                v = 0x80101010;
             p[y * 512 + x] = v;
         }
     return atlas;
@@ -76,12 +79,12 @@ Scene makeScene(double scale, bool background = true, bool sprites = true) {
         q.dy = std::uniform_real_distribution<double>(-32, kH)(rng);
         q.dw = q.sw * scale;
         q.dh = q.sh * scale;
-        if (rng() % 10 == 0) { // facing left
+        if (rng() % 10 == 0) {  // facing left
             q.dx += q.dw;
             q.dw = -q.dw;
         }
-        if (rng() % 10 == 0) q.a = 0.5f;            // fading
-        if (rng() % 20 == 0) q.r = q.g = 0.6f;      // tinted
+        if (rng() % 10 == 0) q.a = 0.5f;        // fading
+        if (rng() % 20 == 0) q.r = q.g = 0.6f;  // tinted
         s.list.quads.push_back(q);
     }
     return s;
@@ -155,4 +158,4 @@ void BM_EmptyLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyLoop);
 
-} // namespace
+}  // namespace

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
@@ -70,7 +70,7 @@ void buildScene(int objects, int texts) {
             auto mc = std::make_shared<MovieClip>("BenchWalker");
             mc->x = (i % 20) * 31;
             row->addChild(mc);
-            made += 2; // the clip and its child
+            made += 2;  // the clip and its child
         } else {
             auto b = std::make_shared<Bitmap>(sprite);
             b->x = (i % 20) * 31;
@@ -107,7 +107,8 @@ void BM_HeadlessTicks500(benchmark::State& state) {
     HeadlessBackend::install(rt::Runtime::current());
     buildScene(500, 0);
     for (auto _ : state) Runtime::current().application().runFrame();
-    state.counters["frames_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessTicks500)->Unit(benchmark::kMicrosecond);
 
@@ -130,4 +131,4 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
+}  // namespace

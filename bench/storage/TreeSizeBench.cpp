@@ -18,8 +18,8 @@
 #include <filesystem>
 #include <string>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"

@@ -21,7 +21,7 @@ long long epochMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int w = argc > 2 ? std::atoi(argv[1]) : 750, h = argc > 2 ? std::atoi(argv[2]) : 1334;

@@ -46,10 +46,18 @@ int main(int argc, char** argv) {
             for (int k = 0; k < edits && !s.empty(); ++k) {
                 size_t at = 1 + next() % s.size();
                 switch (next() % 4) {
-                case 0: if (at < s.size()) s[at] = static_cast<char>(next()); break;
-                case 1: s.insert(std::min(at, s.size()), 1, static_cast<char>(next())); break;
-                case 2: if (at < s.size()) s.erase(at, 1 + next() % 16); break;
-                case 3: s.insert(std::min(at, s.size()), s.substr(at < s.size() ? at : 1, next() % 32)); break;
+                    case 0:
+                        if (at < s.size()) s[at] = static_cast<char>(next());
+                        break;
+                    case 1:
+                        s.insert(std::min(at, s.size()), 1, static_cast<char>(next()));
+                        break;
+                    case 2:
+                        if (at < s.size()) s.erase(at, 1 + next() % 16);
+                        break;
+                    case 3:
+                        s.insert(std::min(at, s.size()), s.substr(at < s.size() ? at : 1, next() % 32));
+                        break;
                 }
             }
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());

@@ -22,8 +22,8 @@ constexpr int64_t kNow = 1800000000;
 
 struct World {
     std::unique_ptr<transfer::TransferStore> store = transfer::openSqlite(":memory:");
-    transfer::TransferService service{{7 * 24 * 3600, 10, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN,
-                                       [] { return kNow; }}};
+    transfer::TransferService service{
+        {7 * 24 * 3600, 10, crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN, [] { return kNow; }}};
     char hash[crypto_pwhash_STRBYTES] = {};
     World() {
         if (sodium_init() < 0 ||
@@ -39,9 +39,11 @@ struct World {
     }
 };
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
@@ -50,14 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     transfer::Parse p = transfer::parseRequest(in, 65536);
     // The endpoint also gets what follows the headers when the parser would
     // wait for more (a mutation rarely keeps Content-Length right).
-    std::string_view body = p.state == transfer::Parse::State::Done ? std::string_view(p.request.body)
+    std::string_view body = p.state == transfer::Parse::State::Done         ? std::string_view(p.request.body)
                             : in.find("\r\n\r\n") != std::string_view::npos ? in.substr(in.find("\r\n\r\n") + 4)
-                                                                               : std::string_view();
+                                                                            : std::string_view();
     std::string_view path = p.request.path.empty() ? in.substr(0, std::min<size_t>(in.size(), 40)) : p.request.path;
     transfer::Response r;
-    if (path.find("/v1/transfer/claim") != std::string_view::npos) r = world.service.claim(body, *world.store);
-    else if (path.find("/v1/transfer") != std::string_view::npos) r = world.service.issue(body, *world.store);
-    else return 0;
+    if (path.find("/v1/transfer/claim") != std::string_view::npos)
+        r = world.service.claim(body, *world.store);
+    else if (path.find("/v1/transfer") != std::string_view::npos)
+        r = world.service.issue(body, *world.store);
+    else
+        return 0;
     auto j = nlohmann::json::parse(r.body, nullptr, false);
     bool ok = j.is_object() && (r.status == 200 || r.status == 201 || (j.contains("error") && j.contains("message")));
     if (!ok) std::abort();

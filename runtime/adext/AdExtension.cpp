@@ -14,14 +14,16 @@ namespace rt {
 namespace {
 // Full-screen ads stand in front of the web views.
 constexpr int kAdLevel = 20;
-} // namespace
+}  // namespace
 
 AdExtension& Runtime::adExtension() {
     if (!adExtension_) adExtension_.reset(new AdExtension());
     return *adExtension_;
 }
 
-void Runtime::renewAdExtension() { adExtension_.reset(new AdExtension()); }
+void Runtime::renewAdExtension() {
+    adExtension_.reset(new AdExtension());
+}
 
 void AdExtension::initialize(const std::string& key) {
     if (key.empty()) throw std::invalid_argument("the ad platform needs a key");
@@ -150,4 +152,4 @@ void FullScreenAd::buildPage() {
     Overlay::keepOnTop(stage);
 }
 
-} // namespace rt
+}  // namespace rt

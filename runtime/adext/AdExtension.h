@@ -14,7 +14,7 @@ class DisplayObjectContainer;
 // Reports of the advertising extension and its ad objects.
 struct AdEvent : Event {
     static constexpr const char* LOADED = "adLoaded";
-    static constexpr const char* FAILED = "adFailedToLoad"; // a load failed, or a platform error report
+    static constexpr const char* FAILED = "adFailedToLoad";  // a load failed, or a platform error report
     static constexpr const char* OPENED = "adOpened";
     static constexpr const char* CLOSED = "adClosed";
     static constexpr const char* LEFT_APPLICATION = "adLeftApplication";
@@ -91,7 +91,7 @@ private:
     bool loaded_ = false;
     std::unique_ptr<Timer> loadTimer_;
     std::shared_ptr<Overlay> page_;
-    std::weak_ptr<DisplayObjectContainer> pageParent_; // the stage may go first
+    std::weak_ptr<DisplayObjectContainer> pageParent_;  // the stage may go first
 };
 
 class InterstitialAd : public FullScreenAd {
@@ -121,4 +121,4 @@ private:
     explicit RewardedVideoAd(Runtime& runtime) : FullScreenAd(runtime, true) {}
 };
 
-} // namespace rt
+}  // namespace rt

@@ -103,7 +103,7 @@ void collectClips(DisplayObject* o, std::vector<std::weak_ptr<DisplayObject>>& o
     if (o->isMovieClip()) out.push_back(o->weak_from_this());
     for (auto& c : static_cast<DisplayObjectContainer*>(o)->children()) collectClips(c.get(), out);
 }
-} // namespace
+}  // namespace
 
 void Application::runFrame() {
     ++frames_;
@@ -160,4 +160,4 @@ double Application::nextFrameDue() const {
     return nextFrame_;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -20,7 +20,7 @@ struct DeviceInfo {
     int screenHeight = 960;
     std::string language = "ja";
     std::string runtimeVersion;
-    std::string descriptor; // the application descriptor (XML text)
+    std::string descriptor;  // the application descriptor (XML text)
 };
 
 // The application: stage, frame clock, timers, clocks, device facts and
@@ -41,7 +41,7 @@ public:
     // Clocks.
     void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
     Clock& clock() { return *clock_; }
-    double wallMs() const { return clock_->wallMs(); } // ms since 1970
+    double wallMs() const { return clock_->wallMs(); }  // ms since 1970
     int getTimer() const;                               // ms since launch
 
     DeviceInfo& device() { return device_; }
@@ -129,8 +129,8 @@ private:
     bool framesHeld_ = false;
     double nextFrame_ = 0;
     bool beatStarted_ = false;
-    std::vector<std::weak_ptr<DisplayObject>> tickList_; // reused every frame
+    std::vector<std::weak_ptr<DisplayObject>> tickList_;  // reused every frame
     std::vector<std::pair<std::weak_ptr<DisplayObject>, int>> entered_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -19,11 +19,11 @@ bool isWebAddress(const std::string& url) {
 }
 
 std::function<void(const std::string&)>& opener() {
-    static std::function<void(const std::string&)> o; // the host's (Host::install sets it)
+    static std::function<void(const std::string&)> o;  // the host's (Host::install sets it)
     return o;
 }
 
-} // namespace
+}  // namespace
 
 void openBrowser(const std::string& url) {
     if (!isWebAddress(url)) return;
@@ -34,10 +34,12 @@ void openBrowser(const std::string& url) {
     }
 }
 
-void setBrowserOpener(std::function<void(const std::string&)> o) { opener() = std::move(o); }
+void setBrowserOpener(std::function<void(const std::string&)> o) {
+    opener() = std::move(o);
+}
 
 void allowShippedPages(const std::string& prefix) {
     if (prefix.rfind("file:///", 0) == 0) shippedPrefix() = prefix;
 }
 
-} // namespace rt
+}  // namespace rt

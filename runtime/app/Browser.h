@@ -15,4 +15,4 @@ void setBrowserOpener(std::function<void(const std::string&)> opener);
 // (a folder's address, ending in "/") are opened too; no other local file is.
 void allowShippedPages(const std::string& prefix);
 
-} // namespace rt
+}  // namespace rt

@@ -9,7 +9,7 @@ double steadyMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
-} // namespace
+}  // namespace
 
 RealClock::RealClock() : startSteady_(steadyMs()) {}
 
@@ -18,6 +18,8 @@ double RealClock::wallMs() const {
     return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-double RealClock::launchMs() const { return steadyMs() - startSteady_; }
+double RealClock::launchMs() const {
+    return steadyMs() - startSteady_;
+}
 
-} // namespace rt
+}  // namespace rt

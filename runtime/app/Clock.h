@@ -37,4 +37,4 @@ private:
     double now_ = 0;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -7,10 +7,14 @@ EventSink& sink() {
     static EventSink s;
     return s;
 }
-} // namespace
+}  // namespace
 
-void setEventSink(EventSink s) { sink() = std::move(s); }
-bool eventSinkInstalled() { return static_cast<bool>(sink()); }
+void setEventSink(EventSink s) {
+    sink() = std::move(s);
+}
+bool eventSinkInstalled() {
+    return static_cast<bool>(sink());
+}
 
 void logEvent(const char* kind, nlohmann::json members) {
     if (!sink()) return;
@@ -20,4 +24,4 @@ void logEvent(const char* kind, nlohmann::json members) {
     sink()(std::move(e));
 }
 
-} // namespace rt
+}  // namespace rt

@@ -14,4 +14,4 @@ bool eventSinkInstalled();
 // `kind` and the event's members; the sink adds the time.
 void logEvent(const char* kind, nlohmann::json members = nlohmann::json::object());
 
-} // namespace rt
+}  // namespace rt

@@ -24,4 +24,4 @@ public:
     virtual void openUrl(const std::string& url) = 0;
 };
 
-} // namespace rt
+}  // namespace rt

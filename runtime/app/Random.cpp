@@ -16,10 +16,14 @@ std::mt19937_64& sideEngine() {
     return e;
 }
 
-double unit(std::mt19937_64& e) { return static_cast<double>(e() >> 11) * (1.0 / 9007199254740992.0); }
-} // namespace
+double unit(std::mt19937_64& e) {
+    return static_cast<double>(e() >> 11) * (1.0 / 9007199254740992.0);
+}
+}  // namespace
 
-double sideRandom() { return unit(sideEngine()); }
+double sideRandom() {
+    return unit(sideEngine());
+}
 
 double random() {
     // 53 random bits: every value is a multiple of 2^-53 below 1.
@@ -31,4 +35,4 @@ void seedRandom(uint64_t seed) {
     sideEngine().seed(seed ^ 0x9E3779B97F4A7C15ull);
 }
 
-} // namespace rt
+}  // namespace rt

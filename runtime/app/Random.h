@@ -14,4 +14,4 @@ void seedRandom(uint64_t seed);
 // together with the game's source.
 double sideRandom();
 
-} // namespace rt
+}  // namespace rt

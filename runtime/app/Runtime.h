@@ -94,4 +94,4 @@ private:
     bool sharedObjectsReadOnly_ = false;
 };
 
-} // namespace rt
+}  // namespace rt

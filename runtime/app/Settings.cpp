@@ -14,6 +14,8 @@ std::string Settings::get(const std::string& name, const std::string& fallback) 
     return it == values_.end() ? fallback : it->second;
 }
 
-bool Settings::known(const std::string& name) const { return name == "push_token" || names_.count(name) > 0; }
+bool Settings::known(const std::string& name) const {
+    return name == "push_token" || names_.count(name) > 0;
+}
 
-} // namespace rt
+}  // namespace rt

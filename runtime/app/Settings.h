@@ -27,4 +27,4 @@ private:
     std::set<std::string> names_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -7,7 +7,9 @@ namespace rt {
 
 Timer::Timer(Runtime& runtime, double delayMs, int repeat) : delay(delayMs), repeatCount(repeat), runtime_(runtime) {}
 
-Timer::~Timer() { runtime_.application().unschedule(this); }
+Timer::~Timer() {
+    runtime_.application().unschedule(this);
+}
 
 void Timer::start() {
     if (running_) return;
@@ -39,4 +41,4 @@ void Timer::fire() {
     }
 }
 
-} // namespace rt
+}  // namespace rt

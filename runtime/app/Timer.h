@@ -15,7 +15,7 @@ public:
 
     void start();
     void stop();
-    void reset(); // stops and sets currentCount back to 0
+    void reset();  // stops and sets currentCount back to 0
 
     double delay;
     int repeatCount;
@@ -31,4 +31,4 @@ private:
     bool running_ = false;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -132,8 +132,8 @@ void shortestDigits(double v, std::string& digits, int& exp10) {
         const char* c = buf;
         for (; *c != 'e'; ++c)
             if (*c != '.') m = m * 10 + static_cast<uint64_t>(*c - '0');
-        int e = std::atoi(c + 1) - (p - 1); // v ~ m * 10^e
-        uint64_t lowest = 1; // 10^(p-1): one below it is 99..9 at the next place down
+        int e = std::atoi(c + 1) - (p - 1);  // v ~ m * 10^e
+        uint64_t lowest = 1;                 // 10^(p-1): one below it is 99..9 at the next place down
         for (int i = 1; i < p; ++i) lowest *= 10;
         for (int step : {0, 1, -1}) {
             uint64_t cand = m + static_cast<uint64_t>(static_cast<int64_t>(step));

@@ -19,4 +19,4 @@ std::string toFixed(double v, int digits);
 // "40000000000000000000", "1e+21", "NaN", "Infinity", "-0" -> "0").
 std::string numberToString(double v);
 
-} // namespace rt
+}  // namespace rt

@@ -6,8 +6,8 @@
 
 namespace rt {
 
-BitmapData::BitmapData(std::shared_ptr<PixelBuffer> page, int x, int y, int w, int h, double scale,
-                       double originX, double originY)
+BitmapData::BitmapData(std::shared_ptr<PixelBuffer> page, int x, int y, int w, int h, double scale, double originX,
+                       double originY)
     : page_(std::move(page)), x_(x), y_(y), w_(w), h_(h), scale_(scale), originX_(originX), originY_(originY) {}
 
 std::shared_ptr<BitmapData> BitmapData::solid(int w, int h, uint32_t argb) {
@@ -56,4 +56,4 @@ void Bitmap::render(RenderContext& ctx, const Transform2& t, float a, const Colo
     ctx.out->quads.push_back(q);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -11,8 +11,8 @@ namespace rt {
 // Shared between any number of bitmaps.
 class BitmapData {
 public:
-    BitmapData(std::shared_ptr<PixelBuffer> page, int x, int y, int w, int h, double scale = 1,
-               double originX = 0, double originY = 0);
+    BitmapData(std::shared_ptr<PixelBuffer> page, int x, int y, int w, int h, double scale = 1, double originX = 0,
+               double originY = 0);
     // A solid placeholder picture of w x h stage units.
     static std::shared_ptr<BitmapData> solid(int w, int h, uint32_t argb);
     // A library picture; throws MissingSymbol when the name is unknown.
@@ -48,4 +48,4 @@ public:
     std::string className() const override { return "Bitmap"; }
 };
 
-} // namespace rt
+}  // namespace rt

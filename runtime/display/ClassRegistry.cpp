@@ -13,7 +13,9 @@ ClassRegistry& Runtime::classes() {
     return *classes_;
 }
 
-ClassRegistry& ClassRegistry::instance() { return Runtime::current().classes(); }
+ClassRegistry& ClassRegistry::instance() {
+    return Runtime::current().classes();
+}
 
 std::shared_ptr<MovieClip> createClip(const std::string& name) {
     if (const auto* f = ClassRegistry::instance().find(name)) return (*f)();
@@ -27,4 +29,4 @@ std::shared_ptr<DisplayObject> createSymbol(const std::string& name) {
     throw MissingSymbol(name);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -24,7 +24,8 @@ public:
         else
             factories_.erase(symbol);
     }
-    template <class T> void add(const std::string& symbol) {
+    template <class T>
+    void add(const std::string& symbol) {
         factories_[symbol] = [] { return std::make_shared<T>(); };
     }
     const Factory* find(const std::string& symbol) const {
@@ -42,4 +43,4 @@ private:
 std::shared_ptr<DisplayObject> createSymbol(const std::string& name);
 std::shared_ptr<MovieClip> createClip(const std::string& name);
 
-} // namespace rt
+}  // namespace rt

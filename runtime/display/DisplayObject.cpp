@@ -22,10 +22,16 @@ Transform2 DisplayObject::concatenatedTransform() const {
     return t;
 }
 
-Point DisplayObject::localToGlobal(Point p) const { return concatenatedTransform().apply(p); }
-Point DisplayObject::globalToLocal(Point p) const { return concatenatedTransform().invert(p); }
+Point DisplayObject::localToGlobal(Point p) const {
+    return concatenatedTransform().apply(p);
+}
+Point DisplayObject::globalToLocal(Point p) const {
+    return concatenatedTransform().invert(p);
+}
 
-const DisplayObject* DisplayObject::parentSpace() const { return parent_; }
+const DisplayObject* DisplayObject::parentSpace() const {
+    return parent_;
+}
 
 Rect DisplayObject::getBounds(const DisplayObject* space) const {
     Rect local = localBounds();
@@ -46,7 +52,7 @@ Rect DisplayObject::getBounds(const DisplayObject* space) const {
 bool DisplayObject::dispatchEvent(Event& e) {
     // The propagation path is fixed before any listener runs; everyone on it
     // is kept alive for the whole dispatch, even if a handler removes it.
-    std::vector<std::shared_ptr<DisplayObject>> path; // parent first ... stage last
+    std::vector<std::shared_ptr<DisplayObject>> path;  // parent first ... stage last
     for (DisplayObjectContainer* p = parent_; p; p = p->parent()) path.push_back(p->self());
     auto keep = weak_from_this().lock();
     e.target = this;
@@ -87,4 +93,4 @@ void DisplayObject::notifyStage(bool added) {
     }
 }
 
-} // namespace rt
+}  // namespace rt

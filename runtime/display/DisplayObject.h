@@ -16,8 +16,8 @@ class Stage;
 // What the renderer needs while walking the tree.
 struct RenderContext {
     RenderList* out = nullptr;
-    double pixelScale = 1;                // device pixels per stage unit
-    double clipW = 0, clipH = 0;          // the device screen, for culling
+    double pixelScale = 1;        // device pixels per stage unit
+    double clipW = 0, clipH = 0;  // the device screen, for culling
 };
 
 class DisplayObject : public EventDispatcher, public std::enable_shared_from_this<DisplayObject> {
@@ -27,7 +27,7 @@ public:
 
     std::string name;
     double x = 0, y = 0;
-    double scaleX = 1, scaleY = 1; // negative mirrors
+    double scaleX = 1, scaleY = 1;  // negative mirrors
     double alpha = 1;
     bool visible = true;
     bool mouseEnabled = true;
@@ -40,7 +40,7 @@ public:
 
     // Transforms between this object's space and the stage's.
     Transform2 localTransform() const { return {scaleX, scaleY, x, y}; }
-    Transform2 concatenatedTransform() const; // local -> stage
+    Transform2 concatenatedTransform() const;  // local -> stage
     Point localToGlobal(Point p) const;
     Point globalToLocal(Point p) const;
 
@@ -82,4 +82,4 @@ private:
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
-} // namespace rt
+}  // namespace rt

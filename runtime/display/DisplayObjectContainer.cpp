@@ -31,7 +31,9 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
     return child;
 }
 
-DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObjectPtr& child) { return removeChild(child.get()); }
+DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObjectPtr& child) {
+    return removeChild(child.get());
+}
 
 DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child) {
     int i = getChildIndex(child);
@@ -108,8 +110,7 @@ bool DisplayObjectContainer::hitLocal(double lx, double ly) const {
     return false;
 }
 
-void DisplayObjectContainer::render(RenderContext& ctx, const Transform2& toDevice, float a,
-                                    const ColorTransform& ct) {
+void DisplayObjectContainer::render(RenderContext& ctx, const Transform2& toDevice, float a, const ColorTransform& ct) {
     for (size_t i = 0; i < children_.size(); ++i) {
         DisplayObject* c = children_[i].get();
         if (!c->visible || c->alpha <= 0) continue;
@@ -131,4 +132,4 @@ void DisplayObjectContainer::onRemovedFromStage() {
         if (c->parent() == this) c->notifyStage(false);
 }
 
-} // namespace rt
+}  // namespace rt

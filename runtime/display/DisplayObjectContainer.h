@@ -23,11 +23,12 @@ public:
     void removeChildren();
     void setChildIndex(const DisplayObjectPtr& child, int index);
     int getChildIndex(const DisplayObject* child) const;
-    bool contains(const DisplayObject* obj) const; // itself or a descendant
+    bool contains(const DisplayObject* obj) const;  // itself or a descendant
     int numChildren() const { return static_cast<int>(children_.size()); }
     DisplayObjectPtr getChildAt(int index) const;
     DisplayObjectPtr getChildByName(const std::string& name) const;
-    template <class T> std::shared_ptr<T> child(const std::string& name) const {
+    template <class T>
+    std::shared_ptr<T> child(const std::string& name) const {
         return std::dynamic_pointer_cast<T>(getChildByName(name));
     }
     const std::vector<DisplayObjectPtr>& children() const { return children_; }
@@ -47,4 +48,4 @@ protected:
 // A plain container.
 class Sprite : public DisplayObjectContainer {};
 
-} // namespace rt
+}  // namespace rt

@@ -74,4 +74,4 @@ bool EventDispatcher::dispatchEvent(Event& e) {
     return true;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -40,9 +40,9 @@ struct Event {
     EventDispatcher* target = nullptr;
     EventDispatcher* currentTarget = nullptr;
 
-    double stageX = 0, stageY = 0; // pointer events
-    double localX = 0, localY = 0; // in the current listener's object
-    double delta = 0;              // wheel events
+    double stageX = 0, stageY = 0;  // pointer events
+    double localX = 0, localY = 0;  // in the current listener's object
+    double delta = 0;               // wheel events
 
     void stopPropagation() { stopped = true; }
     void stopImmediatePropagation() { stopped = stoppedNow = true; }
@@ -103,4 +103,4 @@ struct ListenerHandle::Record {
     long long order = 0;
 };
 
-} // namespace rt
+}  // namespace rt

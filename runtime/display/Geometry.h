@@ -11,9 +11,7 @@ struct Point {
 struct Rect {
     double x = 0, y = 0, width = 0, height = 0;
     bool empty() const { return width <= 0 || height <= 0; }
-    bool contains(double px, double py) const {
-        return px >= x && px < x + width && py >= y && py < y + height;
-    }
+    bool contains(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
     Rect united(const Rect& o) const {
         if (empty()) return o;
         if (o.empty()) return *this;
@@ -43,4 +41,4 @@ struct ColorTransform {
     bool operator==(const ColorTransform&) const = default;
 };
 
-} // namespace rt
+}  // namespace rt

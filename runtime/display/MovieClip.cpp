@@ -12,14 +12,18 @@ namespace rt {
 
 namespace {
 const std::string kNoLabel;
-constexpr int kMaxGotoDepth = 32; // a script that keeps jumping to itself stops here
-} // namespace
+constexpr int kMaxGotoDepth = 32;  // a script that keeps jumping to itself stops here
+}  // namespace
 
 MovieClip::MovieClip() = default;
-MovieClip::MovieClip(const std::string& symbol) { setTimeline(&Library::instance().clip(symbol), symbol); }
+MovieClip::MovieClip(const std::string& symbol) {
+    setTimeline(&Library::instance().clip(symbol), symbol);
+}
 MovieClip::~MovieClip() = default;
 
-int MovieClip::totalFrames() const { return def_ ? std::max<int>(1, static_cast<int>(def_->frames.size())) : 1; }
+int MovieClip::totalFrames() const {
+    return def_ ? std::max<int>(1, static_cast<int>(def_->frames.size())) : 1;
+}
 
 const std::string& MovieClip::currentLabel() const {
     if (!def_) return kNoLabel;
@@ -96,7 +100,7 @@ void MovieClip::enterFrame(int frame) {
 bool MovieClip::advance() {
     if (!playing_) return false;
     int total = totalFrames();
-    if (total <= 1) return false; // a one-frame timeline never re-enters its frame
+    if (total <= 1) return false;  // a one-frame timeline never re-enters its frame
     currentFrame_ = currentFrame_ >= total ? 1 : currentFrame_ + 1;
     buildFrame(currentFrame_);
     return true;
@@ -106,38 +110,50 @@ void MovieClip::runFrameActions(int frame) {
     // frame -1: only the built-in actions of frame 1, at construction.
     bool onlyBuiltIn = frame < 0;
     if (onlyBuiltIn) frame = 1;
-    auto keep = weak_from_this().lock(); // the script may remove us
+    auto keep = weak_from_this().lock();  // the script may remove us
     if (def_ && frame <= static_cast<int>(def_->frames.size())) {
         for (const auto& a : def_->frames[static_cast<size_t>(frame - 1)].actions) {
             switch (a.kind) {
-            case FrameAction::Kind::Stop: playing_ = false; break;
-            case FrameAction::Kind::Play: playing_ = true; break;
-            case FrameAction::Kind::Hide: visible = false; break;
-            case FrameAction::Kind::Show: visible = true; break;
-            case FrameAction::Kind::SetX: x = a.value; break;
-            case FrameAction::Kind::SetY: y = a.value; break;
-            case FrameAction::Kind::Remove:
-                if (!onlyBuiltIn && parent()) parent()->removeChild(this);
-                break;
-            case FrameAction::Kind::GotoPlay:
-                if (!onlyBuiltIn) {
-                    gotoAndPlay(static_cast<int>(a.value));
-                    return;
-                }
-                break;
-            case FrameAction::Kind::GotoStop:
-                if (!onlyBuiltIn) {
-                    gotoAndStop(static_cast<int>(a.value));
-                    return;
-                }
-                break;
+                case FrameAction::Kind::Stop:
+                    playing_ = false;
+                    break;
+                case FrameAction::Kind::Play:
+                    playing_ = true;
+                    break;
+                case FrameAction::Kind::Hide:
+                    visible = false;
+                    break;
+                case FrameAction::Kind::Show:
+                    visible = true;
+                    break;
+                case FrameAction::Kind::SetX:
+                    x = a.value;
+                    break;
+                case FrameAction::Kind::SetY:
+                    y = a.value;
+                    break;
+                case FrameAction::Kind::Remove:
+                    if (!onlyBuiltIn && parent()) parent()->removeChild(this);
+                    break;
+                case FrameAction::Kind::GotoPlay:
+                    if (!onlyBuiltIn) {
+                        gotoAndPlay(static_cast<int>(a.value));
+                        return;
+                    }
+                    break;
+                case FrameAction::Kind::GotoStop:
+                    if (!onlyBuiltIn) {
+                        gotoAndStop(static_cast<int>(a.value));
+                        return;
+                    }
+                    break;
             }
         }
     }
     if (onlyBuiltIn) return;
     auto it = scripts_.find(frame);
     if (it != scripts_.end()) {
-        auto fn = it->second; // the script may replace itself
+        auto fn = it->second;  // the script may replace itself
         fn();
     }
 }
@@ -200,11 +216,11 @@ void MovieClip::buildFrame(int frame) {
             ++it;
         }
     }
-    DisplayObject* prev = nullptr; // the timeline instance placed just before
+    DisplayObject* prev = nullptr;  // the timeline instance placed just before
     for (const Placement& p : fd.placements) {
         auto it = instances_.find(p.id);
         std::shared_ptr<DisplayObject> obj = it != instances_.end() ? it->second.obj.lock() : nullptr;
-        if (obj && obj->parent() != this) obj = nullptr; // taken away by code: the timeline forgets it
+        if (obj && obj->parent() != this) obj = nullptr;  // taken away by code: the timeline forgets it
         if (obj) {
             const Placement* last = it->second.last;
             if (last != &p && !(last && *last == p)) {
@@ -214,13 +230,17 @@ void MovieClip::buildFrame(int frame) {
             it->second.last = &p;
         } else {
             switch (p.kind) {
-            case Placement::Kind::Symbol: obj = createSymbol(p.symbol); break;
-            case Placement::Kind::Text: {
-                TextStyle st = p.style;
-                obj = std::make_shared<TextField>(p.text, st);
-                break;
-            }
-            case Placement::Kind::Rect: obj = std::make_shared<Shape>(p.w, p.h, p.argb); break;
+                case Placement::Kind::Symbol:
+                    obj = createSymbol(p.symbol);
+                    break;
+                case Placement::Kind::Text: {
+                    TextStyle st = p.style;
+                    obj = std::make_shared<TextField>(p.text, st);
+                    break;
+                }
+                case Placement::Kind::Rect:
+                    obj = std::make_shared<Shape>(p.w, p.h, p.argb);
+                    break;
             }
             applyPlacement(*obj, p, true);
             int index = prev ? getChildIndex(prev) + 1 : 0;
@@ -231,4 +251,4 @@ void MovieClip::buildFrame(int frame) {
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -79,4 +79,4 @@ private:
 
 using MovieClipPtr = std::shared_ptr<MovieClip>;
 
-} // namespace rt
+}  // namespace rt

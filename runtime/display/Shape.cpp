@@ -32,4 +32,4 @@ void Shape::render(RenderContext& ctx, const Transform2& t, float a, const Color
     }
 }
 
-} // namespace rt
+}  // namespace rt

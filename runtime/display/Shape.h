@@ -27,4 +27,4 @@ private:
     std::vector<Fill> fills_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -4,7 +4,9 @@
 
 namespace rt {
 
-Stage::Stage() { name = "stage"; }
+Stage::Stage() {
+    name = "stage";
+}
 
 void Stage::setScreen(int w, int h) {
     screenW_ = std::max(1, w);
@@ -47,7 +49,7 @@ std::shared_ptr<DisplayObject> findTarget(DisplayObjectContainer& c, double lx, 
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<DisplayObject> Stage::hitTarget(double sx, double sy) {
     Point p = localTransform().invert({sx, sy});
@@ -61,7 +63,7 @@ void Stage::updateHover(const std::shared_ptr<DisplayObject>& target, double sx,
     std::vector<std::shared_ptr<DisplayObject>> left;
     for (auto& w : hover_) {
         auto o = w.lock();
-        if (!o || !o->onStage()) continue; // gone from the stage: its state went with it
+        if (!o || !o->onStage()) continue;  // gone from the stage: its state went with it
         if (std::find(chain.begin(), chain.end(), o) == chain.end()) left.push_back(o);
     }
     hover_.clear();
@@ -90,9 +92,15 @@ void Stage::pointerEvent(const char* type, double sx, double sy) {
     target->dispatchEvent(e);
 }
 
-void Stage::pointerDown(double sx, double sy) { pointerEvent(Event::MOUSE_DOWN, sx, sy); }
-void Stage::pointerMove(double sx, double sy) { pointerEvent(Event::MOUSE_MOVE, sx, sy); }
-void Stage::pointerUp(double sx, double sy) { pointerEvent(Event::MOUSE_UP, sx, sy); }
+void Stage::pointerDown(double sx, double sy) {
+    pointerEvent(Event::MOUSE_DOWN, sx, sy);
+}
+void Stage::pointerMove(double sx, double sy) {
+    pointerEvent(Event::MOUSE_MOVE, sx, sy);
+}
+void Stage::pointerUp(double sx, double sy) {
+    pointerEvent(Event::MOUSE_UP, sx, sy);
+}
 
 void Stage::pointerWheel(double sx, double sy, double delta) {
     auto target = hitTarget(sx, sy);
@@ -122,4 +130,4 @@ void Stage::pointerOut() {
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -44,8 +44,8 @@ private:
     void updateHover(const std::shared_ptr<DisplayObject>& target, double sx, double sy);
     int screenW_ = 640, screenH_ = 960;
     double scale_ = 1, offX_ = 0, offY_ = 0;
-    std::vector<std::weak_ptr<DisplayObject>> hover_; // target first, then its ancestors
-    double lastX_ = 0, lastY_ = 0;                    // where the pointer was last seen
+    std::vector<std::weak_ptr<DisplayObject>> hover_;  // target first, then its ancestors
+    double lastX_ = 0, lastY_ = 0;                     // where the pointer was last seen
 };
 
-} // namespace rt
+}  // namespace rt

@@ -44,4 +44,4 @@ void TextField::render(RenderContext& ctx, const Transform2& t, float a, const C
     ctx.out->quads.push_back(q);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -41,4 +41,4 @@ private:
     int renders_ = 0;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -87,6 +87,8 @@ Library& Runtime::library() {
     return *library_;
 }
 
-Library& Library::instance() { return Runtime::current().library(); }
+Library& Library::instance() {
+    return Runtime::current().library();
+}
 
 }  // namespace rt

@@ -55,4 +55,4 @@ private:
     std::map<std::string, SoundDef> sounds_;
 };
 
-} // namespace rt
+}  // namespace rt

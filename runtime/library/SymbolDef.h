@@ -28,19 +28,19 @@ struct Placement {
     enum class Kind { Symbol, Text, Rect };
     int id = 0;
     Kind kind = Kind::Symbol;
-    std::string symbol;          // Kind::Symbol: a picture or clip of the library
-    std::string name;            // instance name (getChildByName, runner paths)
+    std::string symbol;  // Kind::Symbol: a picture or clip of the library
+    std::string name;    // instance name (getChildByName, runner paths)
     double x = 0, y = 0;
     double scaleX = 1, scaleY = 1;
     double alpha = 1;
     bool visible = true;
-    float color[4] = {1, 1, 1, 1}; // colour multipliers r, g, b, a
-    int frame = 0;               // child clip: 0 runs its own timeline; N holds it at frame N
-    std::string text;            // Kind::Text: initial text
-    TextStyle style;             // Kind::Text
-    bool mouseEnabled = true;    // false makes the instance deaf to the pointer
-    double w = 0, h = 0;         // Kind::Rect: size in stage units
-    uint32_t argb = 0xFF000000;  // Kind::Rect: fill
+    float color[4] = {1, 1, 1, 1};  // colour multipliers r, g, b, a
+    int frame = 0;                  // child clip: 0 runs its own timeline; N holds it at frame N
+    std::string text;               // Kind::Text: initial text
+    TextStyle style;                // Kind::Text
+    bool mouseEnabled = true;       // false makes the instance deaf to the pointer
+    double w = 0, h = 0;            // Kind::Rect: size in stage units
+    uint32_t argb = 0xFF000000;     // Kind::Rect: fill
 
     bool operator==(const Placement&) const = default;
 };
@@ -64,21 +64,21 @@ struct FrameAction {
 };
 
 struct FrameDef {
-    std::vector<Placement> placements; // back to front
+    std::vector<Placement> placements;  // back to front
     std::vector<FrameAction> actions;
     std::string label;
 };
 
 struct ClipDef {
-    std::vector<FrameDef> frames; // frames[0] is frame 1
+    std::vector<FrameDef> frames;  // frames[0] is frame 1
 };
 
 // An embedded sound: a decoded file of the built library.
 struct SoundDef {
-    std::string file;       // absolute path of the built file
+    std::string file;  // absolute path of the built file
     double lengthMs = 0;
     int sampleRate = 0;
     int channels = 0;
 };
 
-} // namespace rt
+}  // namespace rt

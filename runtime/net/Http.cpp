@@ -64,7 +64,9 @@ uint64_t Http::hold(std::function<void()> poll) {
     return id;
 }
 
-void Http::release(uint64_t id) { holds_.erase(id); }
+void Http::release(uint64_t id) {
+    holds_.erase(id);
+}
 
 void Http::pump() {
     pollHolds();
@@ -75,7 +77,7 @@ void Http::pump() {
     finished_.clear();
     for (auto& r : results) {
         auto it = pending_.find(r.id);
-        if (it == pending_.end()) continue; // cancelled meanwhile
+        if (it == pending_.end()) continue;  // cancelled meanwhile
         Pending p = std::move(it->second);
         pending_.erase(it);
         HttpHandlers& h = p.handlers;
@@ -96,9 +98,9 @@ void Http::pollHolds() {
     for (uint64_t id : ids) {
         auto it = holds_.find(id);
         if (it == holds_.end()) continue;
-        auto poll = it->second; // the hold may go while it runs
+        auto poll = it->second;  // the hold may go while it runs
         poll();
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -35,7 +35,7 @@ struct HttpRequest {
 struct HttpResponse {
     int status = 0;
     std::string body;
-    std::string url; // the address that answered (after redirects)
+    std::string url;  // the address that answered (after redirects)
 };
 
 // Reports of one request, all on the game thread between frames. A request
@@ -52,7 +52,7 @@ class HttpTransport {
 public:
     struct Result {
         uint64_t id = 0;
-        bool transferred = false; // a full answer with a status arrived
+        bool transferred = false;  // a full answer with a status arrived
         int status = 0;
         std::string body;
         std::string url;
@@ -122,4 +122,4 @@ private:
     std::map<uint64_t, std::function<void()>> holds_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -19,7 +19,9 @@ void ScriptedHttp::fail(const std::string& match, std::string error) {
     routes_.push_back({match, 0, {}, std::move(error)});
 }
 
-void ScriptedHttp::hold(const std::string& match) { holds_.push_back(match); }
+void ScriptedHttp::hold(const std::string& match) {
+    holds_.push_back(match);
+}
 
 void ScriptedHttp::release() {
     for (auto& q : queue_) q.held = false;
@@ -27,8 +29,8 @@ void ScriptedHttp::release() {
 }
 
 int ScriptedHttp::countSent(const std::string& match) const {
-    return static_cast<int>(
-        std::count_if(sent.begin(), sent.end(), [&](const std::string& u) { return u.find(match) != std::string::npos; }));
+    return static_cast<int>(std::count_if(sent.begin(), sent.end(),
+                                          [&](const std::string& u) { return u.find(match) != std::string::npos; }));
 }
 
 const ScriptedHttp::Route* ScriptedHttp::route(const std::string& url) const {
@@ -75,4 +77,4 @@ void ScriptedHttp::poll(std::vector<Result>& finished) {
     queue_ = std::move(still);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -17,7 +17,7 @@ public:
         std::string match;
         int status = 200;
         std::string body;
-        std::string error; // not empty: a transport error instead of an answer
+        std::string error;  // not empty: a transport error instead of an answer
     };
 
     // Installs a fresh script as `http`'s wire and returns it.
@@ -53,4 +53,4 @@ private:
     std::deque<Queued> queue_;
 };
 
-} // namespace rt
+}  // namespace rt

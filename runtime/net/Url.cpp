@@ -78,10 +78,10 @@ std::string removeDots(std::string_view path) {
 }
 
 struct Parts {
-    std::string scheme;    // "http"
-    std::string authority; // "host:port"
-    std::string path;      // "/a/b"
-    std::string rest;      // "?q#f"
+    std::string scheme;     // "http"
+    std::string authority;  // "host:port"
+    std::string path;       // "/a/b"
+    std::string rest;       // "?q#f"
 };
 
 Parts split(std::string_view url) {
@@ -106,7 +106,7 @@ Parts split(std::string_view url) {
     return p;
 }
 
-} // namespace
+}  // namespace
 
 std::string percentEncode(std::string_view text) {
     static const char* hex = "0123456789ABCDEF";
@@ -147,8 +147,7 @@ std::optional<FormVariables> formDecode(std::string_view text) {
         if (piece.empty()) continue;
         size_t eq = piece.find('=');
         if (eq == std::string_view::npos) return std::nullopt;
-        if (!formUnescape(piece.substr(0, eq), name) || !formUnescape(piece.substr(eq + 1), value))
-            return std::nullopt;
+        if (!formUnescape(piece.substr(0, eq), name) || !formUnescape(piece.substr(eq + 1), value)) return std::nullopt;
         vars.emplace_back(name, value);
     }
     return vars;
@@ -186,7 +185,7 @@ bool isWebUrl(std::string_view url) {
         return false;
     if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
     for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7f || c == ' ') return false; // no control bytes into the wire or the browser
+        if (c < 0x20 || c == 0x7f || c == ' ') return false;  // no control bytes into the wire or the browser
     return true;
 }
 
@@ -217,4 +216,4 @@ std::string resolveUrl(std::string_view base, std::string_view ref) {
     return out + removeDots(dir + r.path) + r.rest;
 }
 
-} // namespace rt
+}  // namespace rt

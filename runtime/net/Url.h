@@ -38,4 +38,4 @@ bool isWebUrl(std::string_view url);
 // relative ("x", "../x"), query-only ("?a") and fragment-only ("#f") forms.
 std::string resolveUrl(std::string_view base, std::string_view ref);
 
-} // namespace rt
+}  // namespace rt

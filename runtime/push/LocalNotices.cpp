@@ -11,4 +11,4 @@ int LocalNotices::utcOffsetMinutes(double wallMs) const {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-} // namespace rt
+}  // namespace rt

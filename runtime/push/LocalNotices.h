@@ -25,4 +25,4 @@ public:
     virtual int utcOffsetMinutes(double wallMs) const;
 };
 
-} // namespace rt
+}  // namespace rt

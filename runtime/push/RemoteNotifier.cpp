@@ -1,5 +1,5 @@
-#include "runtime/app/Runtime.h"
 #include "runtime/push/RemoteNotifier.h"
+#include "runtime/app/Runtime.h"
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Settings.h"
@@ -8,7 +8,9 @@ namespace rt {
 
 RemoteNotifier::RemoteNotifier(Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<bool>(true)) {}
 
-RemoteNotifier::~RemoteNotifier() { *alive_ = false; }
+RemoteNotifier::~RemoteNotifier() {
+    *alive_ = false;
+}
 
 bool RemoteNotifier::isSupported() const {
     return runtime_.application().device().manufacturer.find("iOS") != std::string::npos;
@@ -25,8 +27,7 @@ void RemoteNotifier::subscribe(const RemoteNotifierSubscribeOptions&) {
     runtime_.application().post([this, alive] {
         auto a = alive.lock();
         if (!a || !*a) return;
-        RemoteNotificationEvent e(RemoteNotificationEvent::TOKEN,
-                                  runtime_.settings().get("push_token", kDefaultToken));
+        RemoteNotificationEvent e(RemoteNotificationEvent::TOKEN, runtime_.settings().get("push_token", kDefaultToken));
         dispatchEvent(e);
     });
 }
@@ -37,4 +38,4 @@ void RemoteNotifier::unsubscribe() {
     alive_ = std::make_shared<bool>(true);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -11,9 +11,9 @@ class Runtime;
 
 // Reports of the remote-notification facility.
 struct RemoteNotificationEvent : Event {
-    static constexpr const char* TOKEN = "token";               // tokenId: the device token
-    static constexpr const char* NOTIFICATION = "notification"; // data: the payload
-    static constexpr const char* STATUS = "status";             // code, level
+    static constexpr const char* TOKEN = "token";                // tokenId: the device token
+    static constexpr const char* NOTIFICATION = "notification";  // data: the payload
+    static constexpr const char* STATUS = "status";              // code, level
     RemoteNotificationEvent(std::string type, std::string tokenId = {}, std::string data = {})
         : Event(std::move(type)), tokenId(std::move(tokenId)), data(std::move(data)) {}
     std::string tokenId;
@@ -22,7 +22,7 @@ struct RemoteNotificationEvent : Event {
 };
 
 struct RemoteNotifierSubscribeOptions {
-    std::vector<std::string> notificationStyles; // empty: every supported style
+    std::vector<std::string> notificationStyles;  // empty: every supported style
 };
 
 // Remote notifications (iOS only). There is no push service on this
@@ -48,4 +48,4 @@ private:
     std::shared_ptr<bool> alive_;
 };
 
-} // namespace rt
+}  // namespace rt

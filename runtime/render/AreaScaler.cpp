@@ -9,7 +9,7 @@ void AreaScaler::axis(int s, int t, std::vector<Tap>& taps, std::vector<uint32_t
     taps.assign(static_cast<size_t>(std::max(t, 0)), Tap{});
     weights.clear();
     if (s <= 0 || t <= 0) return;
-    const double k = static_cast<double>(s) / t; // source pixels per target pixel
+    const double k = static_cast<double>(s) / t;  // source pixels per target pixel
     for (int d = 0; d < t; ++d) {
         const double a = d * k, b = std::min((d + 1) * k, static_cast<double>(s));
         Tap& tap = taps[static_cast<size_t>(d)];
@@ -40,8 +40,12 @@ void AreaScaler::setup(int sw, int sh, int tw, int th) {
 
 PixelRect AreaScaler::targetOf(const PixelRect& r) const {
     if (sw_ <= 0 || sh_ <= 0) return {};
-    auto lo = [](int v, int s, int t) { return std::clamp(static_cast<int>(std::floor(static_cast<double>(v) * t / s)), 0, t); };
-    auto hi = [](int v, int s, int t) { return std::clamp(static_cast<int>(std::ceil(static_cast<double>(v) * t / s)), 0, t); };
+    auto lo = [](int v, int s, int t) {
+        return std::clamp(static_cast<int>(std::floor(static_cast<double>(v) * t / s)), 0, t);
+    };
+    auto hi = [](int v, int s, int t) {
+        return std::clamp(static_cast<int>(std::ceil(static_cast<double>(v) * t / s)), 0, t);
+    };
     return {lo(r.x0, sw_, tw_), lo(r.y0, sh_, th_), hi(r.x1, sw_, tw_), hi(r.y1, sh_, th_)};
 }
 
@@ -55,7 +59,7 @@ void AreaScaler::scale(const PixelBuffer& src, uint32_t* out, int pitch, const P
         uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         for (int x = x0; x < x1; ++x) {
             const Tap& tx = xs_[static_cast<size_t>(x)];
-            uint32_t sum[4] = {0, 0, 0, 0}; // blue, green, red, alpha, times 65536
+            uint32_t sum[4] = {0, 0, 0, 0};  // blue, green, red, alpha, times 65536
             for (int j = 0; j < ty.count; ++j) {
                 const uint32_t* in = s + static_cast<size_t>(ty.first + j) * static_cast<size_t>(sw_) + tx.first;
                 const uint32_t* w = wx_.data() + tx.weights;
@@ -72,4 +76,4 @@ void AreaScaler::scale(const PixelBuffer& src, uint32_t* out, int pitch, const P
     }
 }
 
-} // namespace rt
+}  // namespace rt

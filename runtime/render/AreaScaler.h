@@ -25,8 +25,8 @@ public:
 
 private:
     struct Tap {
-        int first = 0, count = 0; // source pixels [first, first + count)
-        int weights = 0;          // index of count weights in weights_, summing to 256
+        int first = 0, count = 0;  // source pixels [first, first + count)
+        int weights = 0;           // index of count weights in weights_, summing to 256
     };
     static void axis(int s, int t, std::vector<Tap>& taps, std::vector<uint32_t>& weights);
     int sw_ = 0, sh_ = 0, tw_ = 0, th_ = 0;
@@ -34,4 +34,4 @@ private:
     std::vector<uint32_t> wx_, wy_;
 };
 
-} // namespace rt
+}  // namespace rt

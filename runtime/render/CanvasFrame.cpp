@@ -26,4 +26,4 @@ const std::vector<PixelRect>& CanvasFrame::update(const RenderList& list) {
     return regions;
 }
 
-} // namespace rt
+}  // namespace rt

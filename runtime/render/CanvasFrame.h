@@ -23,7 +23,7 @@ public:
 
 private:
     FrameComposer composer_;
-    std::vector<uint32_t> rgba_; // RGBA bytes, one word a pixel
+    std::vector<uint32_t> rgba_;  // RGBA bytes, one word a pixel
 };
 
-} // namespace rt
+}  // namespace rt

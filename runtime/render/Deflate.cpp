@@ -17,10 +17,10 @@ constexpr std::array<uint16_t, 29> kLenBase = {3,  4,  5,  6,  7,  8,  9,  10, 1
                                                31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, 29> kLenExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<uint16_t, 30> kDistBase = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::array<uint16_t, 30> kDistBase = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr std::array<uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
+constexpr std::array<uint8_t, 30> kDistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 uint32_t reverseBits(uint32_t v, int n) {
@@ -34,15 +34,19 @@ uint32_t reverseBits(uint32_t v, int n) {
 struct FixedCodes {
     std::array<uint16_t, 288> code{};
     std::array<uint8_t, 288> len{};
-    std::array<uint8_t, 259> lenSym{}; // match length -> index into kLenBase
+    std::array<uint8_t, 259> lenSym{};  // match length -> index into kLenBase
     FixedCodes() {
         for (uint32_t s = 0; s < 288; ++s) {
             uint32_t c;
             int n;
-            if (s < 144) c = 0x30 + s, n = 8;
-            else if (s < 256) c = 0x190 + (s - 144), n = 9;
-            else if (s < 280) c = s - 256, n = 7;
-            else c = 0xC0 + (s - 280), n = 8;
+            if (s < 144)
+                c = 0x30 + s, n = 8;
+            else if (s < 256)
+                c = 0x190 + (s - 144), n = 9;
+            else if (s < 280)
+                c = s - 256, n = 7;
+            else
+                c = 0xC0 + (s - 280), n = 8;
             code[s] = static_cast<uint16_t>(reverseBits(c, n));
             len[s] = static_cast<uint8_t>(n);
         }
@@ -93,7 +97,7 @@ void storedBlocks(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     do {
         size_t n = std::min<size_t>(size - pos, 65535);
         bool last = pos + n == size;
-        out.push_back(last ? 1 : 0); // BFINAL, BTYPE 00, aligned
+        out.push_back(last ? 1 : 0);  // BFINAL, BTYPE 00, aligned
         out.push_back(static_cast<uint8_t>(n));
         out.push_back(static_cast<uint8_t>(n >> 8));
         out.push_back(static_cast<uint8_t>(~n));
@@ -103,15 +107,15 @@ void storedBlocks(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     } while (pos < size);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> deflateRaw(const uint8_t* data, size_t size) {
     const FixedCodes& fc = fixedCodes();
     std::vector<uint8_t> out;
     out.reserve(size / 4 + 16);
     BitWriter bw(out);
-    bw.put(1, 1); // BFINAL
-    bw.put(1, 2); // fixed Huffman codes
+    bw.put(1, 1);  // BFINAL
+    bw.put(1, 2);  // fixed Huffman codes
 
     auto literal = [&](uint32_t s) { bw.put(fc.code[s], fc.len[s]); };
 
@@ -143,7 +147,7 @@ std::vector<uint8_t> deflateRaw(const uint8_t* data, size_t size) {
                     }
                 }
                 int32_t next = prev[c & (kWindow - 1)];
-                if (next >= cand) break; // the slot was reused by a newer position
+                if (next >= cand) break;  // the slot was reused by a newer position
                 cand = next;
             }
             insert(i);
@@ -175,7 +179,7 @@ std::vector<uint8_t> deflateRaw(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> zlibCompress(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> out = {0x78, 0x01}; // deflate, 32K window, no dictionary
+    std::vector<uint8_t> out = {0x78, 0x01};  // deflate, 32K window, no dictionary
     std::vector<uint8_t> body = deflateRaw(data, size);
     out.insert(out.end(), body.begin(), body.end());
     uint32_t a = adler32(data, size);
@@ -202,7 +206,7 @@ uint32_t adler32(const uint8_t* data, size_t size, uint32_t adler) {
     constexpr uint32_t kMod = 65521;
     uint32_t a = adler & 0xFFFF, b = adler >> 16;
     while (size > 0) {
-        size_t n = std::min<size_t>(size, 5552); // the most bytes before b can overflow
+        size_t n = std::min<size_t>(size, 5552);  // the most bytes before b can overflow
         size -= n;
         while (n--) {
             a += *data++;
@@ -214,4 +218,4 @@ uint32_t adler32(const uint8_t* data, size_t size, uint32_t adler) {
     return b << 16 | a;
 }
 
-} // namespace rt
+}  // namespace rt

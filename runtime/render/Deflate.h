@@ -16,4 +16,4 @@ std::vector<uint8_t> zlibCompress(const uint8_t* data, size_t size);
 uint32_t crc32(const uint8_t* data, size_t size, uint32_t crc = 0);
 uint32_t adler32(const uint8_t* data, size_t size, uint32_t adler = 1);
 
-} // namespace rt
+}  // namespace rt

@@ -14,4 +14,4 @@ const std::vector<PixelRect>& FrameComposer::compose(const RenderList& list) {
     return regions_;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -31,4 +31,4 @@ private:
     std::vector<PixelRect> regions_;
 };
 
-} // namespace rt
+}  // namespace rt

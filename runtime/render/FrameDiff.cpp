@@ -37,7 +37,7 @@ bool span(double d, double size, int limit, int& lo, int& hi) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool FrameDiff::Key::operator==(const Key& o) const {
     return page == o.page && version == o.version && fill == o.fill && sx == o.sx && sy == o.sy && sw == o.sw &&
@@ -122,10 +122,10 @@ std::vector<PixelRect> FrameDiff::update(const RenderList& list, int width, int 
         for (size_t k = 1; k <= kLookAhead && !inPrev && i + k < prev_.size(); ++k)
             if (prev_[i + k] == cur_[j]) inPrev = k;
         if (inCur && (!inPrev || inCur <= inPrev)) {
-            for (size_t k = 0; k < inCur; ++k) mark(cur_[j + k].bounds); // new quads
+            for (size_t k = 0; k < inCur; ++k) mark(cur_[j + k].bounds);  // new quads
             j += inCur;
         } else if (inPrev) {
-            for (size_t k = 0; k < inPrev; ++k) mark(prev_[i + k].bounds); // gone
+            for (size_t k = 0; k < inPrev; ++k) mark(prev_[i + k].bounds);  // gone
             i += inPrev;
         } else {
             mark(prev_[i].bounds);
@@ -143,4 +143,4 @@ std::vector<PixelRect> FrameDiff::update(const RenderList& list, int width, int 
     return rects_;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -33,7 +33,7 @@ public:
 
 private:
     struct Key {
-        uint64_t page = 0; // 0: solid fill
+        uint64_t page = 0;  // 0: solid fill
         uint32_t version = 0, fill = 0;
         int sx = 0, sy = 0, sw = 0, sh = 0;
         double dx = 0, dy = 0, dw = 0, dh = 0;
@@ -51,4 +51,4 @@ private:
     bool valid_ = false;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -9,7 +9,8 @@ std::atomic<uint64_t> nextId{1};
 }
 
 PixelBuffer::PixelBuffer(int width, int height, uint32_t fill)
-    : width_(width), height_(height),
+    : width_(width),
+      height_(height),
       pixels_(static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0), fill),
       id_(nextId++) {}
 
@@ -18,4 +19,4 @@ PixelBuffer::PixelBuffer(int width, int height, std::vector<uint32_t> pixels)
     pixels_.resize(static_cast<size_t>(width > 0 ? width : 0) * static_cast<size_t>(height > 0 ? height : 0));
 }
 
-} // namespace rt
+}  // namespace rt

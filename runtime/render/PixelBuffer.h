@@ -16,7 +16,10 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     const uint32_t* data() const { return pixels_.data(); }
-    uint32_t* mutableData() { ++version_; return pixels_.data(); }
+    uint32_t* mutableData() {
+        ++version_;
+        return pixels_.data();
+    }
     uint32_t pixel(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
     uint64_t id() const { return id_; }
     uint32_t version() const { return version_; }
@@ -29,4 +32,4 @@ private:
     uint32_t version_ = 0;
 };
 
-} // namespace rt
+}  // namespace rt

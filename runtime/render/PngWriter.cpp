@@ -46,11 +46,20 @@ void filterRow(const uint8_t* cur, const uint8_t* up, size_t n, std::vector<uint
             int c = (i >= bpp && up) ? up[i - bpp] : 0;
             int pred = 0;
             switch (f) {
-            case 1: pred = a; break;
-            case 2: pred = b; break;
-            case 3: pred = (a + b) / 2; break;
-            case 4: pred = paeth(a, b, c); break;
-            default: break;
+                case 1:
+                    pred = a;
+                    break;
+                case 2:
+                    pred = b;
+                    break;
+                case 3:
+                    pred = (a + b) / 2;
+                    break;
+                case 4:
+                    pred = paeth(a, b, c);
+                    break;
+                default:
+                    break;
             }
             uint8_t v = static_cast<uint8_t>(cur[i] - pred);
             t[i] = v;
@@ -65,7 +74,7 @@ void filterRow(const uint8_t* cur, const uint8_t* up, size_t n, std::vector<uint
     out.insert(out.end(), trial[best].begin(), trial[best].end());
 }
 
-} // namespace
+}  // namespace
 
 std::vector<uint8_t> encodePng(const PixelBuffer& image, const PngPacking& packing) {
     const int w = image.width(), h = image.height();
@@ -98,9 +107,10 @@ std::vector<uint8_t> encodePng(const PixelBuffer& image, const PngPacking& packi
     std::vector<uint8_t> ihdr;
     put32(ihdr, static_cast<uint32_t>(w));
     put32(ihdr, static_cast<uint32_t>(h));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, deflate, adaptive filters, no interlace
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8-bit RGBA, deflate, adaptive filters, no interlace
     chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", packing.compress ? packing.compress(raw.data(), raw.size()) : zlibCompress(raw.data(), raw.size()));
+    chunk(out, "IDAT",
+          packing.compress ? packing.compress(raw.data(), raw.size()) : zlibCompress(raw.data(), raw.size()));
     chunk(out, "IEND", {});
     return out;
 }
@@ -115,4 +125,4 @@ bool writePng(const std::string& path, const PixelBuffer& image, const PngPackin
     return static_cast<bool>(f);
 }
 
-} // namespace rt
+}  // namespace rt

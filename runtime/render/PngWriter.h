@@ -25,4 +25,4 @@ std::vector<uint8_t> encodePng(const PixelBuffer& image, const PngPacking& packi
 // False when the buffer has no pixels or the file cannot be written.
 bool writePng(const std::string& path, const PixelBuffer& image, const PngPacking& packing = {});
 
-} // namespace rt
+}  // namespace rt

@@ -26,7 +26,7 @@ struct Mul {
 };
 
 uint32_t toFixed(float f) {
-    if (!(f > 0)) return 0; // also NaN
+    if (!(f > 0)) return 0;  // also NaN
     if (f >= 1) return 256;
     return static_cast<uint32_t>(std::lround(f * 256.0f));
 }
@@ -37,7 +37,9 @@ inline uint32_t div255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-inline uint32_t mulChannel(uint32_t c, uint32_t m) { return (c * m + 128) >> 8; }
+inline uint32_t mulChannel(uint32_t c, uint32_t m) {
+    return (c * m + 128) >> 8;
+}
 
 inline uint32_t applyMul(uint32_t p, const Mul& m) {
     return mulChannel(p >> 24, m.a) << 24 | mulChannel((p >> 16) & 255, m.r) << 16 |
@@ -86,8 +88,8 @@ inline uint32_t overGeneral(uint32_t s, uint32_t d, const std::array<uint32_t, 2
 // Which target pixels along one axis a quad covers, and how they map back to
 // source pixels: source index of target pixel i is floor(base + i * step).
 struct Axis {
-    int begin = 0, end = 0; // covered target pixels [begin, end)
-    int s = 0, size = 0;    // source range [s, s + size)
+    int begin = 0, end = 0;  // covered target pixels [begin, end)
+    int s = 0, size = 0;     // source range [s, s + size)
     double base = 0, step = 0;
 
     int source(int i) const {
@@ -129,17 +131,17 @@ bool mapAxis(double d, double dsize, int s, int ssize, int pageSize, int lo0, in
 // contiguous (1:1 horizontally, from c0) or picked through the column table
 // (scaled or mirrored), in the blend loop itself, straight into registers.
 struct Job {
-    uint32_t* dst = nullptr;       // the first covered target pixel
-    size_t stride = 0;             // target width
-    int n = 0;                     // covered columns
-    int y0 = 0, y1 = 0;            // covered target rows [y0, y1)
-    const uint32_t* src = nullptr; // the page
-    size_t pitch = 0;              // page width
-    const int* cols = nullptr;     // source column per covered column, padded to a multiple of 8
-    int c0 = 0;                    // first source column when contiguous
-    int colMax = 0;                // largest entry of cols
-    bool nearColumns = false;      // neighbouring cols differ by at most 1 (not shrinking)
-    const uint32_t* srcEnd = nullptr; // one past the page's last pixel
+    uint32_t* dst = nullptr;           // the first covered target pixel
+    size_t stride = 0;                 // target width
+    int n = 0;                         // covered columns
+    int y0 = 0, y1 = 0;                // covered target rows [y0, y1)
+    const uint32_t* src = nullptr;     // the page
+    size_t pitch = 0;                  // page width
+    const int* cols = nullptr;         // source column per covered column, padded to a multiple of 8
+    int c0 = 0;                        // first source column when contiguous
+    int colMax = 0;                    // largest entry of cols
+    bool nearColumns = false;          // neighbouring cols differ by at most 1 (not shrinking)
+    const uint32_t* srcEnd = nullptr;  // one past the page's last pixel
     Axis ay;
     Mul m;
 
@@ -300,7 +302,7 @@ URNO_AVX2 inline void rowAvx2(uint32_t* d, const uint32_t* s, const int* c, int 
         if constexpr (F == Fetch::InPlace)
             src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + full), tailMask);
         else
-            src = load8<F>(s, c, full); // the table is padded
+            src = load8<F>(s, c, full);  // the table is padded
         __m256i dst = _mm256_maskload_epi32(dt, tailMask);
         _mm256_maskstore_epi32(dt, tailMask, over8<WithMul>(src, dst, mulv));
     }
@@ -322,7 +324,7 @@ URNO_AVX2 void blendJobAvx2(const Job& job) {
         uint32_t* d = job.targetRow(y);
         if constexpr (!Indexed)
             rowAvx2<WithMul, Fetch::InPlace>(d, s, nullptr, n, tailMask, mulv);
-        else if (job.nearColumns && s + job.colMax + 8 <= job.srcEnd) // the wide load stays inside the page
+        else if (job.nearColumns && s + job.colMax + 8 <= job.srcEnd)  // the wide load stays inside the page
             rowAvx2<WithMul, Fetch::Shuffled>(d, s, job.cols, n, tailMask, mulv);
         else
             rowAvx2<WithMul, Fetch::Picked>(d, s, job.cols, n, tailMask, mulv);
@@ -339,19 +341,28 @@ SoftwareRenderer::Simd simdChoice = SoftwareRenderer::Simd::Best;
 
 using JobFn = void (*)(const Job&);
 struct Kernels {
-    JobFn fn[2][2]; // [with multipliers][indexed]
+    JobFn fn[2][2];  // [with multipliers][indexed]
 };
 
 template <template <bool, bool> class K>
 constexpr Kernels kernels() {
     return Kernels{{{K<false, false>::run, K<false, true>::run}, {K<true, false>::run, K<true, true>::run}}};
 }
-template <bool M, bool I> struct ScalarK { static void run(const Job& j) { blendJobScalar<M, I>(j); } };
+template <bool M, bool I>
+struct ScalarK {
+    static void run(const Job& j) { blendJobScalar<M, I>(j); }
+};
 #if defined(__SSE2__)
-template <bool M, bool I> struct Sse2K { static void run(const Job& j) { blendJobSse2<M, I>(j); } };
+template <bool M, bool I>
+struct Sse2K {
+    static void run(const Job& j) { blendJobSse2<M, I>(j); }
+};
 #endif
 #if URNO_RENDER_AVX2
-template <bool M, bool I> struct Avx2K { static void run(const Job& j) { blendJobAvx2<M, I>(j); } };
+template <bool M, bool I>
+struct Avx2K {
+    static void run(const Job& j) { blendJobAvx2<M, I>(j); }
+};
 #endif
 
 void blendJobOpaque(const Job& job) {
@@ -386,9 +397,11 @@ void blendJobGeneral(const Job& job) {
     }
 }
 
-} // namespace
+}  // namespace
 
-SoftwareRenderer::SoftwareRenderer(int width, int height) : target_(width, height, 0) { resetClip(); }
+SoftwareRenderer::SoftwareRenderer(int width, int height) : target_(width, height, 0) {
+    resetClip();
+}
 
 void SoftwareRenderer::setClip(int x0, int y0, int x1, int y1) {
     clipX0_ = std::clamp(x0, 0, width());
@@ -397,7 +410,9 @@ void SoftwareRenderer::setClip(int x0, int y0, int x1, int y1) {
     clipY1_ = std::clamp(y1, clipY0_, height());
 }
 
-void SoftwareRenderer::resetClip() { setClip(0, 0, width(), height()); }
+void SoftwareRenderer::resetClip() {
+    setClip(0, 0, width(), height());
+}
 
 void SoftwareRenderer::drawRegion(const RenderList& list, int x0, int y0, int x1, int y1) {
     if (x0 <= 0 && y0 <= 0 && x1 >= width() && y1 >= height()) {
@@ -408,7 +423,8 @@ void SoftwareRenderer::drawRegion(const RenderList& list, int x0, int y0, int x1
     uint32_t* px = target_.mutableData();
     const size_t W = static_cast<size_t>(width());
     for (int y = clipY0_; y < clipY1_; ++y)
-        std::fill(px + static_cast<size_t>(y) * W + clipX0_, px + static_cast<size_t>(y) * W + clipX1_, list.clearColor);
+        std::fill(px + static_cast<size_t>(y) * W + clipX0_, px + static_cast<size_t>(y) * W + clipX1_,
+                  list.clearColor);
     // Blending keeps its fast path only while every pixel stays opaque.
     if ((list.clearColor >> 24) != 255) opaque_ = false;
     for (const DrawQuad& q : list.quads) {
@@ -420,7 +436,9 @@ void SoftwareRenderer::drawRegion(const RenderList& list, int x0, int y0, int x1
     resetClip();
 }
 
-void SoftwareRenderer::useSimd(Simd simd) { simdChoice = simd; }
+void SoftwareRenderer::useSimd(Simd simd) {
+    simdChoice = simd;
+}
 
 void SoftwareRenderer::clear(uint32_t argb) {
     uint32_t* px = target_.mutableData();
@@ -508,11 +526,11 @@ void SoftwareRenderer::drawFill(const DrawQuad& q, uint32_t* px) {
     job.y1 = ay.end;
     job.src = row_.data();
     job.ay.s = 0;
-    job.ay.size = 1; // every target row reads source row 0
+    job.ay.size = 1;  // every target row reads source row 0
     if (opaque_)
         blendJobOpaque(job);
     else
         blendJobGeneral(job);
 }
 
-} // namespace rt
+}  // namespace rt

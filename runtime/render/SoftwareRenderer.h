@@ -47,10 +47,10 @@ private:
     void drawFill(const DrawQuad& q, uint32_t* px);
 
     PixelBuffer target_;
-    bool opaque_ = false;      // every target pixel has alpha 255: the fast blend applies
+    bool opaque_ = false;  // every target pixel has alpha 255: the fast blend applies
     int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;
-    std::vector<int> cols_;    // source column per covered destination column
-    std::vector<uint32_t> row_; // the colour of a translucent fill, one row long
+    std::vector<int> cols_;      // source column per covered destination column
+    std::vector<uint32_t> row_;  // the colour of a translucent fill, one row long
 };
 
-} // namespace rt
+}  // namespace rt

@@ -22,7 +22,7 @@ public:
     struct Facts {
         bool regular = false;  // a regular file (not a folder, a FIFO, a device, or a link when not followed)
         uint64_t size = 0;
-        double mtimeMs = 0;    // modification time, ms since 1970
+        double mtimeMs = 0;  // modification time, ms since 1970
     };
 
     virtual ~FileIo() = default;

@@ -59,7 +59,8 @@ bool SettingsFile::save(const Values& values, std::string_view name) {
     const std::string text = format(values);
     FileStream f;
     if (f.open(name, FileStream::Mode::Write) != FileStream::Status::Ok) return false;
-    if (f.writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != FileStream::Status::Ok) return false;
+    if (f.writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != FileStream::Status::Ok)
+        return false;
     if (f.commit() != FileStream::Status::Ok) return false;
     return f.close();
 }

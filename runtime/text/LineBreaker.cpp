@@ -6,8 +6,12 @@ namespace rt {
 
 namespace {
 
-bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == U'\u3000'; }
-bool isNewline(char32_t c) { return c == U'\n' || c == U'\r'; }
+bool isSpace(char32_t c) {
+    return c == U' ' || c == U'\t' || c == U'\u3000';
+}
+bool isNewline(char32_t c) {
+    return c == U'\n' || c == U'\r';
+}
 
 // Japanese line-start rules (kinsoku), the common short list.
 bool noLineStart(char32_t c) {
@@ -20,7 +24,7 @@ bool noLineEnd(char32_t c) {
     return marks.find(c) != std::u32string::npos;
 }
 
-} // namespace
+}  // namespace
 
 bool LineBreaker::isWide(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) ||  // CJK radicals, kana, symbols, ideographs
@@ -30,7 +34,7 @@ bool LineBreaker::isWide(char32_t c) {
 }
 
 bool LineBreaker::canBreakBetween(char32_t before, char32_t after) {
-    if (isSpace(after)) return false; // spaces hang at the end of the line
+    if (isSpace(after)) return false;  // spaces hang at the end of the line
     if (noLineStart(after) || noLineEnd(before)) return false;
     if (isSpace(before)) return true;
     return isWide(before) || isWide(after);
@@ -51,16 +55,16 @@ std::vector<LineBreaker::Line> LineBreaker::breakLines(const std::u32string& tex
         while (q < n && !isNewline(text[q])) ++q;
         size_t start = p;
         if (wrap) {
-            size_t lastBreak = start; // the latest break opportunity; start: none yet
+            size_t lastBreak = start;  // the latest break opportunity; start: none yet
             // Line so far: [start, k); does text[k] still fit?
             for (size_t k = start + 1; k < q; ++k) {
                 if (canBreakBetween(text[k - 1], text[k])) lastBreak = k;
-                if (isSpace(text[k]) || width(start, k + 1) <= maxWidth) continue; // spaces hang
-                size_t cut = lastBreak > start ? lastBreak : k; // else break the word: one character at least
+                if (isSpace(text[k]) || width(start, k + 1) <= maxWidth) continue;  // spaces hang
+                size_t cut = lastBreak > start ? lastBreak : k;  // else break the word: one character at least
                 lines.push_back(trimmed(start, cut));
                 start = cut;
                 lastBreak = start;
-                k = start; // look again at what moved to the new line
+                k = start;  // look again at what moved to the new line
             }
         }
         lines.push_back(trimmed(start, q));
@@ -82,8 +86,10 @@ std::u32string LineBreaker::decode(const std::string& s) {
         bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
         for (int k = 1; ok && k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) ok = false;
-            else cp = cp << 6 | (cc & 0x3F);
+            if ((cc & 0xC0) != 0x80)
+                ok = false;
+            else
+                cp = cp << 6 | (cc & 0x3F);
         }
         static const char32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (ok && (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
@@ -122,4 +128,4 @@ std::string LineBreaker::encode(const std::u32string& text, size_t begin, size_t
     return out;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -19,7 +19,7 @@ namespace rt {
 class LineBreaker {
 public:
     struct Line {
-        size_t begin = 0, end = 0; // code points [begin, end), trailing spaces left out
+        size_t begin = 0, end = 0;  // code points [begin, end), trailing spaces left out
     };
     // Width in pixels of code points [begin, end) set on one line.
     using Width = std::function<double(size_t begin, size_t end)>;
@@ -35,4 +35,4 @@ public:
     static std::string encode(const std::u32string& text, size_t begin, size_t end);
 };
 
-} // namespace rt
+}  // namespace rt

@@ -12,7 +12,7 @@ int textPixels(double units, double scale, int minimum) {
 }
 
 std::shared_ptr<PixelBuffer> composeTextCoverage(const std::vector<uint8_t>& fill, int boxW, int boxH,
-                                                  const TextStyle& style, double pixelScale) {
+                                                 const TextStyle& style, double pixelScale) {
     auto out = std::make_shared<PixelBuffer>(boxW, boxH, 0);
     // The outline: the text's coverage spread over every offset within the
     // thickness (a disc), drawn under the text.
@@ -42,8 +42,8 @@ std::shared_ptr<PixelBuffer> composeTextCoverage(const std::vector<uint8_t>& fil
             continue;
         }
         // Text over outline, straight alpha.
-        uint32_t aw = ao * (255 - af);            // outline weight, x255
-        uint32_t a255 = af * 255 + aw;            // result alpha, x255
+        uint32_t aw = ao * (255 - af);  // outline weight, x255
+        uint32_t a255 = af * 255 + aw;  // result alpha, x255
         auto ch = [&](int shift) {
             uint32_t v = (((fc >> shift) & 255) * af * 255 + ((oc >> shift) & 255) * aw + a255 / 2) / a255;
             return std::min<uint32_t>(v, 255);
@@ -53,4 +53,4 @@ std::shared_ptr<PixelBuffer> composeTextCoverage(const std::vector<uint8_t>& fil
     return out;
 }
 
-} // namespace rt
+}  // namespace rt

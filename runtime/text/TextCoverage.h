@@ -16,6 +16,6 @@ int textPixels(double units, double scale, int minimum);
 
 // `fill` is the text's coverage, 0..255, boxW x boxH.
 std::shared_ptr<PixelBuffer> composeTextCoverage(const std::vector<uint8_t>& fill, int boxW, int boxH,
-                                                  const TextStyle& style, double pixelScale);
+                                                 const TextStyle& style, double pixelScale);
 
-} // namespace rt
+}  // namespace rt

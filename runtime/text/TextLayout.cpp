@@ -21,8 +21,10 @@ std::vector<TextLayout::Placed> TextLayout::place(TextRuns& runs, const std::u32
     for (const auto& l : lines) {
         int w = runs.width(l.begin, l.end);
         int x = gutter;
-        if (style.align == TextAlign::Center) x = gutter + (avail - w) / 2;
-        else if (style.align == TextAlign::Right) x = boxW - gutter - w;
+        if (style.align == TextAlign::Center)
+            x = gutter + (avail - w) / 2;
+        else if (style.align == TextAlign::Right)
+            x = boxW - gutter - w;
         out.push_back({l.begin, l.end, x, y, w});
         y += lineHeight;
     }
@@ -61,4 +63,4 @@ std::shared_ptr<PixelBuffer> TextLayout::render(const std::string& utf8, const T
     return composeTextCoverage(fill, boxW, boxH, style, pixelScale);
 }
 
-} // namespace rt
+}  // namespace rt

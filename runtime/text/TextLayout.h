@@ -80,4 +80,4 @@ private:
 // Throws std::runtime_error, naming what to install, when no font is usable.
 TextLayout& installTextRasterizer();
 
-} // namespace rt
+}  // namespace rt

@@ -4,6 +4,10 @@ namespace rt {
 namespace {
 TextRasterizer* current = nullptr;
 }
-TextRasterizer* textRasterizer() { return current; }
-void setTextRasterizer(TextRasterizer* r) { current = r; }
-} // namespace rt
+TextRasterizer* textRasterizer() {
+    return current;
+}
+void setTextRasterizer(TextRasterizer* r) {
+    current = r;
+}
+}  // namespace rt

@@ -13,8 +13,7 @@ namespace rt {
 class TextRasterizer {
 public:
     virtual ~TextRasterizer() = default;
-    virtual std::shared_ptr<PixelBuffer> render(const std::string& utf8, const TextStyle& style,
-                                                double pixelScale) = 0;
+    virtual std::shared_ptr<PixelBuffer> render(const std::string& utf8, const TextStyle& style, double pixelScale) = 0;
     // Width in stage units of the first line as laid out (for textWidth).
     virtual double measure(const std::string& utf8, const TextStyle& style) = 0;
 };
@@ -23,4 +22,4 @@ public:
 TextRasterizer* textRasterizer();
 void setTextRasterizer(TextRasterizer* r);
 
-} // namespace rt
+}  // namespace rt

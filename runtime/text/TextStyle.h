@@ -17,13 +17,13 @@ struct TextStyle {
     TextAlign align = TextAlign::Left;
     bool multiline = false;
     bool wordWrap = false;
-    double width = 200;         // the field's box, stage units
+    double width = 200;  // the field's box, stage units
     double height = 32;
-    double leading = 0;         // extra space between lines, stage units
-    int outline = 0;            // outline thickness in stage units (0: none)
+    double leading = 0;  // extra space between lines, stage units
+    int outline = 0;     // outline thickness in stage units (0: none)
     uint32_t outlineColor = 0x000000;
 
     bool operator==(const TextStyle&) const = default;
 };
 
-} // namespace rt
+}  // namespace rt

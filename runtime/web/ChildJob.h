@@ -17,7 +17,7 @@ public:
     enum class State { Running, Done, Failed };
 
     ChildJob(const std::function<std::string()>& work, std::chrono::milliseconds budget);
-    ~ChildJob(); // ends a child that is still running
+    ~ChildJob();  // ends a child that is still running
     ChildJob(const ChildJob&) = delete;
     ChildJob& operator=(const ChildJob&) = delete;
 
@@ -40,4 +40,4 @@ private:
     State state_ = State::Running;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -42,8 +42,8 @@ public:
     std::shared_ptr<PixelBuffer> draw(double scale);
 
     struct Link {
-        std::string href; // resolved against the page's address
-        Rect box;         // CSS pixels, from the view's top-left
+        std::string href;  // resolved against the page's address
+        Rect box;          // CSS pixels, from the view's top-left
     };
     // The page's links as laid out (layout first).
     const std::vector<Link>& links() const;
@@ -53,4 +53,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace rt
+}  // namespace rt

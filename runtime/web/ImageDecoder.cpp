@@ -37,15 +37,15 @@ ImageHeader jpeg(std::string_view b) {
     while (i + 1 < b.size()) {
         if (uint8_t(b[i]) != 0xFF) return {};
         uint8_t m = uint8_t(b[i + 1]);
-        if (m == 0xFF) { // fill byte
+        if (m == 0xFF) {  // fill byte
             ++i;
             continue;
         }
-        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) { // no length
+        if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // no length
             i += 2;
             continue;
         }
-        if (m == 0xD9 || m == 0xDA) return {}; // end or scan data before any frame
+        if (m == 0xD9 || m == 0xDA) return {};  // end or scan data before any frame
         if (i + 4 > b.size()) return {};
         uint32_t len = be16(b, i + 2);
         if (len < 2) return {};
@@ -71,7 +71,7 @@ ImageHeader gif(std::string_view b) {
         if (c == ';') return {};
         if (c == '!') {
             if (i >= b.size()) return {};
-            ++i; // label
+            ++i;  // label
             while (i < b.size() && b[i] != 0) i += 1 + uint8_t(b[i]);
             ++i;
             continue;
@@ -105,7 +105,7 @@ ImageHeader webp(std::string_view b) {
     return {};
 }
 
-} // namespace
+}  // namespace
 
 ImageHeader readImageHeader(std::string_view b) {
     if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return png(b);
@@ -133,4 +133,4 @@ std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixel
     return out;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -40,4 +40,4 @@ void setImageDecoder(std::shared_ptr<ImageDecoder> decoder);
 // `maxPixels` pixels are refused before a byte of them is decoded.
 std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixels = 2048 * 2048);
 
-} // namespace rt
+}  // namespace rt

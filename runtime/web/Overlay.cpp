@@ -19,7 +19,7 @@ void Overlay::keepOnTop(Stage& stage) {
             level = o->level();
             seenOverlay = true;
         } else if (seenOverlay) {
-            inOrder = false; // game content in front of an overlay
+            inOrder = false;  // game content in front of an overlay
         }
     }
     if (inOrder) return;
@@ -30,4 +30,4 @@ void Overlay::keepOnTop(Stage& stage) {
     for (size_t i = 0; i < overlays.size(); ++i) stage.setChildIndex(overlays[i], n - 1);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -22,4 +22,4 @@ private:
     int level_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "runtime/app/Application.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/Http.h"
 #include "runtime/web/ChildJob.h"
@@ -110,7 +110,7 @@ std::shared_ptr<WebLayer> layerOf(Application& app, Stage& stage) {
     return layer;
 }
 
-} // namespace
+}  // namespace
 
 // The drawn page: a leaf as large as the view port, so presses on the page
 // stop here as they do on a native view.
@@ -132,7 +132,7 @@ public:
             q.sw = pixels->width();
             q.sh = pixels->height();
         } else {
-            q.fill = 0xFFFFFFFF; // a web view is white before its first page
+            q.fill = 0xFFFFFFFF;  // a web view is white before its first page
         }
         q.dx = t.tx;
         q.dy = t.ty;
@@ -182,8 +182,12 @@ WebView::~WebView() {
     detachSurface();
 }
 
-void WebView::setLayoutBudget(std::chrono::milliseconds b) { budget() = b; }
-std::chrono::milliseconds WebView::layoutBudget() { return budget(); }
+void WebView::setLayoutBudget(std::chrono::milliseconds b) {
+    budget() = b;
+}
+std::chrono::milliseconds WebView::layoutBudget() {
+    return budget();
+}
 
 void WebView::setName(const std::string& name) {
     name_ = name;
@@ -234,7 +238,9 @@ void WebView::detachSurface() {
     surface_.reset();
 }
 
-std::shared_ptr<DisplayObject> WebView::surface() const { return surface_; }
+std::shared_ptr<DisplayObject> WebView::surface() const {
+    return surface_;
+}
 
 void WebView::loadURL(const std::string& url) {
     if (disposed_) throw std::logic_error("the web view is disposed");
@@ -243,23 +249,22 @@ void WebView::loadURL(const std::string& url) {
     location_ = url;
     logEvent("webview-load", {{"url", url}});
     HttpRequest req(url);
-    req.anyStatus = true; // error pages are pages too; the game judges them by their title
+    req.anyStatus = true;  // error pages are pages too; the game judges them by their title
     req.maxBodyBytes = kMaxPageBytes;
     std::weak_ptr<bool> alive = alive_;
-    pageRequest_ = runtime_.http().get(
-        req, {nullptr,
-              [this, alive](const HttpResponse& r) {
-                  if (auto a = alive.lock(); a && *a) {
-                      pageRequest_ = 0;
-                      pageArrived(r.body, location_);
-                  }
-              },
-              [this, alive](const std::string& message) {
-                  if (auto a = alive.lock(); a && *a) {
-                      pageRequest_ = 0;
-                      fail(message);
-                  }
-              }});
+    pageRequest_ = runtime_.http().get(req, {nullptr,
+                                             [this, alive](const HttpResponse& r) {
+                                                 if (auto a = alive.lock(); a && *a) {
+                                                     pageRequest_ = 0;
+                                                     pageArrived(r.body, location_);
+                                                 }
+                                             },
+                                             [this, alive](const std::string& message) {
+                                                 if (auto a = alive.lock(); a && *a) {
+                                                     pageRequest_ = 0;
+                                                     fail(message);
+                                                 }
+                                             }});
 }
 
 void WebView::cancelRequests() {
@@ -363,7 +368,8 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
                 out.f64(l.box.height);
             }
             double s = scale;
-            if (double(w) * h * s * s > double(kMaxDrawnPixels)) s = std::sqrt(double(kMaxDrawnPixels) / (double(w) * h));
+            if (double(w) * h * s * s > double(kMaxDrawnPixels))
+                s = std::sqrt(double(kMaxDrawnPixels) / (double(w) * h));
             auto px = page.draw(s);
             out.u32(uint32_t(px->width()));
             out.u32(uint32_t(px->height()));
@@ -383,13 +389,13 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     hold_ = runtime_.http().hold([this, alive] {
         if (auto a = alive.lock(); a && *a) pollStep();
     });
-    pollStep(); // a job that could not start fails at once
+    pollStep();  // a job that could not start fails at once
 }
 
 void WebView::endStep() {
     if (hold_) runtime_.http().release(hold_);
     hold_ = 0;
-    job_.reset(); // ends a helper still at work
+    job_.reset();  // ends a helper still at work
     stepKept_.reset();
     step_ = Step::None;
 }
@@ -402,8 +408,10 @@ void WebView::pollStep() {
     std::string answer = job_->result(), why = job_->why();
     std::shared_ptr<InProcess> kept = std::move(stepKept_);
     endStep();
-    if (st == ChildJob::State::Done) stepDone(step, answer, kept.get());
-    else stepFailed(step, why);
+    if (st == ChildJob::State::Done)
+        stepDone(step, answer, kept.get());
+    else
+        stepFailed(step, why);
 }
 
 void WebView::stepDone(Step step, const std::string& answer, const InProcess* kept) {
@@ -421,14 +429,13 @@ void WebView::stepDone(Step step, const std::string& answer, const InProcess* ke
             HttpRequest req(img);
             req.maxBodyBytes = kMaxImageBytes;
             try {
-                uint64_t id = runtime_.http().get(
-                    req, {nullptr,
-                          [this, alive, img](const HttpResponse& r) {
-                              if (auto a = alive.lock(); a && *a) imageDone(img, &r.body);
-                          },
-                          [this, alive, img](const std::string&) {
-                              if (auto a = alive.lock(); a && *a) imageDone(img, nullptr);
-                          }});
+                uint64_t id = runtime_.http().get(req, {nullptr,
+                                                        [this, alive, img](const HttpResponse& r) {
+                                                            if (auto a = alive.lock(); a && *a) imageDone(img, &r.body);
+                                                        },
+                                                        [this, alive, img](const std::string&) {
+                                                            if (auto a = alive.lock(); a && *a) imageDone(img, nullptr);
+                                                        }});
                 imageRequests_.emplace_back(id, img);
                 incoming_->images.emplace_back(img, std::string());
             } catch (const std::invalid_argument&) {
@@ -476,7 +483,7 @@ void WebView::stepFailed(Step step, const std::string& why) {
         failedW_ = stepW_;
         failedH_ = stepH_;
         failedScale_ = stepScale_;
-        return; // the page drawn before stays
+        return;  // the page drawn before stays
     }
     fail("the page could not be laid out: " + why);
 }
@@ -507,8 +514,7 @@ std::shared_ptr<PixelBuffer> WebView::render(double scale) {
     bool stale = w != shown_->width || h != shown_->height || std::abs(shown_->scale - scale) > 1e-6;
     bool failedHere = w == failedW_ && h == failedH_ && std::abs(failedScale_ - scale) <= 1e-6;
     // Drawn again elsewhere; until then the last drawing stands, stretched.
-    if (stale && !failedHere && step_ == Step::None && shownSource_)
-        startStep(Step::Relay, shownSource_, w, h, scale);
+    if (stale && !failedHere && step_ == Step::None && shownSource_) startStep(Step::Relay, shownSource_, w, h, scale);
     return shown_->pixels;
 }
 
@@ -560,10 +566,10 @@ void WebView::followLink(const std::string& href) {
     WebViewEvent changing(WebViewEvent::LOCATION_CHANGING, href, true);
     dispatchEvent(changing);
     if (!*alive || disposed_ || changing.isDefaultPrevented()) return;
-    if (!isWebUrl(href)) return; // javascript:, file:, data: and the like go nowhere
+    if (!isWebUrl(href)) return;  // javascript:, file:, data: and the like go nowhere
     loadURL(href);
     WebViewEvent changed(WebViewEvent::LOCATION_CHANGE, href);
     dispatchEvent(changed);
 }
 
-} // namespace rt
+}  // namespace rt

@@ -117,7 +117,7 @@ private:
     // another size or scale.
     struct Source {
         std::string body, url;
-        std::vector<std::pair<std::string, std::string>> images; // address, bytes (empty: none)
+        std::vector<std::pair<std::string, std::string>> images;  // address, bytes (empty: none)
     };
     // A page as laid out and drawn.
     // A job that ran in this process (where a platform has no helper
@@ -129,9 +129,9 @@ private:
         std::shared_ptr<PixelBuffer> sheet;
     };
     struct Drawn {
-        std::vector<Link> links; // CSS pixels from the view's top-left
+        std::vector<Link> links;  // CSS pixels from the view's top-left
         std::shared_ptr<PixelBuffer> pixels;
-        std::shared_ptr<HtmlPage> page; // what drew `pixels`, kept with it (in-process jobs only)
+        std::shared_ptr<HtmlPage> page;  // what drew `pixels`, kept with it (in-process jobs only)
         int width = 0, height = 0;
         double scale = 0;
     };
@@ -176,9 +176,9 @@ private:
     double failedScale_ = 0;
     double lastScale_ = 0;
     std::shared_ptr<Surface> surface_;
-    std::weak_ptr<DisplayObject> layer_; // the stage's web layer may go first
+    std::weak_ptr<DisplayObject> layer_;  // the stage's web layer may go first
     Runtime& runtime_;
     std::shared_ptr<bool> alive_;
 };
 
-} // namespace rt
+}  // namespace rt

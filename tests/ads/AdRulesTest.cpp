@@ -12,19 +12,23 @@ using urno::AdRules;
 
 TEST(AdRules, TitleTestsOfBannersAndOfFullScreenPages) {
     // columns: title → banner fails, full-screen / promotion page fails
-    struct Row { const char* title; bool banner; bool page; } rows[] = {
+    struct Row {
+        const char* title;
+        bool banner;
+        bool page;
+    } rows[] = {
         {"urno ad", false, false},
         {"", true, true},
-        {"404", true, false},              // a marker at the very start does not count for pages
-        {"404 Not Found", true, true},     // ...but "Not" after it does
+        {"404", true, false},           // a marker at the very start does not count for pages
+        {"404 Not Found", true, true},  // ...but "Not" after it does
         {"Not Found", true, false},
         {"Page Not Found", true, true},
-        {"Nothing new", true, false},      // "Not" anywhere for banners, whole word or not
+        {"Nothing new", true, false},  // "Not" anywhere for banners, whole word or not
         {"Say Nothing", true, true},
         {"ページが見つかりません", true, false},
         {"エラー:ページが見つかりません", true, true},
         {"error 404", true, true},
-        {"not found", false, false},       // the markers are case-sensitive
+        {"not found", false, false},  // the markers are case-sensitive
     };
     for (auto& r : rows) {
         EXPECT_EQ(AdRules::bannerTitleFails(r.title), r.banner) << r.title;
@@ -34,24 +38,28 @@ TEST(AdRules, TitleTestsOfBannersAndOfFullScreenPages) {
 
 TEST(AdRules, FooterSitsAtTheBottomOfTheVisibleDisplay) {
     // columns: screen w, h → x, y, width, height
-    struct Row { int w, h; AdRules::IntRect r; } rows[] = {
-        {640, 960, {0, 860, 640, 100}},
-        {640, 1136, {0, 948, 640, 100}},
-        {1536, 2048, {-40, 860, 720, 100}},
-        {1080, 2400, {0, 960, 640, 100}}, // visible height capped at 1160
-        {1080, 1920, {0, 948, 640, 100}},
-        {768, 1024, {-40, 860, 720, 100}},
+    struct Row {
+        int w, h;
+        AdRules::IntRect r;
+    } rows[] = {
+        {640, 960, {0, 860, 640, 100}},     {640, 1136, {0, 948, 640, 100}},
+        {1536, 2048, {-40, 860, 720, 100}}, {1080, 2400, {0, 960, 640, 100}},  // visible height capped at 1160
+        {1080, 1920, {0, 948, 640, 100}},   {768, 1024, {-40, 860, 720, 100}},
     };
     for (auto& r : rows) EXPECT_EQ(AdRules::footerRect(r.w, r.h), r.r) << r.w << "x" << r.h;
 }
 
 TEST(AdRules, DisplaySizesOfTheFullScreenAndPromotionFrames) {
     // columns: screen, os, capped → visible size
-    struct Row { int w, h; const char* os; bool cap; AdRules::Size s; } rows[] = {
-        {1080, 2400, "Linux", false, {640, 1422}}, // the full-screen frame has no cap
-        {1080, 2400, "Linux", true, {640, 1160}},  // the promotion's is capped: height 1160 - 120 = 1040
-        {768, 1024, "Linux", false, {720, 960}},
-        {640, 960, "Linux", true, {640, 960}},
+    struct Row {
+        int w, h;
+        const char* os;
+        bool cap;
+        AdRules::Size s;
+    } rows[] = {
+        {1080, 2400, "Linux", false, {640, 1422}},  // the full-screen frame has no cap
+        {1080, 2400, "Linux", true, {640, 1160}},   // the promotion's is capped: height 1160 - 120 = 1040
+        {768, 1024, "Linux", false, {720, 960}},       {640, 960, "Linux", true, {640, 960}},
         {1080, 2400, "Windows 10", false, {640, 960}},
     };
     for (auto& r : rows) EXPECT_EQ(AdRules::displaySize(r.w, r.h, r.os, r.cap), r.s) << r.w << "x" << r.h;
@@ -59,29 +67,36 @@ TEST(AdRules, DisplaySizesOfTheFullScreenAndPromotionFrames) {
 
 TEST(AdRules, RuntimeVersionAndPushEnvironmentFromTheDescriptor) {
     EXPECT_EQ(AdRules::runtimeVersion("<application xmlns=\"http://ns.urno.example/runtime/4.0\">"), 4);
-    EXPECT_EQ(AdRules::runtimeVersion("<application xmlns:x=\"a/9\" xmlns=\"http://ns.urno.example/runtime/16.0\">"), 16);
+    EXPECT_EQ(AdRules::runtimeVersion("<application xmlns:x=\"a/9\" xmlns=\"http://ns.urno.example/runtime/16.0\">"),
+              16);
     EXPECT_EQ(AdRules::runtimeVersion("<application>"), 0);
     EXPECT_EQ(AdRules::runtimeVersion(""), 0);
     // columns: entitlements → environment
-    struct Row { const char* text; const char* env; } rows[] = {
+    struct Row {
+        const char* text;
+        const char* env;
+    } rows[] = {
         {"<!--<string>production</string>-->\n<string>development</string>", "development"},
         {"<!-- <string>production</string> -->\n\t<string>development</string>", "development"},
         {"<string>production</string>", "production"},
         {"<!--<string>development</string>-->\n<string>production</string>", "production"},
         {"<!--<string>production</string>--><!--<string>development</string>-->", ""},
         {"<key>aps-environment</key>", ""},
-        {"<string>\u3000development</string>", "development"}, // ideographic spaces go too
+        {"<string>\u3000development</string>", "development"},  // ideographic spaces go too
     };
     for (auto& r : rows) EXPECT_EQ(AdRules::pushEnvironment(r.text), r.env) << r.text;
 }
 
 TEST(AdRules, NgListBodiesAndMatches) {
     // columns: body → entries (none: the list stays as it was)
-    struct Row { const char* body; std::optional<std::vector<std::string>> list; } rows[] = {
+    struct Row {
+        const char* body;
+        std::optional<std::vector<std::string>> list;
+    } rows[] = {
         {"/inner/\r\nfollow.example\r\n", std::vector<std::string>{"/inner/", "follow.example"}},
         {" \r\n \n\r ", std::nullopt},
         {"", std::nullopt},
-        {"a\nb\n", std::vector<std::string>{"a\nb"}}, // line feeds alone do not split
+        {"a\nb\n", std::vector<std::string>{"a\nb"}},  // line feeds alone do not split
         {"one", std::vector<std::string>{"one"}},
         {"a\r\n\r\nb", std::vector<std::string>{"a", "", "b"}},
     };
@@ -96,7 +111,10 @@ TEST(AdRules, NgListBodiesAndMatches) {
 
 TEST(AdRules, WeightsDrawAndFallbacks) {
     // columns: text → weight
-    struct W { const char* text; int weight; } weights[] = {{"60", 60}, {" 40 ", 40}, {"", 0}, {"abc", 0}, {"12.9", 12}, {"-1", -1}};
+    struct W {
+        const char* text;
+        int weight;
+    } weights[] = {{"60", 60}, {" 40 ", 40}, {"", 0}, {"abc", 0}, {"12.9", 12}, {"-1", -1}};
     for (auto& w : weights) EXPECT_EQ(AdRules::weightOf(w.text), w.weight) << w.text;
 
     rt::seedRandom(3);
@@ -134,7 +152,8 @@ std::vector<int32_t> listPoolOrder(std::vector<int32_t>& pool, const std::array<
                                    const std::function<double()>& random) {
     auto shuffle = [&](std::vector<int32_t>& v) {
         for (size_t i = 0; i < v.size(); ++i) {
-            size_t j = std::min(v.size() - 1, static_cast<size_t>(std::floor(random() * static_cast<double>(v.size()))));
+            size_t j =
+                std::min(v.size() - 1, static_cast<size_t>(std::floor(random() * static_cast<double>(v.size()))));
             std::swap(v[i], v[j]);
         }
     };
@@ -180,15 +199,14 @@ std::vector<int32_t> listPoolOrder(std::vector<int32_t>& pool, const std::array<
     order.insert(order.end(), rest.begin(), rest.end());
     return order;
 }
-} // namespace
+}  // namespace
 
 // Weights up to the largest list pool (1000 entries) draw exactly as the
 // list pool did: same orders, same random numbers used, seed for seed.
 TEST(AdRules, SmallWeightsDrawAsTheListPoolDid) {
     // columns: AdMob weight, adx weight
-    const std::array<int32_t, 2> rows[] = {{60, 40}, {100, 0},   {4, 4},     {0, 0},       {100, -1},
-                                           {-1, 55}, {5, 5},     {99, 1},    {1000, 3000}, {2500, 2500},
-                                           {0, -1},  {-1, -1},   {12, 7}};
+    const std::array<int32_t, 2> rows[] = {{60, 40}, {100, 0},     {4, 4},       {0, 0},  {100, -1}, {-1, 55}, {5, 5},
+                                           {99, 1},  {1000, 3000}, {2500, 2500}, {0, -1}, {-1, -1},  {12, 7}};
     for (auto [a, x] : rows) {
         for (uint64_t seed : {1u, 7u, 99u}) {
             std::array<int32_t, 6> w = {0, -1, -1, -1, a, x};
@@ -224,7 +242,10 @@ TEST(AdRules, LargeWeightsDrawInProportionWithoutAList) {
         EXPECT_TRUE(pool.entries.empty());
     }
     // columns: AdMob weight, adx weight, share of AdMob first
-    struct Row { int32_t admob, adx; double share; } rows[] = {
+    struct Row {
+        int32_t admob, adx;
+        double share;
+    } rows[] = {
         {2000000000, 40, 1.0}, {2147483647, 2147483647, 0.5}, {300000000, 100000000, 0.75}, {2000000000, -1, 1.0}};
     for (auto r : rows) {
         AdRules::InterPool pool;

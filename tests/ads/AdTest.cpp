@@ -36,7 +36,7 @@ protected:
     std::string events;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Banner, AddressCarriesTheDeviceAndNothingLoadsUntilPlaced) {
     makeBanners();
@@ -102,7 +102,7 @@ TEST_F(Banner, AGoodPageSurvivesALaterEmptyTitleAndAnError) {
     ad._start();
     frame();
     ASSERT_EQ(ad.compFlg, 1);
-    ad._onComplete(); // a second report of the same view
+    ad._onComplete();  // a second report of the same view
     EXPECT_EQ(ad.compFlg, 1);
     EXPECT_EQ(port(ad).y, 948);
     ad._onError();

@@ -20,14 +20,14 @@
 #include "runtime/adext/AdExtension.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
+#include "runtime/app/Settings.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/MovieClip.h"
-#include "runtime/app/Settings.h"
 #include "runtime/net/ScriptedHttp.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
-#include "runtime/app/Runtime.h"
 
 namespace ads_test {
 
@@ -175,4 +175,4 @@ inline std::string page(const std::string& title, const std::string& body = "") 
     return "<html><head><title>" + title + "</title></head><body style=\"margin:0\">" + body + "</body></html>";
 }
 
-} // namespace ads_test
+}  // namespace ads_test

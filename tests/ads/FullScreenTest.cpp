@@ -21,8 +21,10 @@ protected:
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
         wire->on("/ad/urno/", 200, page("urno ad"));
         wire->on("ad_ng_list", 200, "/inner/\r\n");
-        wire->on("/app_cm/", 200, page("urno full screen", "<a href=\"http://app.test/click/z\">play</a> "
-                                                          "<a href=\"http://adnet.test/c\">net</a>"));
+        wire->on("/app_cm/", 200,
+                 page("urno full screen",
+                      "<a href=\"http://app.test/click/z\">play</a> "
+                      "<a href=\"http://adnet.test/c\">net</a>"));
         wire->on("/prof/", 200, page("urno apps", "<a href=\"http://app.test/click/p\">app</a>"));
     }
     void TearDown() override {
@@ -37,10 +39,9 @@ protected:
         makeBanners();
         root->ad_fotter->_setDisplayFotter();
         root->adNG = std::make_shared<urno::AD_NG>("app.test", root.get());
-        root->ad_appJisha = Appjisha::make(root.get(), st, "app.test", 63, "2.1.0", 1,
-                                           rt::BitmapData::solid(640, 1160, 0xFF000000),
-                                           rt::BitmapData::solid(64, 64, 0xFFFF0000),
-                                           rt::BitmapData::solid(300, 40, 0xFFFFFF00));
+        root->ad_appJisha =
+            Appjisha::make(root.get(), st, "app.test", 63, "2.1.0", 1, rt::BitmapData::solid(640, 1160, 0xFF000000),
+                           rt::BitmapData::solid(64, 64, 0xFFFF0000), rt::BitmapData::solid(300, 40, 0xFFFFFF00));
         frame();
         root->ad_fotter->_start();
     }
@@ -48,7 +49,7 @@ protected:
     std::vector<std::string> opened;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(FullScreen, AddressesFollowTheScreen) {
     screen(1080, 2400);
@@ -153,7 +154,7 @@ TEST_F(FullScreen, ThePromotionIsFetchedOnceAndAgainAfterItsViewIsDeleted) {
     EXPECT_EQ(wire->countSent("/prof/"), 1) << "the second opening shows the kept page";
     EXPECT_EQ(a.stat, 2);
     a.call_stop(0);
-    a.adZengamen->_deleteWebView(); // as an interstitial does
+    a.adZengamen->_deleteWebView();  // as an interstitial does
     a._start();
     frame();
     EXPECT_EQ(wire->countSent("/prof/"), 2);

@@ -34,7 +34,7 @@ protected:
         root->startInterClock();
         frame();
         root->ad_fotter->_start();
-        waitMs(1100); // the test ads load
+        waitMs(1100);  // the test ads load
         root->totalMakeMoney = 5000;
         return m;
     }
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Interstitial, TheLookupSetsUpBothServedNetworks) {
     auto& m = mediator();
@@ -71,7 +71,13 @@ TEST_F(Interstitial, TheLookupSetsUpBothServedNetworks) {
 
 TEST_F(Interstitial, LookupAnswersThatSetNothingUp) {
     // columns: os, manufacturer, body → networks set up, retried
-    struct Row { const char* os; const char* maker; const char* body; bool setUp; bool retried; } rows[] = {
+    struct Row {
+        const char* os;
+        const char* maker;
+        const char* body;
+        bool setUp;
+        bool retried;
+    } rows[] = {
         {"Windows 10", "Windows", nullptr, false, false},
         {"Linux", "Android Linux", " \r\n", false, false},
         {"Linux", "Android Linux", "<html>bad gateway", false, true},
@@ -81,8 +87,10 @@ TEST_F(Interstitial, LookupAnswersThatSetNothingUp) {
         VideoRewardsPlusAdxOnly::resetInstance();
         rt::Runtime::current().application().device().os = r.os;
         rt::Runtime::current().application().device().manufacturer = r.maker;
-        if (r.body) wire->on("get_reword_ver2", 200, r.body);
-        else wire->on("get_reword_ver2", 200, standin::lookupBody("60,40"));
+        if (r.body)
+            wire->on("get_reword_ver2", 200, r.body);
+        else
+            wire->on("get_reword_ver2", 200, standin::lookupBody("60,40"));
         int before = wire->countSent("get_reword_ver2");
         auto& m = mediator();
         frame();
@@ -123,8 +131,11 @@ TEST_F(Interstitial, PacingAndEngagement) {
     EXPECT_TRUE(m.isAdTiming_Inter()) << "either condition: the count always holds";
 
     // columns: gold earned, ms of play → engaged
-    struct Row { double gold; double playMs; bool engaged; } rows[] = {
-        {1000, 0, false}, {1001, 0, true}, {0, 899999, false}, {0, 900000, true}};
+    struct Row {
+        double gold;
+        double playMs;
+        bool engaged;
+    } rows[] = {{1000, 0, false}, {1001, 0, true}, {0, 899999, false}, {0, 900000, true}};
     for (auto& r : rows) {
         root->totalMakeMoney = r.gold;
         root->interTimeNum = 0;
@@ -160,10 +171,11 @@ TEST_F(Interstitial, LeadInShowsATestAdThatFreezesAndWakesTheGame) {
     EXPECT_EQ(root->chudanFlg, 1);
     EXPECT_EQ(rt::Runtime::current().application().frameRate(), 0) << "the game is frozen";
     EXPECT_FALSE(root->ad_fotter->webView) << "the banners' views go while the ad is up";
-    EXPECT_EQ(rt::Runtime::current().application().stage().getChildAt(rt::Runtime::current().application().stage().numChildren() - 1),
+    EXPECT_EQ(rt::Runtime::current().application().stage().getChildAt(
+                  rt::Runtime::current().application().stage().numChildren() - 1),
               testAd());
 
-    root->_active(); // an activation meanwhile does not wake the game
+    root->_active();  // an activation meanwhile does not wake the game
     EXPECT_EQ(root->chudanFlg, 1);
     long long frozenAt = rt::Runtime::current().application().frameCount();
     waitMs(5000);

@@ -2,8 +2,8 @@
 
 #include "ads/MyDB.h"
 #include "ads/PushRegistrarIOS.h"
-#include "store/SharedKeys.h"
 #include "runtime/app/Runtime.h"
+#include "store/SharedKeys.h"
 
 using namespace ads_test;
 using urno::MyDB;
@@ -21,7 +21,7 @@ protected:
     int stored(std::string_view key) { return root->so->data.get(key).toInt32(); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(Online, ATokenIsRegisteredAndOnlyA200CountsAsDone) {
     wire->on("/APN/regist.php", 200, "OK");
@@ -32,8 +32,9 @@ TEST_F(Online, ATokenIsRegisteredAndOnlyA200CountsAsDone) {
     frame();
     EXPECT_EQ(stored(urno::SaveKey::pushYes), 1);
     ASSERT_EQ(wire->countSent("/APN/regist.php"), 1);
-    EXPECT_EQ(wire->sent.back(),
-              "http://push.test/APN/regist.php?registration_id=tok%20en%261&app_id=qx-urno&client_id=1&apn_div=development");
+    EXPECT_EQ(
+        wire->sent.back(),
+        "http://push.test/APN/regist.php?registration_id=tok%20en%261&app_id=qx-urno&client_id=1&apn_div=development");
     frame();
     EXPECT_EQ(stored(urno::SaveKey::pushComp), 1);
 
@@ -50,7 +51,7 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
     PushRegistrarIOS push(root->runtime(), "qx-urno", "1", "push.test", root->so);
     push._regist();
     clock->advance(30000);
-    push._regist(); // 30 s later: still the same minute
+    push._regist();  // 30 s later: still the same minute
     frames(3);
     EXPECT_EQ(wire->countSent("/APN/regist.php"), 1);
     clock->advance(31000);
@@ -79,11 +80,17 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
 
 TEST_F(Online, TheInstallReportIsStoredOnlyWhenAnswered) {
     // columns: answer → install stored
-    struct Row { int status; bool fail; int install; } rows[] = {{200, false, 1}, {500, false, 0}, {0, true, 0}};
+    struct Row {
+        int status;
+        bool fail;
+        int install;
+    } rows[] = {{200, false, 1}, {500, false, 0}, {0, true, 0}};
     for (auto& r : rows) {
         root->so->data.set(urno::SaveKey::install, 0);
-        if (r.fail) wire->fail("/install/");
-        else wire->on("/install/", r.status, "");
+        if (r.fail)
+            wire->fail("/install/");
+        else
+            wire->on("/install/", r.status, "");
         MyDB::_install(root->runtime().http(), "app.test", "urno", root->so, 2);
         frame();
         EXPECT_EQ(stored(urno::SaveKey::install), r.install) << r.status;

@@ -30,7 +30,8 @@ struct Sandbox {
     // Every file or folder below `dir`.
     size_t entriesIn(const char* dir) const {
         size_t n = 0;
-        for (auto it = fs::recursive_directory_iterator(root / dir); it != fs::recursive_directory_iterator(); ++it) ++n;
+        for (auto it = fs::recursive_directory_iterator(root / dir); it != fs::recursive_directory_iterator(); ++it)
+            ++n;
         return n;
     }
     struct Result {
@@ -43,7 +44,8 @@ struct Sandbox {
         std::string cmd = "cd '" + root.string() + "' && env HOME='" + (root / "home").string() + "' XDG_DATA_HOME='" +
                           (root / "xdg").string() + "' TMPDIR='" + (root / "tmp").string() +
                           "' URNO_ASSETS='" URNO_ASSETS_DIR "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" URNO_BIN
-                          "' " + args + " --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >out.txt 2>err.txt";
+                          "' " +
+                          args + " --setting domain=127.0.0.1:9 --setting push_domain=127.0.0.1:9 >out.txt 2>err.txt";
         int raw = std::system(cmd.c_str());
         auto slurp = [&](const char* name) {
             std::ifstream in(root / name);
@@ -62,7 +64,7 @@ struct Sandbox {
 // Plays long enough for the game to save (the autosave and a suspension).
 const char* kSavingScript = "seed 7\nstart\nframes 60\ndeactivate\nactivate\nframes 30\nprint log\n";
 
-} // namespace
+}  // namespace
 
 TEST(ScriptDataFolder, WithoutDataARunSavesIntoAFreshFolderRemovedAtExit) {
     // columns: how the script ends
@@ -86,14 +88,17 @@ TEST(ScriptDataFolder, ARunEndedBySignalLeavesNoFolderEither) {
         Sandbox box;
         // The script comes on standard input and the run is ended from
         // outside half-way; `print main` shows it got that far.
-        std::string driver = "mkfifo in; '" URNO_BIN "' --script - --headless < in > part.txt 2>/dev/null & p=$!; exec 3>in; "
+        std::string driver = "mkfifo in; '" URNO_BIN
+                             "' --script - --headless < in > part.txt 2>/dev/null & p=$!; exec 3>in; "
                              "printf 'seed 7\\nstart\\nframes 30\\nprint main\\n' >&3; "
                              "i=0; while [ ! -s part.txt ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; "
-                             "kill -" + std::string(sig) + " $p; exec 3>&-; wait $p; rm in";
+                             "kill -" +
+                             std::string(sig) + " $p; exec 3>&-; wait $p; rm in";
         std::ofstream(box.root / "driver.sh") << driver;
-        std::string cmd = "cd '" + box.root.string() + "' && env HOME='" + (box.root / "home").string() +
-                          "' XDG_DATA_HOME='" + (box.root / "xdg").string() + "' TMPDIR='" + (box.root / "tmp").string() +
-                          "' URNO_ASSETS='" URNO_ASSETS_DIR "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy sh driver.sh";
+        std::string cmd =
+            "cd '" + box.root.string() + "' && env HOME='" + (box.root / "home").string() + "' XDG_DATA_HOME='" +
+            (box.root / "xdg").string() + "' TMPDIR='" + (box.root / "tmp").string() +
+            "' URNO_ASSETS='" URNO_ASSETS_DIR "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy sh driver.sh";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << sig;
         EXPECT_NE(std::ifstream(box.root / "part.txt").peek(), EOF) << sig << ": the run had started";
         // The watcher removes the folder once the game has gone.

@@ -43,9 +43,13 @@ TEST(SoftMixer, VolumesAboveOneAmplifyAndLoudSumsAreLimited) {
         float expect;
     };
     const Case cases[] = {
-        {8192, 1.0, 0.25f},   {8192, 2.0, 0.5f}, {8192, 2.5, 0.625f}, {8192, 9.0, 0.625f},  // volumes stop at 2.5
-        {20000, 2.5, rt::SoftMixer::kLimit},                                                // limited, not wrapped
-        {-20000, 2.5, -rt::SoftMixer::kLimit}, {8192, 0.0, 0.0f},
+        {8192, 1.0, 0.25f},
+        {8192, 2.0, 0.5f},
+        {8192, 2.5, 0.625f},
+        {8192, 9.0, 0.625f},                  // volumes stop at 2.5
+        {20000, 2.5, rt::SoftMixer::kLimit},  // limited, not wrapped
+        {-20000, 2.5, -rt::SoftMixer::kLimit},
+        {8192, 0.0, 0.0f},
     };
     for (const auto& c : cases) {
         rt::SoftMixer m(44100, 1);

@@ -49,15 +49,17 @@ struct CaseAndFlagName {
     }
 };
 
-} // namespace urno_test
+}  // namespace urno_test
 
 // How gtest prints a case (in a failure, and in the names ctest lists): by
 // its name. In the test files' own unnamed namespace, where their case
 // structs live, so gtest finds it.
 namespace {
 template <class Case>
-    requires requires(const Case& c) { c.name; }
+requires requires(const Case& c) {
+    c.name;
+}
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
-} // namespace
+}  // namespace

@@ -15,11 +15,11 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
-#include "runtime/app/Runtime.h"
 
 namespace urnotest {
 

@@ -26,15 +26,25 @@ std::string shippedText(const std::string& url) {
     return s.str();
 }
 
-} // namespace
+}  // namespace
 
 TEST(BuildSettings, HostsReservedNeverToResolveMeanNoServer) {
     // columns: host, placeholder?
-    struct Row { const char* host; bool placeholder; } rows[] = {
-        {"app.urno.example", true}, {"www.urno.example:8080", true}, {"EXAMPLE", true},
-        {"x.invalid", true},        {"", true},                      {"app.urno.example.", true},
-        {"127.0.0.1:8765", false},  {"app.maker.test", false},       {"example.com", false},
-        {"notexample", false},      {"www.example.jp", false},
+    struct Row {
+        const char* host;
+        bool placeholder;
+    } rows[] = {
+        {"app.urno.example", true},
+        {"www.urno.example:8080", true},
+        {"EXAMPLE", true},
+        {"x.invalid", true},
+        {"", true},
+        {"app.urno.example.", true},
+        {"127.0.0.1:8765", false},
+        {"app.maker.test", false},
+        {"example.com", false},
+        {"notexample", false},
+        {"www.example.jp", false},
     };
     for (const Row& r : rows) EXPECT_EQ(BuildSettings::placeholderHost(r.host), r.placeholder) << r.host;
 }
@@ -64,9 +74,9 @@ TEST(BuildSettings, TheBrowserOpensNoLocalFileButTheShippedPages) {
 TEST(BuildSettings, TheGameDeclaresTheNamesItTakes) {
     rt::Settings settings;
     BuildSettings::declare(settings);
-    for (const char* name : {"domain", "push_domain", "web_host", "cross_promotion0", "cross_promotion1",
-                             "cross_promotion2", "cross_promotion3", "cross_promotion4", "click_host_marker",
-                             "push_token"})
+    for (const char* name :
+         {"domain", "push_domain", "web_host", "cross_promotion0", "cross_promotion1", "cross_promotion2",
+          "cross_promotion3", "cross_promotion4", "click_host_marker", "push_token"})
         EXPECT_TRUE(settings.known(name)) << name;
     for (const char* name : {"", "nonsense", "Domain", "cross_promotion5", "ad_quota"})
         EXPECT_FALSE(settings.known(name)) << name;

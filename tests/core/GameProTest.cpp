@@ -29,10 +29,10 @@ const PriceCase kPriceCases[] = {
     {0, 3, 22.813124999999996},
     {0, 4, 26.235093749999994},
     {0, 10, 60.68336603561861},
-    {3, -2, 2500},   // owned <= 0: the first device price
+    {3, -2, 2500},  // owned <= 0: the first device price
     {3, 0, 2500},
     {13, 0, 5000000000000000},
-    {14, 0, 0},      // no such floor
+    {14, 0, 0},  // no such floor
     {-1, 5, 0},
 };
 
@@ -147,4 +147,4 @@ TEST(GameProTest, RatesAndMultipliers) {
     EXPECT_EQ(GamePro::MAIN_ITEM_MAGNI[3], 1000000);
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,7 @@ namespace key = urno::SaveKey;
 using rt::Value;
 
 constexpr double kMax = std::numeric_limits<double>::max();
-constexpr double kLaunch = 1767225600000.0; // 2026-01-01, ms
+constexpr double kLaunch = 1767225600000.0;  // 2026-01-01, ms
 
 // ---------------------------------------------------------------- addMoney
 
@@ -30,16 +30,16 @@ struct MoneyCase {
     double max;
 };
 const MoneyCase kMoneyCases[] = {
-    {30, -100, 0, 1000, 1000},                     // never below 0, totals kept
+    {30, -100, 0, 1000, 1000},  // never below 0, totals kept
     {30, -30, 0, 1000, 1000},
     {500, -0.5, 499.5, 1000, 1000},
-    {0, 100, 100, 1100, 1000},                     // moneyMax not passed
-    {950, 100, 1050, 1100, 1050},                  // moneyMax follows the balance
-    {kMax - 1e292, 1e293, kMax, 1000, 1000},       // within reach of the limit: clamp, totals kept
-    {kMax, 1, kMax, 1001, kMax},                   // 1 is below the double's step there: a plain add
+    {0, 100, 100, 1100, 1000},                // moneyMax not passed
+    {950, 100, 1050, 1100, 1050},             // moneyMax follows the balance
+    {kMax - 1e292, 1e293, kMax, 1000, 1000},  // within reach of the limit: clamp, totals kept
+    {kMax, 1, kMax, 1001, kMax},              // 1 is below the double's step there: a plain add
     {kMax, std::numeric_limits<double>::infinity(), kMax, 1000, 1000},
     {10, -std::numeric_limits<double>::infinity(), 0, 1000, 1000},
-    {10, std::numeric_limits<double>::quiet_NaN(), 10, 1000, 1000}, // ignored
+    {10, std::numeric_limits<double>::quiet_NaN(), 10, 1000, 1000},  // ignored
 };
 
 TEST(GameStateTest, AddMoneyTable) {
@@ -81,7 +81,7 @@ TEST(GameStateTest, FloorMps) {
     s.culcMps();
     EXPECT_DOUBLE_EQ(s.mps, 10800);
 
-    s.culcFloorMps(14); // nothing, and nothing outside the arrays
+    s.culcFloorMps(14);  // nothing, and nothing outside the arrays
     s.culcFloorMps(-1);
     EXPECT_DOUBLE_EQ(s.mps, 10800);
 }
@@ -102,24 +102,24 @@ TEST(GameStateTest, TickPaysOnlyOnceStarted) {
     s.mps = 24;
     EXPECT_FALSE(s.tick(kLaunch));
     EXPECT_EQ(s.money, 0);
-    EXPECT_EQ(s.nowTime, 0); // not even sampled
+    EXPECT_EQ(s.nowTime, 0);  // not even sampled
     s.gameStartFlg = 1;
     s.tick(kLaunch + 42);
-    EXPECT_EQ(s.money, 1);   // mps 24: one frame adds exactly 1 G
+    EXPECT_EQ(s.money, 1);  // mps 24: one frame adds exactly 1 G
     EXPECT_EQ(s.nowTime, kLaunch + 42);
 }
 
 TEST(GameStateTest, AutosaveOnEvery25thFrameOnceOfflineStepIsDone) {
     GameState s;
     s.gameStartFlg = 1;
-    s.culcFlg = 2; // offline step not yet done: no counting
+    s.culcFlg = 2;  // offline step not yet done: no counting
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(s.tick(kLaunch + i));
     EXPECT_EQ(s.moneySaveCnt, 0);
 
     s.culcFlg = 3;
     for (int round = 0; round < 3; ++round) {
         for (int i = 1; i <= 24; ++i) EXPECT_FALSE(s.tick(kLaunch)) << round << ":" << i;
-        EXPECT_TRUE(s.tick(kLaunch)) << round; // the 25th frame
+        EXPECT_TRUE(s.tick(kLaunch)) << round;  // the 25th frame
         EXPECT_EQ(s.moneySaveCnt, 0);
     }
     s.moneySaveCnt = 17;
@@ -137,14 +137,14 @@ struct OfflineCase {
     double paid;
 };
 const OfflineCase kOfflineCases[] = {
-    {10, 2 * 3600000.0, 9000},       // 2 hours: capped at 30 minutes, half rate
+    {10, 2 * 3600000.0, 9000},  // 2 hours: capped at 30 minutes, half rate
     {3, 10 * 60000.0, 900},
     {10, 1800000, 9000},
     {10, 1799000, 8995},
-    {10, -3600000, 0},               // clock set back an hour
+    {10, -3600000, 0},  // clock set back an hour
     {10, 0, 0},
     {0, 1800000, 0},
-    {1, 1500, 0.75},                 // fractions of a second count
+    {1, 1500, 0.75},  // fractions of a second count
 };
 
 TEST(GameStateTest, OfflineEarningsTable) {
@@ -184,7 +184,7 @@ TEST(GameStateTest, FeverClock) {
     s.lastFeverTime = kLaunch;
     s.nowTime = kLaunch + 2400000;
     s.tutoFlg = 2;
-    EXPECT_FALSE(s.checkFeverTime()); // the tutorial is not far enough
+    EXPECT_FALSE(s.checkFeverTime());  // the tutorial is not far enough
     s.tutoFlg = 3;
     EXPECT_TRUE(s.checkFeverTime());
     EXPECT_TRUE(s.feverInfoDue());
@@ -227,9 +227,9 @@ struct AbsenceCase {
 const AbsenceCase kAbsenceCases[] = {
     {1767225600, 1767225600 + 899, false},
     {1767225600, 1767225600 + 900, true},
-    {1767225600, 1767225600 - 5000, false}, // clock set back
-    {0, 1767225600, false},                 // never suspended
-    {2147483647, -2147483647 - 1, false},   // no overflow
+    {1767225600, 1767225600 - 5000, false},  // clock set back
+    {0, 1767225600, false},                  // never suspended
+    {2147483647, -2147483647 - 1, false},    // no overflow
     {-2147483647 - 1, 2147483647, true},
 };
 
@@ -238,12 +238,12 @@ TEST(GameStateTest, LongAbsence) {
         EXPECT_EQ(GameState::isLongAbsence(c.last, c.now), c.restart) << c.last << " " << c.now;
     }
     Value data = Value::object();
-    double suspendMs = kLaunch + 999; // cut, not rounded
+    double suspendMs = kLaunch + 999;  // cut, not rounded
     EXPECT_EQ(GameState::wholeSeconds(suspendMs), 1767225600);
     data.set(key::lastAppData, GameState::wholeSeconds(suspendMs));
     EXPECT_FALSE(GameState::isLongAbsence(data, kLaunch + 899999));
     EXPECT_TRUE(GameState::isLongAbsence(data, kLaunch + 900000));
-    EXPECT_FALSE(GameState::isLongAbsence(Value::object(), kLaunch + 1e9)); // no key
+    EXPECT_FALSE(GameState::isLongAbsence(Value::object(), kLaunch + 1e9));  // no key
 }
 
 // ------------------------------------------------------ first run and load
@@ -345,12 +345,37 @@ TEST(GameStateTest, SaveAndLoadRoundTrip) {
 // reach, written by every writer, fits it and loads back whole.
 TEST(GameStateTest, EverySavedKeyHasItsRuleAndFitsIt) {
     const std::string_view keys[] = {
-        key::initFlg, key::money, key::tapCount, key::totalMakeMoney, key::moneyMax, key::tapMakeMoney,
-        key::lastTime, key::lastFeverTime, key::feverInfoFlg, key::feverTimeNum, key::feverTotalMoney,
-        key::feverMoneyMax, key::gameStartFlg, key::tutoFlg, key::bossModeFlg, key::floorOpenFlgArray,
-        key::souchiNumArray, key::floorItemBuyFlgArray, key::mainItemBuyFlgArray, key::floorItemCheckFlgArray,
-        key::mainItemCheckFlgArray, key::feverUrnoMoneyKiroku, key::feverTutoFlg, key::soundNg, key::lastAppData,
-        key::reviewFlg, key::pushFirst, key::pushYes, key::pushComp, key::install, key::interTimeNum,
+        key::initFlg,
+        key::money,
+        key::tapCount,
+        key::totalMakeMoney,
+        key::moneyMax,
+        key::tapMakeMoney,
+        key::lastTime,
+        key::lastFeverTime,
+        key::feverInfoFlg,
+        key::feverTimeNum,
+        key::feverTotalMoney,
+        key::feverMoneyMax,
+        key::gameStartFlg,
+        key::tutoFlg,
+        key::bossModeFlg,
+        key::floorOpenFlgArray,
+        key::souchiNumArray,
+        key::floorItemBuyFlgArray,
+        key::mainItemBuyFlgArray,
+        key::floorItemCheckFlgArray,
+        key::mainItemCheckFlgArray,
+        key::feverUrnoMoneyKiroku,
+        key::feverTutoFlg,
+        key::soundNg,
+        key::lastAppData,
+        key::reviewFlg,
+        key::pushFirst,
+        key::pushYes,
+        key::pushComp,
+        key::install,
+        key::interTimeNum,
     };
     for (auto k : keys) EXPECT_NE(SaveKeyTable::find("urno", k), nullptr) << k;
     EXPECT_EQ(SaveKeyTable::gameKeys().size(), std::size(keys)) << "a rule for a key the game does not write";
@@ -408,19 +433,19 @@ struct ScalarCase {
 
 TEST(GameStateTest, ScalarLoadRules) {
     const ScalarCase cases[] = {
-        {Value(0.5), 0, 0},                 // below 1 loads as 0
+        {Value(0.5), 0, 0},  // below 1 loads as 0
         {Value(1.0), 1, 1},
         {Value(1.9), 1.9, 1},
         {Value(int32_t{7}), 7, 7},
         {Value(-5.0), 0, 0},
-        {Value("12345"), 0, 0},             // wrong type
+        {Value("12345"), 0, 0},  // wrong type
         {Value(true), 0, 0},
         {Value::null(), 0, 0},
         {Value::array({1.0}), 0, 0},
         {Value(std::numeric_limits<double>::quiet_NaN()), 0, 0},
         {Value(std::numeric_limits<double>::infinity()), kMax, 0},
-        {Value(4294967297.0), 4294967297.0, 1},     // the int field wraps as the game's int
-        {Value(2147483648.0), 2147483648.0, 0},     // wraps negative: below 1
+        {Value(4294967297.0), 4294967297.0, 1},  // the int field wraps as the game's int
+        {Value(2147483648.0), 2147483648.0, 0},  // wraps negative: below 1
     };
     for (const auto& c : cases) {
         Value data = Value::object({{"initFlg", int32_t{1}}});
@@ -463,22 +488,26 @@ struct DamageCase {
     const char* what;
     std::string_view key;
     Value stored;
-    GameState::FloorInts souchi;       // souchiNumArray after load
-    GameState::FloorInts open;         // floorOpenFlgArray after load
-    GameState::MainItemInts mainBuy;   // mainItemBuyFlgArray after load
+    GameState::FloorInts souchi;      // souchiNumArray after load
+    GameState::FloorInts open;        // floorOpenFlgArray after load
+    GameState::MainItemInts mainBuy;  // mainItemBuyFlgArray after load
 };
 
 TEST(GameStateTest, DamagedFlatArraysAreMended) {
     Value holes = Value::array();
-    holes.set(size_t{5}, int32_t{3}); // 0..4 are holes
+    holes.set(size_t{5}, int32_t{3});  // 0..4 are holes
     Value mixed = Value::array({int32_t{1}, "2", 3.9, Value::null(), true, Value::array({int32_t{4}}), -7.0,
                                 std::numeric_limits<double>::quiet_NaN(), 1e10, Value::object()});
     const GameState::FloorInts z14{};
     const GameState::MainItemInts z4{};
     const DamageCase cases[] = {
         {"too short", key::souchiNumArray, ints({5, 6}), {5, 6}, z14, z4},
-        {"too long", key::souchiNumArray, ints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}, z14, z4},
+        {"too long",
+         key::souchiNumArray,
+         ints({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}),
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         z14,
+         z4},
         {"empty", key::souchiNumArray, Value::array(), z14, z14, z4},
         {"holes", key::souchiNumArray, holes, {0, 0, 0, 0, 0, 3}, z14, z4},
         {"mixed kinds", key::souchiNumArray, mixed, {1, 0, 3, 0, 0, 0, 0, 0, 1410065408, 0}, z14, z4},
@@ -488,8 +517,8 @@ TEST(GameStateTest, DamagedFlatArraysAreMended) {
         {"null", key::souchiNumArray, Value::null(), z14, z14, z4},
         {"flags out of range", key::floorOpenFlgArray, ints({1, 2, -1, 1}), z14, {1, 0, 0, 1}, z4},
         {"main flags", key::mainItemBuyFlgArray, ints({1, 1, 5}), z14, z14, {1, 1, 0, 0}},
-        {"main a list of lists", key::mainItemBuyFlgArray,
-         Value::array({ints({1}), ints({1}), ints({1}), ints({1})}), z14, z14, z4},
+        {"main a list of lists", key::mainItemBuyFlgArray, Value::array({ints({1}), ints({1}), ints({1}), ints({1})}),
+         z14, z14, z4},
     };
     for (const auto& c : cases) {
         GameState s;
@@ -543,10 +572,10 @@ TEST(GameStateTest, DamagedFloorItemListsAreMended) {
 TEST(GameStateTest, MissingArraysLoadAsZeros) {
     Value data = Value::object({{"initFlg", int32_t{1}}, {"money", 77.0}});
     GameState s;
-    s.souchiNumArray.fill(9); // must not survive a load
+    s.souchiNumArray.fill(9);  // must not survive a load
     ASSERT_FALSE(s.loadOrInit(data, kLaunch));
     EXPECT_EQ(s.souchiNumArray, GameState::FloorInts{});
     EXPECT_EQ(s.money, 77);
 }
 
-} // namespace
+}  // namespace

@@ -6,12 +6,12 @@
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "sound/MySoundManager.h"
 #include "sound/SoundMaster.h"
 #include "store/MyFileObject.h"
-#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -29,7 +29,8 @@ struct FakeScene : Scene {
 };
 
 struct MainFixture : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("urno_main_test_" + std::to_string(::getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("urno_main_test_" + std::to_string(::getpid()));
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
     std::shared_ptr<Main> main;
     std::vector<std::shared_ptr<FakeScene>> made;
@@ -73,19 +74,19 @@ struct MainFixture : ::testing::Test {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(MainGeometry, ScreensMapToTheVisibleArea) {
     // columns: W, H, os → displayWidth, displaynHeight, stdX, stdY
-    struct Row { int w, h; const char* os; int dw, dh, sx, sy; } rows[] = {
-        {640, 960, "Linux", 640, 960, 0, 0},
-        {640, 1136, "Linux", 640, 1136, 0, -88},
-        {1080, 1920, "Linux", 640, 1137, 0, -88},
-        {750, 1334, "Linux", 640, 1138, 0, -89},
-        {1440, 2960, "Linux", 640, 1160, 0, -100},
-        {768, 1024, "Linux", 720, 960, -40, 0},
-        {750, 1334, "Windows 10", 640, 960, 0, 0},
-        {1536, 2048, "Linux", 720, 960, -40, 0},
+    struct Row {
+        int w, h;
+        const char* os;
+        int dw, dh, sx, sy;
+    } rows[] = {
+        {640, 960, "Linux", 640, 960, 0, 0},       {640, 1136, "Linux", 640, 1136, 0, -88},
+        {1080, 1920, "Linux", 640, 1137, 0, -88},  {750, 1334, "Linux", 640, 1138, 0, -89},
+        {1440, 2960, "Linux", 640, 1160, 0, -100}, {768, 1024, "Linux", 720, 960, -40, 0},
+        {750, 1334, "Windows 10", 640, 960, 0, 0}, {1536, 2048, "Linux", 720, 960, -40, 0},
     };
     for (auto r : rows) {
         Main::Geometry g = Main::computeGeometry(r.w, r.h, r.os);
@@ -141,7 +142,9 @@ TEST_F(MainFixture, MusicNumbersAndMute) {
     EXPECT_EQ(main->mainSoundFlg, 3) << "99 restarts the selected track";
     EXPECT_EQ(sm.nowBGM, "main3Sound");
     // columns: asked → stored
-    struct Row { int asked, stored; } rows[] = {{7, 1}, {-1, 0}, {1, 1}, {0, 0}};
+    struct Row {
+        int asked, stored;
+    } rows[] = {{7, 1}, {-1, 0}, {1, 1}, {0, 0}};
     for (auto r : rows) {
         main->changeSetSound(r.asked);
         EXPECT_EQ(main->soundNg, r.stored) << r.asked;
@@ -162,7 +165,7 @@ TEST_F(MainFixture, SuspendFreezesAndResumePaysTheOfflineStepAgain) {
     int loops = made[0]->loops;
     frames(5);
     EXPECT_EQ(made[0]->loops, loops) << "no frames while suspended";
-    main->_chudan(); // a second suspend changes nothing
+    main->_chudan();  // a second suspend changes nothing
     clock->advance(899000);
     main->_active();
     EXPECT_EQ(main->chudanFlg, 0);

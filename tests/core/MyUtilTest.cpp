@@ -1,9 +1,9 @@
 #include "core/MyUtil.h"
 
 #include "runtime/app/Application.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +29,13 @@ const CommaCase kCommaCases[] = {
     {"1234567", "1,234,567"},
     {"1234.5", "1,234.5"},
     {"0.5", "0.5"},
-    {"12345.6789", "12,345.6,789"},          // the fraction is grouped as well
+    {"12345.6789", "12,345.6,789"},  // the fraction is grouped as well
     {"-1234567", "-1,234,567"},
     {"1e+21", "1e+21"},
-    {"1.2345e+30", "1.2,345e+30"},           // the bare rule does touch exponent forms
+    {"1.2345e+30", "1.2,345e+30"},  // the bare rule does touch exponent forms
     {"abc1234def56789", "abc1,234def56,789"},
     {"1234 5678", "1,234 5,678"},
-    {"１２３４", "１２３４"},                 // \d is ASCII only
+    {"１２３４", "１２３４"},  // \d is ASCII only
     {"40000000000000000000", "40,000,000,000,000,000,000"},
 };
 
@@ -92,20 +92,20 @@ struct NotationCase {
 const NotationCase kMoneyCases[] = {
     {0, "0 G", "0 G"},
     {9999, "9999 G", "9999 G"},
-    {9999.5, "1万 G", "1.000e+4 G"},                   // rounds up to five digits first
+    {9999.5, "1万 G", "1.000e+4 G"},  // rounds up to five digits first
     {10000, "1万 G", "1.000e+4 G"},
     {12345, "1万2345 G", "1.234e+4 G"},
     {99999999, "9999万9999 G", "9.999e+7 G"},
     {100000000, "1億 G", "1.000e+8 G"},
-    {100000001, "1億 G", "1.000e+8 G"},                 // the third unit is dropped
+    {100000001, "1億 G", "1.000e+8 G"},  // the third unit is dropped
     {100010000, "1億1万 G", "1.000e+8 G"},
     {1234567890123.0, "1兆2345億 G", "1.234e+12 G"},
     {990875000000000000000.0, "9垓9087京 G", "9.908e+20 G"},
-    {1e21, "10垓 G", "1.000e+21 G"},                    // where Commas turns to its exponent form
+    {1e21, "10垓 G", "1.000e+21 G"},  // where Commas turns to its exponent form
     {1.5e25, "15秭 G", "1.500e+25 G"},
     {1.2345678e28, "1穣2345秭 G", "1.234e+28 G"},
     {9.99e71, "9990無量大数 G", "9.990e+71 G"},
-    {1e73, "1.000e+73 G", "1.000e+73 G"},               // past the last unit
+    {1e73, "1.000e+73 G", "1.000e+73 G"},  // past the last unit
     {std::numeric_limits<double>::max(), "1.797e+308 G", "1.797e+308 G"},
     {-12345, "-1万2345 G", "-1.234e+4 G"},
 };
@@ -121,7 +121,7 @@ TEST_F(NotationTest, MoneyInEachNotation) {
 
 TEST_F(NotationTest, RatesAndCounts) {
     MyUtil::setNotation(urno::Notation::Man);
-    EXPECT_EQ(MyUtil::mpsText(1234.5), "1234.5 G/秒");   // short rates keep their decimal
+    EXPECT_EQ(MyUtil::mpsText(1234.5), "1234.5 G/秒");  // short rates keep their decimal
     EXPECT_EQ(MyUtil::mpsText(9999.96), "1万 G/秒");
     EXPECT_EQ(MyUtil::mpsText(123456789.9), "1億2345万 G/秒");
     EXPECT_EQ(MyUtil::mpsPlainText(12345.6), "1万2345");
@@ -133,13 +133,13 @@ TEST_F(NotationTest, RatesAndCounts) {
     EXPECT_EQ(MyUtil::mpsText(123456789.9), "1.234e+8 G/秒");
     EXPECT_EQ(MyUtil::koText(2147483647), "2.147e+9個");
     MyUtil::setNotation(urno::Notation::Commas);
-    EXPECT_EQ(MyUtil::plainDigits(99999), "99999");      // as the game always wrote it
+    EXPECT_EQ(MyUtil::plainDigits(99999), "99999");  // as the game always wrote it
 }
 
 // Every unit at its exact boundary (decimal digits, which a double cannot
 // hold exactly from 10^23 on), and the largest number each unit writes.
 TEST_F(NotationTest, EveryUnitBoundary) {
-    const char* units[] = {"万", "億", "兆", "京", "垓", "秭", "穣", "溝", "澗",
+    const char* units[] = {"万", "億", "兆", "京",     "垓",     "秭",     "穣",       "溝",      "澗",
                            "正", "載", "極", "恒河沙", "阿僧祇", "那由他", "不可思議", "無量大数"};
     for (size_t k = 1; k <= 17; ++k) {
         std::string one(4 * k + 1, '0');
@@ -195,12 +195,7 @@ TEST(MyUtilTest, RandomIsUniformOnTheRuntimeSource) {
 
 // input, trimmed
 const CommaCase kTrimCases[] = {
-    {"ok\r\n", "ok"},
-    {"  \n\r ok go \r\n ", "ok go"},
-    {"\tok\t", "\tok\t"},
-    {" \n\r", ""},
-    {"", ""},
-    {"a", "a"},
+    {"ok\r\n", "ok"}, {"  \n\r ok go \r\n ", "ok go"}, {"\tok\t", "\tok\t"}, {" \n\r", ""}, {"", ""}, {"a", "a"},
 };
 
 TEST(MyUtilTest, Trim) {
@@ -233,4 +228,4 @@ TEST(MyUtilTest, WebOpenSwallowsFailures) {
     rt::setBrowserOpener([](const std::string&) {});
 }
 
-} // namespace
+}  // namespace

@@ -1,8 +1,8 @@
 // The player's settings in the settings file beside the save: what the file
 // says comes back as it was written, what other owners keep there stays,
 // and damaged values read as defaults.
-#include "runtime/app/Runtime.h"
 #include "core/PlayerSettings.h"
+#include "runtime/app/Runtime.h"
 
 #include <gtest/gtest.h>
 

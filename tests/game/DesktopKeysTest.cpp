@@ -45,8 +45,8 @@ TEST(HeldSpaceTest, TapsAtTheHeldPaceUntilLetGo) {
     EXPECT_EQ(held.due(500), 0) << "not pressed";
     held.press(1000);
     // launch ms asked at | taps due then
-    const std::pair<double, int> steps[] = {{1000, 1}, {1001, 0}, {1199, 0}, {1200, 1}, {1210, 0},
-                                            {2000, 4}, {2000, 0}, {3999, 9}};
+    const std::pair<double, int> steps[] = {{1000, 1}, {1001, 0}, {1199, 0}, {1200, 1},
+                                            {1210, 0}, {2000, 4}, {2000, 0}, {3999, 9}};
     for (auto [at, n] : steps) EXPECT_EQ(held.due(at), n) << "at " << at;
     held.lift();
     EXPECT_EQ(held.due(5000), 0) << "let go: nothing more";
@@ -54,5 +54,5 @@ TEST(HeldSpaceTest, TapsAtTheHeldPaceUntilLetGo) {
     EXPECT_EQ(held.due(6100), 1) << "a new press starts anew";
 }
 
-} // namespace
-} // namespace gamescreen
+}  // namespace
+}  // namespace gamescreen

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/YScroll.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Shape.h"
 
 using namespace urno;

@@ -52,7 +52,9 @@ namespace {
 using rt::TextAlign;
 using rt::TextStyle;
 
-rt::TextLayout& fonts() { return rt::installTextRasterizer(); }
+rt::TextLayout& fonts() {
+    return rt::installTextRasterizer();
+}
 
 constexpr double kScales[] = {1.0, 1.5};
 
@@ -80,9 +82,15 @@ Extent drawnExtent(const std::string& text, const TextStyle& style, double scale
     big.outline = 0;
     double shiftX = 0;
     switch (style.align) {
-        case TextAlign::Left: big.width += growX; break;
-        case TextAlign::Right: big.width += growX, shiftX = growX; break;
-        case TextAlign::Center: big.width += 2 * growX, shiftX = growX; break;
+        case TextAlign::Left:
+            big.width += growX;
+            break;
+        case TextAlign::Right:
+            big.width += growX, shiftX = growX;
+            break;
+        case TextAlign::Center:
+            big.width += 2 * growX, shiftX = growX;
+            break;
     }
     big.height += growY;
     auto px = fonts().render(text, big, scale);
@@ -113,9 +121,8 @@ std::string outside(const std::string& text, const TextStyle& style) {
         if (!e.any) continue;
         const double tol = 0.5 / scale;  // one pixel's rounding
         if (!e.clear || e.minX < -tol || e.minY < -tol || e.maxX > style.width + tol || e.maxY > style.height + tol) {
-            why << "at " << scale << " px/unit the ink spans x " << e.minX << ".." << e.maxX << ", y " << e.minY
-                << ".." << e.maxY << " of a " << style.width << " x " << style.height << " box (size " << style.size
-                << ")";
+            why << "at " << scale << " px/unit the ink spans x " << e.minX << ".." << e.maxX << ", y " << e.minY << ".."
+                << e.maxY << " of a " << style.width << " x " << style.height << " box (size " << style.size << ")";
             return why.str();
         }
     }
@@ -194,12 +201,9 @@ TEST(TextFitTest, LabelsStayOnTheirBoards) {
         const char* board;
         bool centred;
     } onBoards[] = {
-        {"FeverYokokuBoard", 1, "label", "plate", false},
-        {"FeverYokokuBoard", 1, "_in", "plate", false},
-        {"LimitIn", 1, "label", "plate", false},
-        {"TutoPointer1", 1, "msg", "bubble", true},
-        {"TutoPointer2", 1, "msg", "bubble", true},
-        {"ShopMain", 1, "ribbon_label", "ribbon", true},
+        {"FeverYokokuBoard", 1, "label", "plate", false}, {"FeverYokokuBoard", 1, "_in", "plate", false},
+        {"LimitIn", 1, "label", "plate", false},          {"TutoPointer1", 1, "msg", "bubble", true},
+        {"TutoPointer2", 1, "msg", "bubble", true},       {"ShopMain", 1, "ribbon_label", "ribbon", true},
         {"OpSkipBtn", 1, "label", "box", true},
     };
     for (const auto& c : onBoards) {
@@ -295,7 +299,8 @@ protected:
         m.mps = v;
         for (auto& r : m.floorMpsArray) r = v;
     }
-    template <class S> S& waitFor(std::shared_ptr<urno::Scene>& slot) {
+    template <class S>
+    S& waitFor(std::shared_ptr<urno::Scene>& slot) {
         for (int i = 0; i < 40 && (!slot || !std::dynamic_pointer_cast<S>(slot) ||
                                    std::dynamic_pointer_cast<S>(slot)->gameFlg == 0 || main->culcFlg != 3);
              ++i)
@@ -320,7 +325,9 @@ protected:
 }  // namespace
 namespace urno {
 // Names the notation in the tests' names.
-void PrintTo(Notation n, std::ostream* os) { *os << PlayerSettings::notationName(n); }
+void PrintTo(Notation n, std::ostream* os) {
+    *os << PlayerSettings::notationName(n);
+}
 }  // namespace urno
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "runtime/adext/AdExtension.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/push/RemoteNotifier.h"
-#include "runtime/app/Runtime.h"
 
 using namespace rt;
 
@@ -27,7 +27,7 @@ struct VirtualApp {
         Runtime::current().application().runPosted();
     }
 };
-} // namespace
+}  // namespace
 
 TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     VirtualApp app;
@@ -72,7 +72,10 @@ TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
     VirtualApp app;
     Runtime::current().settings().set("push_token", "abc");
     // columns: manufacturer → styles, token delivered
-    struct Row { const char* maker; bool ios; } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
+    struct Row {
+        const char* maker;
+        bool ios;
+    } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
     for (auto& r : rows) {
         Runtime::current().application().device().manufacturer = r.maker;
         RemoteNotifier n(Runtime::current());
@@ -89,5 +92,5 @@ TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
     Runtime::current().application().device().manufacturer = "iOS";
     gone->subscribe({});
     gone.reset();
-    Runtime::current().application().runPosted(); // must not reach the destroyed notifier
+    Runtime::current().application().runPosted();  // must not reach the destroyed notifier
 }

@@ -16,10 +16,10 @@ ChildJob::State finish(ChildJob& job) {
     return job.state();
 }
 
-} // namespace
+}  // namespace
 
 TEST(ChildJob, AnswersComeBackWholeAndFailuresOnlyFailTheJob) {
-    std::string big(3 << 20, 'x'); // far past a pipe's buffer
+    std::string big(3 << 20, 'x');  // far past a pipe's buffer
     big[12345] = 'y';
     int touched = 0;
     // columns: work → ends in (answer for the good ones)

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/net/Http.h"
 #include "runtime/net/ScriptedHttp.h"
 #include "tools/standin/StandinServer.h"
@@ -61,7 +61,7 @@ protected:
     standin::Server server;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HttpScripted, ReportsArriveOnlyFromPumpAndEndOnce) {
     wire->on("/ok", 200, "body");
@@ -98,8 +98,8 @@ TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
     });
     wire->on("/APN", 200, "OK");
     Outcome o;
-    rt::Runtime::current().http().get({"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}},
-                         record(o));
+    rt::Runtime::current().http().get(
+        {"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}}, record(o));
     setEventSink(nullptr);
     ASSERT_EQ(wire->sent.size(), 1u);
     EXPECT_EQ(wire->sent[0], "http://push/APN/regist.php?registration_id=t%26app_id%3Dx&app_id=qx-urno");
@@ -121,7 +121,8 @@ TEST_F(HttpScripted, CancelledAndReentrantRequests) {
     Http& http = rt::Runtime::current().http();
     Outcome a, b, chained;
     uint64_t idA = http.get({"http://h/a"}, record(a));
-    http.get({"http://h/b"}, {nullptr, [&](const HttpResponse&) {
+    http.get({"http://h/b"}, {nullptr,
+                              [&](const HttpResponse&) {
                                   ++b.completes;
                                   // a handler may send the next request at once
                                   http.get({"http://h/a?next"}, record(chained));
@@ -187,7 +188,7 @@ TEST_F(HttpCurl, NothingListensThere) {
         standin::Server gone;
         ASSERT_TRUE(gone.start(0));
         where = "http://" + gone.host() + "/x";
-    } // closed again: the port refuses connections
+    }  // closed again: the port refuses connections
     Outcome o;
     rt::Runtime::current().http().get({where}, record(o));
     drain();

@@ -39,7 +39,7 @@ std::string patched(std::string s, size_t at, std::initializer_list<int> bytes) 
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(ImageDecoding, EveryFormatOfThePagesDecodes) {
     // columns: bytes → size, a probed pixel and the colour it holds
@@ -73,7 +73,7 @@ TEST_F(ImageDecoding, EveryFormatOfThePagesDecodes) {
         if (r.exact) {
             EXPECT_EQ(got, r.argb);
         } else if ((r.argb >> 24) == 0) {
-            EXPECT_EQ(got >> 24, 0u) << std::hex << got; // transparent, whatever colour it keeps
+            EXPECT_EQ(got >> 24, 0u) << std::hex << got;  // transparent, whatever colour it keeps
         } else {
             for (int sh : {24, 16, 8, 0})
                 EXPECT_NEAR(int((got >> sh) & 0xFF), int((r.argb >> sh) & 0xFF), 40) << std::hex << got;
@@ -116,12 +116,12 @@ TEST_F(ImageDecoding, DamagedAndUnknownBytesGiveNothing) {
         pictures::gif.substr(0, 30),
         pictures::webp.substr(0, 20),
         std::string("\x89PNG\r\n\x1a\n", 8),
-        "BM\x36\0\0\0\0\0\0\0\x36\0\0\0", // formats outside the four are never handed on
+        "BM\x36\0\0\0\0\0\0\0\x36\0\0\0",  // formats outside the four are never handed on
     };
     for (auto& bytes : rows) EXPECT_FALSE(decodeImage(bytes)) << bytes.size();
     std::string flipped = pictures::jpeg;
     for (size_t i = 400; i < flipped.size() - 2; i += 7) flipped[i] = char(flipped[i] ^ 0x5A);
-    (void)decodeImage(flipped); // may or may not decode; must not crash
+    (void)decodeImage(flipped);  // may or may not decode; must not crash
 }
 
 TEST(ImageDecodingWithoutALibrary, NothingIsDecoded) {

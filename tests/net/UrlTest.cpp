@@ -6,7 +6,10 @@ using namespace rt;
 
 TEST(Url, FormEncodingKeepsEveryValueInsideItsPair) {
     // columns: value → encoded
-    struct Row { const char* value; const char* encoded; } rows[] = {
+    struct Row {
+        const char* value;
+        const char* encoded;
+    } rows[] = {
         {"abc-_.~09", "abc-_.~09"},
         {"a b", "a%20b"},
         {"x&app_id=1", "x%26app_id%3D1"},
@@ -31,15 +34,17 @@ TEST(Url, FormDecodingRoundTripsAndRefusesWhatIsNotAForm) {
     EXPECT_FALSE(formValue(*v, "missing"));
     EXPECT_TRUE(formDecode("")->empty());
     // columns: body that is not a form
-    for (const char* bad : {"no pairs here", "a=1&b", "a=%zz", "a=%4", "<html>"})
-        EXPECT_FALSE(formDecode(bad)) << bad;
+    for (const char* bad : {"no pairs here", "a=1&b", "a=%zz", "a=%4", "<html>"}) EXPECT_FALSE(formDecode(bad)) << bad;
     FormVariables round{{"k&=", "v %+"}, {"e", ""}};
     EXPECT_EQ(*formDecode(formEncode(round)), round);
 }
 
 TEST(Url, OnlyWebAddressesAreWebUrls) {
     // columns: address → loaded or opened
-    struct Row { const char* url; bool web; } rows[] = {
+    struct Row {
+        const char* url;
+        bool web;
+    } rows[] = {
         {"http://127.0.0.1:8080/ad/urno/urno_fotter.php?x=1", true},
         {"HTTPS://example.com", true},
         {"file:///etc/passwd", false},
@@ -59,7 +64,10 @@ TEST(Url, OnlyWebAddressesAreWebUrls) {
 TEST(Url, ReferencesResolveAgainstThePage) {
     const char* base = "http://h:1/ad/urno/urno_fotter.php?app_id=63&xram=5";
     // columns: reference → resolved
-    struct Row { const char* ref; const char* out; } rows[] = {
+    struct Row {
+        const char* ref;
+        const char* out;
+    } rows[] = {
         {"http://other/x", "http://other/x"},
         {"//cdn.example/i.png", "http://cdn.example/i.png"},
         {"/img/coin.png", "http://h:1/img/coin.png"},

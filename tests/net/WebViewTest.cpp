@@ -3,13 +3,13 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/app/Runtime.h"
+#include "Pictures.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
+#include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/ScriptedHttp.h"
-#include "Pictures.h"
-#include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
 #include "runtime/web/WebView.h"
@@ -71,7 +71,7 @@ protected:
     bool cancelLinks = false;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(WebViewFixture, LoadsAPageWithItsTitleAndLinks) {
     wire->on("/ad/", 200, kBanner);
@@ -125,7 +125,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     auto links = view->links();
     ASSERT_GE(links.size(), 3u);
     Stage& stage = Runtime::current().application().stage();
-    stage.pointerDown(links[0].bounds.x + 2, links[0].bounds.y + 2); // through the pointer, like a finger
+    stage.pointerDown(links[0].bounds.x + 2, links[0].bounds.y + 2);  // through the pointer, like a finger
     EXPECT_EQ(seen.changing, (std::vector<std::string>{"http://h/click/1"}));
     EXPECT_TRUE(logged.empty()) << "a cancelled change loads nothing";
     cancelLinks = false;
@@ -142,7 +142,10 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     std::string deep = "<title>deep</title>";
     for (int i = 0; i < 20000; ++i) deep += "<div>";
     // columns: body → title
-    struct Row { std::string body; const char* title; } rows[] = {
+    struct Row {
+        std::string body;
+        const char* title;
+    } rows[] = {
         {deep, "deep"},
         {std::string(4096, '\xff'), ""},
         {"<title>unclosed", "unclosed"},
@@ -181,10 +184,14 @@ TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
         return true;
     };
     // columns: where → what the picture puts there (white: the page shows through)
-    struct Row { const char* what; int x, y; uint32_t argb; } rows[] = {
-        {"jpeg, red half", 2, 4, 0xFFFF0000}, {"jpeg, blue half", 13, 4, 0xFF0000FF},
-        {"gif, red", 1, 8, 0xFFFF0000},      {"gif, transparent", 0, 8, 0xFFFFFFFF},
-        {"gif, blue", 0, 9, 0xFF0000FF},     {"webp, green", 1, 12, 0xFF00FF00},
+    struct Row {
+        const char* what;
+        int x, y;
+        uint32_t argb;
+    } rows[] = {
+        {"jpeg, red half", 2, 4, 0xFFFF0000},     {"jpeg, blue half", 13, 4, 0xFF0000FF},
+        {"gif, red", 1, 8, 0xFFFF0000},           {"gif, transparent", 0, 8, 0xFFFFFFFF},
+        {"gif, blue", 0, 9, 0xFF0000FF},          {"webp, green", 1, 12, 0xFF00FF00},
         {"webp, transparent", 1, 10, 0xFFFFFFFF},
     };
     for (auto& r : rows) EXPECT_TRUE(near(r.x, r.y, r.argb)) << r.what << std::hex << " " << px->pixel(r.x, r.y);
@@ -206,10 +213,13 @@ std::string repeated(const std::string& piece, int n) {
 
 TEST(PageTree, IsMeasuredAsTheParserBuildsIt) {
     // columns: page → lowest depth of its parsed tree
-    struct Row { std::string html; int depth; } rows[] = {
-        {repeated("<div></b>", 22000), 22000}, // a stray end tag closes nothing
-        {repeated("<div/>", 3000), 3000},      // "/>" does not close a div
-        {repeated("<p>", 3000), 1},            // each <p> ends the one before
+    struct Row {
+        std::string html;
+        int depth;
+    } rows[] = {
+        {repeated("<div></b>", 22000), 22000},  // a stray end tag closes nothing
+        {repeated("<div/>", 3000), 3000},       // "/>" does not close a div
+        {repeated("<p>", 3000), 1},             // each <p> ends the one before
         {repeated("<br>", 1000), 1},
     };
     for (auto& r : rows) EXPECT_GE(measurePageTree(r.html).depth, r.depth) << r.html.substr(0, 40);
@@ -226,7 +236,11 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
     enum End { Page, Fails, Either };
     // columns: page → how its load ends (past the tree's bounds a page shows
     // its title alone, if it is read within the budget)
-    struct Row { const char* what; std::string body; End end; } rows[] = {
+    struct Row {
+        const char* what;
+        std::string body;
+        End end;
+    } rows[] = {
         {"div and stray end x22000 (198 KB)", repeated("<div></b>", 22000), Either},
         {"self-closed div x50000", repeated("<div/>", 50000), Either},
         {"tables 20 deep", nestedTables(20), Fails},
@@ -245,7 +259,8 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
         while (rt::Runtime::current().http().inFlight() && std::chrono::steady_clock::now() < until) {
             auto t0 = std::chrono::steady_clock::now();
             rt::Runtime::current().http().pump();
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            longest = std::max(
+                longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_FALSE(view->loading());
@@ -277,7 +292,7 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     auto other = std::make_unique<WebView>(rt::Runtime::current());
     other->loadURL("http://h/ad/p.php");
     other.reset();
-    rt::Runtime::current().http().pump(); // must not reach the destroyed view
+    rt::Runtime::current().http().pump();  // must not reach the destroyed view
     EXPECT_FALSE(rt::Runtime::current().http().inFlight());
     // A view that goes while its page is being laid out ends that work.
     wire->on("/slow", 200, nestedTables(22));
@@ -293,7 +308,7 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
 TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
     Stage& stage = Runtime::current().application().stage();
     auto game = std::make_shared<Sprite>();
-    stage.addChild(game); // the game's root comes after its banners
+    stage.addChild(game);  // the game's root comes after its banners
     Runtime::current().application().runFrame();
     ASSERT_GE(stage.numChildren(), 2);
     EXPECT_EQ(stage.getChildAt(stage.numChildren() - 1)->name, "webViews");
@@ -307,7 +322,7 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
     rt::Runtime::current().http().setTransport(nullptr);
     std::string bytes;
     rt::Runtime::current().http().get({"http://" + server.host() + "/img/coin.png"},
-                         {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
+                                      {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
     for (int i = 0; i < 2000 && rt::Runtime::current().http().inFlight(); ++i) {
         settle();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -324,9 +339,9 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
     std::string flipped = bytes;
     flipped[bytes.size() / 2] ^= 0x55;
     std::string hugeHeader = bytes;
-    hugeHeader[16] = 0x7f; // width far past the limit
+    hugeHeader[16] = 0x7f;  // width far past the limit
     for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(*bad));
-    (void)decodeImage(flipped); // may or may not decode; must not crash
+    (void)decodeImage(flipped);  // may or may not decode; must not crash
     EXPECT_FALSE(decodeImage("not a png"));
     EXPECT_FALSE(decodeImage(""));
     setImageDecoder(nullptr);

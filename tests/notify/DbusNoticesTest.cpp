@@ -65,12 +65,13 @@ TEST_F(FakeSystemd, NoUserManagerSaysSoOnceAndIsNotAskedAgain) {
     EXPECT_FALSE(n.showAt("offline", 1798848000000.0, "t", "b"));
     EXPECT_FALSE(n.showAt("offline", 1798848000000.0, "t", "b"));
     n.cancel("offline");
-    EXPECT_EQ(calls(), "systemctl --user --quiet stop urno-notice-offline.timer\n"
-                       "systemd-run --user --quiet --collect --unit=urno-notice-offline --on-calendar=2027-01-02 "
-                       "00:00:00 UTC --timer-property=AccuracySec=1s --timer-property=RemainAfterElapse=no -- "
-                       "/opt/urno/urno --notice offline\n");
-    rt::DbusNotices none; // no program to run: never a timer
+    EXPECT_EQ(calls(),
+              "systemctl --user --quiet stop urno-notice-offline.timer\n"
+              "systemd-run --user --quiet --collect --unit=urno-notice-offline --on-calendar=2027-01-02 "
+              "00:00:00 UTC --timer-property=AccuracySec=1s --timer-property=RemainAfterElapse=no -- "
+              "/opt/urno/urno --notice offline\n");
+    rt::DbusNotices none;  // no program to run: never a timer
     EXPECT_FALSE(none.showAt("fever", 1798848000000.0, "t", "b"));
 }
 
-} // namespace
+}  // namespace

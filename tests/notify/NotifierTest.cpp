@@ -1,8 +1,8 @@
 // The notifier between the game and the platform's notices: it hands each
 // due notice to a scheduler when the platform has one, keeps the time
 // itself when not, and takes everything back when the game is in front.
-#include "runtime/app/Runtime.h"
 #include "notify/Notifier.h"
+#include "runtime/app/Runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
     n.calls.clear();
     until(5 * kMinute);
     notify(rt::Event::DEACTIVATE);
-    notify(rt::Event::EXITING); // closed while away: the same time
+    notify(rt::Event::EXITING);  // closed while away: the same time
     until(60 * kMinute);
     EXPECT_EQ(n.calls, (std::vector<std::string>{"showAt offline 35", "showAt offline 35"}))
         << "the scheduler shows it; the game's timer does not";
@@ -87,7 +87,7 @@ TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
     n.calls.clear();
     notify(rt::Event::ACTIVATE);
     notify(rt::Event::DEACTIVATE);
-    notify(rt::Event::ACTIVATE); // back before it was due
+    notify(rt::Event::ACTIVATE);  // back before it was due
     until(120 * kMinute);
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline", "cancel fever", "cancel offline"}));
 }
@@ -97,7 +97,7 @@ TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
     Notifier notifier(rt::Runtime::current(), n, prefs());
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
-    clock->setWall(clock->wallMs() - 10 * kMinute); // set back ten minutes
+    clock->setWall(clock->wallMs() - 10 * kMinute);  // set back ten minutes
     until(31 * kMinute);
     EXPECT_TRUE(n.calls.empty()) << "by the wall clock only 20 minutes have passed";
     until(41 * kMinute);
@@ -114,4 +114,4 @@ TEST_F(NotifierTest, NothingAskedWhenBothAreOff) {
     EXPECT_TRUE(n.calls.empty());
 }
 
-} // namespace
+}  // namespace

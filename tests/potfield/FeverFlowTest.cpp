@@ -216,7 +216,7 @@ TEST_F(FeverFlow, GameButtonMarksAnOfferScrolledOutOfSight) {
     ASSERT_TRUE(mark);
     frames(1);
     EXPECT_FALSE(mark->visible);
-    field().y = scene().MAX_Y - 11; // the list scrolled the field up
+    field().y = scene().MAX_Y - 11;  // the list scrolled the field up
     frames(1);
     EXPECT_TRUE(mark->visible);
     field().y = scene().MAX_Y - 10;
@@ -235,10 +235,10 @@ TEST_F(FeverFlow, NoStartWhileABossModeSwitchIsPending) {
 
 TEST_F(FeverFlow, AnOfferLeftBehindIsOfferedAgainOnTheNextScreen) {
     toOffer();
-    main->toGame(); // a new game screen, as after the shop
+    main->toGame();  // a new game screen, as after the shop
     for (int i = 0; i < 40 && scene().gameFlg == 0; ++i) frames(1);
     frames(1);
     EXPECT_EQ(fever().feverStat, 1);
     EXPECT_EQ(field().feverDispStat, 1);
-    EXPECT_EQ(main->feverInfoFlg, 1); // the chime does not sound twice
+    EXPECT_EQ(main->feverInfoFlg, 1);  // the chime does not sound twice
 }

@@ -2,11 +2,11 @@
 // and the game screen's small fever helpers (time text, payout).
 #include <gtest/gtest.h>
 
-#include "runtime/app/Runtime.h"
 #include "FieldFixture.h"
 #include "core/MyUtil.h"
 #include "game/FeverTime.h"
 #include "game/ResultPop.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 using potfield::FakeHost;

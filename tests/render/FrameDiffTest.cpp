@@ -31,7 +31,7 @@ DrawQuad fill(double x, double y, double w, double h, uint32_t c = 0xFFFF0000) {
 RenderList base(const PixelBuffer& page) {
     RenderList l;
     l.clearColor = 0xFF102030;
-    l.quads.push_back(fill(0, 0, kW, 100, 0xFF304050)); // a backdrop
+    l.quads.push_back(fill(0, 0, kW, 100, 0xFF304050));  // a backdrop
     DrawQuad s;
     s.page = &page, s.sw = 8, s.sh = 8, s.dx = 20, s.dy = 20, s.dw = 16, s.dh = 16;
     l.quads.push_back(s);
@@ -49,29 +49,42 @@ bool covers(const std::vector<PixelRect>& rs, int x, int y) {
 struct DiffCase {
     const char* name;
     std::function<void(RenderList&, PixelBuffer&)> change;
-    std::vector<std::pair<int, int>> mustRedraw; // points that changed
-    std::pair<int, int> untouched;               // a point far from any change
+    std::vector<std::pair<int, int>> mustRedraw;  // points that changed
+    std::pair<int, int> untouched;                // a point far from any change
 };
 
 // name | the change | points that must be redrawn | a point that need not
 const DiffCase kDiff[] = {
-    {"a sprite moves: its old and new place", [](RenderList& l, PixelBuffer&) { l.quads[1].dx = 60; },
-     {{21, 21}, {34, 34}, {61, 21}, {74, 34}}, {150, 200}},
-    {"a fill changes colour", [](RenderList& l, PixelBuffer&) { l.quads[2].fill = 0xFF00FF00; },
-     {{150, 250}, {159, 259}}, {20, 200}},
-    {"a picture's pixels change", [](RenderList& l, PixelBuffer& p) { p.mutableData()[0] = 0xFFFFFFFF; },
-     {{20, 20}, {35, 35}}, {150, 200}},
-    {"a quad comes in front", [](RenderList& l, PixelBuffer&) { l.quads.push_back(fill(5, 200, 20, 20)); },
-     {{5, 200}, {24, 219}}, {150, 60}},
-    {"a quad goes", [](RenderList& l, PixelBuffer&) { l.quads.erase(l.quads.begin() + 2); },
-     {{150, 250}}, {20, 200}},
-    {"a quad comes behind the others", [](RenderList& l, PixelBuffer&) { l.quads.insert(l.quads.begin(), fill(170, 10, 20, 20)); },
-     {{170, 10}, {189, 29}}, {20, 200}},
+    {"a sprite moves: its old and new place",
+     [](RenderList& l, PixelBuffer&) { l.quads[1].dx = 60; },
+     {{21, 21}, {34, 34}, {61, 21}, {74, 34}},
+     {150, 200}},
+    {"a fill changes colour",
+     [](RenderList& l, PixelBuffer&) { l.quads[2].fill = 0xFF00FF00; },
+     {{150, 250}, {159, 259}},
+     {20, 200}},
+    {"a picture's pixels change",
+     [](RenderList& l, PixelBuffer& p) { p.mutableData()[0] = 0xFFFFFFFF; },
+     {{20, 20}, {35, 35}},
+     {150, 200}},
+    {"a quad comes in front",
+     [](RenderList& l, PixelBuffer&) { l.quads.push_back(fill(5, 200, 20, 20)); },
+     {{5, 200}, {24, 219}},
+     {150, 60}},
+    {"a quad goes", [](RenderList& l, PixelBuffer&) { l.quads.erase(l.quads.begin() + 2); }, {{150, 250}}, {20, 200}},
+    {"a quad comes behind the others",
+     [](RenderList& l, PixelBuffer&) { l.quads.insert(l.quads.begin(), fill(170, 10, 20, 20)); },
+     {{170, 10}, {189, 29}},
+     {20, 200}},
     {"fades", [](RenderList& l, PixelBuffer&) { l.quads[3].a = 0.5f; }, {{100, 150}, {129, 179}}, {20, 250}},
-    {"two quads swap places in the order", [](RenderList& l, PixelBuffer&) { std::swap(l.quads[2], l.quads[3]); },
-     {{110, 160}}, {20, 250}},
-    {"the clear colour: everything", [](RenderList& l, PixelBuffer&) { l.clearColor = 0xFF000000; },
-     {{0, 0}, {199, 299}}, {-1, -1}},
+    {"two quads swap places in the order",
+     [](RenderList& l, PixelBuffer&) { std::swap(l.quads[2], l.quads[3]); },
+     {{110, 160}},
+     {20, 250}},
+    {"the clear colour: everything",
+     [](RenderList& l, PixelBuffer&) { l.clearColor = 0xFF000000; },
+     {{0, 0}, {199, 299}},
+     {-1, -1}},
 };
 
 class DiffTest : public ::testing::TestWithParam<DiffCase> {};
@@ -130,7 +143,8 @@ TEST(FrameDiff, ManyFramesOfMovingSpritesMatchWholeFrames) {
             q.dy += static_cast<double>(rng() % 9) - 4;
         }
         if (frame % 6 == 0) list.quads.erase(list.quads.begin() + static_cast<long>(rng() % list.quads.size()));
-        if (frame % 6 == 3) list.quads.insert(list.quads.begin() + static_cast<long>(rng() % list.quads.size()), list.quads[0]);
+        if (frame % 6 == 3)
+            list.quads.insert(list.quads.begin() + static_cast<long>(rng() % list.quads.size()), list.quads[0]);
         auto rs = diff.update(list, kW, kH);
         EXPECT_LE(rs.size(), FrameDiff::kMaxRects);
         for (const PixelRect& r : rs) incremental.drawRegion(list, r.x0, r.y0, r.x1, r.y1);
@@ -176,4 +190,4 @@ TEST_P(AreaTest, AveragesByCover) {
 
 INSTANTIATE_TEST_SUITE_P(Table, AreaTest, ::testing::ValuesIn(kArea), urno_test::CaseName{});
 
-} // namespace
+}  // namespace

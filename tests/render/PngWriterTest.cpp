@@ -31,7 +31,7 @@ public:
             last = bits(1);
             int type = static_cast<int>(bits(2));
             if (type == 0) {
-                bitCount_ = 0; // to a byte boundary
+                bitCount_ = 0;  // to a byte boundary
                 bitBuf_ = 0;
                 uint32_t len = byte() | byte() << 8;
                 uint32_t nlen = byte() | byte() << 8;
@@ -55,10 +55,12 @@ public:
                 uint8_t lens[320] = {};
                 for (int i = 0; i < hlit + hdist;) {
                     int s = decode(clh);
-                    if (s < 16) lens[i++] = static_cast<uint8_t>(s);
+                    if (s < 16)
+                        lens[i++] = static_cast<uint8_t>(s);
                     else {
-                        int rep = s == 16 ? 3 + static_cast<int>(bits(2)) : s == 17 ? 3 + static_cast<int>(bits(3))
-                                                                                  : 11 + static_cast<int>(bits(7));
+                        int rep = s == 16   ? 3 + static_cast<int>(bits(2))
+                                  : s == 17 ? 3 + static_cast<int>(bits(3))
+                                            : 11 + static_cast<int>(bits(7));
                         uint8_t v = s == 16 ? lens[i - 1] : 0;
                         while (rep--) lens[i++] = v;
                     }
@@ -115,15 +117,19 @@ private:
     void codes(const Huff& lit, const Huff& dist, Bytes& out) {
         static const int lbase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static const int lext[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static const int dbase[30] = {1,    2,    3,    4,    5,    7,     9,     13,    17,  25,
-                                      33,   49,   65,   97,   129,  193,   257,   385,   513, 769,
+        static const int lext[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const int dbase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                      33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static const int dext[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        static const int dext[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                     6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int s = decode(lit);
-            if (s < 256) out.push_back(static_cast<uint8_t>(s));
-            else if (s == 256) return;
+            if (s < 256)
+                out.push_back(static_cast<uint8_t>(s));
+            else if (s == 256)
+                return;
             else {
                 s -= 257;
                 if (s >= 29) throw std::runtime_error("bad length symbol");
@@ -145,12 +151,14 @@ private:
 };
 
 uint32_t be32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
 }
 
 Bytes zlibDecompress(const Bytes& z) {
     if (z.size() < 6) throw std::runtime_error("short zlib stream");
-    if ((z[0] & 15) != 8 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[1] & 0x20)) throw std::runtime_error("bad zlib header");
+    if ((z[0] & 15) != 8 || ((z[0] << 8) | z[1]) % 31 != 0 || (z[1] & 0x20))
+        throw std::runtime_error("bad zlib header");
     Inflater inf(z.data() + 2, z.size() - 2);
     Bytes out = inf.run();
     size_t end = 2 + inf.consumed();
@@ -270,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DeflateTest,
                                            DeflateCase{"two bytes", {1, 2}},
                                            DeflateCase{"a run longer than a match", Bytes(1000, 7)},
                                            DeflateCase{"a phrase repeated", repeated("abcabcabd", 500)},
-                                           DeflateCase{"matches reach back 32K", [] {
+                                           DeflateCase{"matches reach back 32K",
+                                                       [] {
                                                            Bytes a = noise(40000, 1);
                                                            Bytes b = a;
                                                            b.insert(b.end(), a.begin(), a.begin() + 32768);
@@ -296,10 +305,14 @@ rt::PixelBuffer samplePicture(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             uint32_t v;
-            if (y < h / 4) v = 0xFF204080;
-            else if (y < h / 2) v = 0xFF000000u | static_cast<uint32_t>(x * 255 / w) << 16 | static_cast<uint32_t>(y & 255);
-            else if (y < 3 * h / 4) v = ((x / 4 + y / 4) % 2) ? 0x00000000 : 0x80FFFF00;
-            else v = rng();
+            if (y < h / 4)
+                v = 0xFF204080;
+            else if (y < h / 2)
+                v = 0xFF000000u | static_cast<uint32_t>(x * 255 / w) << 16 | static_cast<uint32_t>(y & 255);
+            else if (y < 3 * h / 4)
+                v = ((x / 4 + y / 4) % 2) ? 0x00000000 : 0x80FFFF00;
+            else
+                v = rng();
             p[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = v;
         }
     return b;
@@ -312,7 +325,8 @@ TEST(PngWriter, RoundTripsPixelsExactly) {
         ASSERT_EQ(back.width(), w);
         ASSERT_EQ(back.height(), h);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) ASSERT_EQ(back.pixel(x, y), pic.pixel(x, y)) << w << "x" << h << " at " << x << "," << y;
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(back.pixel(x, y), pic.pixel(x, y)) << w << "x" << h << " at " << x << "," << y;
     }
 }
 
@@ -338,4 +352,4 @@ TEST(PngWriter, WritesTheFile) {
     EXPECT_FALSE(rt::writePng("/nonexistent-dir/x/y.png", pic));
 }
 
-} // namespace
+}  // namespace

@@ -42,9 +42,9 @@ char letterOf(uint32_t p) {
 // strip of 8 target pixels; `vertical` turns both strips upright.
 struct AxisCase {
     const char* name;
-    int s, sw;        // source range in the strip
-    double d, dw;     // destination edge and size (negative mirrors)
-    const char* want; // the target strip: source letters, '.' untouched
+    int s, sw;         // source range in the strip
+    double d, dw;      // destination edge and size (negative mirrors)
+    const char* want;  // the target strip: source letters, '.' untouched
 };
 
 // name | source start, size | destination start, size | expected strip
@@ -78,25 +78,25 @@ TEST_P(AxisTest, SamplesPixelCentres) {
     const auto& c = std::get<0>(GetParam());
     const bool vertical = std::get<1>(GetParam());
     forEachLoop([&] {
-    std::vector<uint32_t> strip(kColours, kColours + 4);
-    PixelBuffer page(vertical ? 1 : 4, vertical ? 4 : 1, strip);
-    SoftwareRenderer r(vertical ? 1 : 8, vertical ? 8 : 1);
-    RenderList list;
-    list.clearColor = kBack;
-    DrawQuad q;
-    q.page = &page;
-    if (vertical) {
-        q.sx = 0, q.sw = 1, q.dx = 0, q.dw = 1;
-        q.sy = c.s, q.sh = c.sw, q.dy = c.d, q.dh = c.dw;
-    } else {
-        q.sy = 0, q.sh = 1, q.dy = 0, q.dh = 1;
-        q.sx = c.s, q.sw = c.sw, q.dx = c.d, q.dw = c.dw;
-    }
-    list.quads.push_back(q);
-    r.draw(list);
-    std::string got;
-    for (int i = 0; i < 8; ++i) got += letterOf(vertical ? r.target().pixel(0, i) : r.target().pixel(i, 0));
-    EXPECT_EQ(got, c.want) << c.name << (vertical ? " (vertical)" : " (horizontal)");
+        std::vector<uint32_t> strip(kColours, kColours + 4);
+        PixelBuffer page(vertical ? 1 : 4, vertical ? 4 : 1, strip);
+        SoftwareRenderer r(vertical ? 1 : 8, vertical ? 8 : 1);
+        RenderList list;
+        list.clearColor = kBack;
+        DrawQuad q;
+        q.page = &page;
+        if (vertical) {
+            q.sx = 0, q.sw = 1, q.dx = 0, q.dw = 1;
+            q.sy = c.s, q.sh = c.sw, q.dy = c.d, q.dh = c.dw;
+        } else {
+            q.sy = 0, q.sh = 1, q.dy = 0, q.dh = 1;
+            q.sx = c.s, q.sw = c.sw, q.dx = c.d, q.dw = c.dw;
+        }
+        list.quads.push_back(q);
+        r.draw(list);
+        std::string got;
+        for (int i = 0; i < 8; ++i) got += letterOf(vertical ? r.target().pixel(0, i) : r.target().pixel(i, 0));
+        EXPECT_EQ(got, c.want) << c.name << (vertical ? " (vertical)" : " (horizontal)");
     });
 }
 
@@ -119,10 +119,10 @@ std::string hex(uint32_t v) {
 
 struct BlendCase {
     const char* name;
-    uint32_t back;            // clear colour of the target
-    uint32_t src;             // the source pixel (or the fill colour)
-    float r, g, b, a;         // colour multipliers
-    uint32_t want;            // result, each channel within 1
+    uint32_t back;     // clear colour of the target
+    uint32_t src;      // the source pixel (or the fill colour)
+    float r, g, b, a;  // colour multipliers
+    uint32_t want;     // result, each channel within 1
 };
 
 // name | target before | source | multipliers r g b a | target after
@@ -151,46 +151,46 @@ class BlendTest : public ::testing::TestWithParam<BlendCase> {};
 TEST_P(BlendTest, Textured) {
     const BlendCase& c = GetParam();
     forEachLoop([&] {
-    PixelBuffer page(1, 1, c.src);
-    for (int w : {1, 4, 9}) {
-        SoftwareRenderer r(w, 2);
-        RenderList list;
-        list.clearColor = c.back;
-        DrawQuad q;
-        q.page = &page;
-        q.sw = q.sh = 1;
-        q.dw = w;
-        q.dh = 2;
-        q.r = c.r, q.g = c.g, q.b = c.b, q.a = c.a;
-        list.quads.push_back(q);
-        r.draw(list);
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < w; ++x)
-                EXPECT_TRUE(near(r.target().pixel(x, y), c.want))
-                    << c.name << " width " << w << " at " << x << "," << y << ": " << hex(r.target().pixel(x, y))
-                    << " want " << hex(c.want);
-    }
+        PixelBuffer page(1, 1, c.src);
+        for (int w : {1, 4, 9}) {
+            SoftwareRenderer r(w, 2);
+            RenderList list;
+            list.clearColor = c.back;
+            DrawQuad q;
+            q.page = &page;
+            q.sw = q.sh = 1;
+            q.dw = w;
+            q.dh = 2;
+            q.r = c.r, q.g = c.g, q.b = c.b, q.a = c.a;
+            list.quads.push_back(q);
+            r.draw(list);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < w; ++x)
+                    EXPECT_TRUE(near(r.target().pixel(x, y), c.want))
+                        << c.name << " width " << w << " at " << x << "," << y << ": " << hex(r.target().pixel(x, y))
+                        << " want " << hex(c.want);
+        }
     });
 }
 
 TEST_P(BlendTest, Fill) {
     const BlendCase& c = GetParam();
     forEachLoop([&] {
-    for (int w : {1, 4, 9}) {
-        SoftwareRenderer r(w, 1);
-        RenderList list;
-        list.clearColor = c.back;
-        DrawQuad q;
-        q.fill = c.src;
-        q.dw = w;
-        q.dh = 1;
-        q.r = c.r, q.g = c.g, q.b = c.b, q.a = c.a;
-        list.quads.push_back(q);
-        r.draw(list);
-        for (int x = 0; x < w; ++x)
-            EXPECT_TRUE(near(r.target().pixel(x, 0), c.want))
-                << c.name << " width " << w << ": " << hex(r.target().pixel(x, 0)) << " want " << hex(c.want);
-    }
+        for (int w : {1, 4, 9}) {
+            SoftwareRenderer r(w, 1);
+            RenderList list;
+            list.clearColor = c.back;
+            DrawQuad q;
+            q.fill = c.src;
+            q.dw = w;
+            q.dh = 1;
+            q.r = c.r, q.g = c.g, q.b = c.b, q.a = c.a;
+            list.quads.push_back(q);
+            r.draw(list);
+            for (int x = 0; x < w; ++x)
+                EXPECT_TRUE(near(r.target().pixel(x, 0), c.want))
+                    << c.name << " width " << w << ": " << hex(r.target().pixel(x, 0)) << " want " << hex(c.want);
+        }
     });
 }
 
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlendTest, ::testing::ValuesIn(kBlendCases), urn
 struct FillGeometryCase {
     const char* name;
     double dx, dy, dw, dh;
-    const char* want; // 4 x 4 target, row by row: '#' filled
+    const char* want;  // 4 x 4 target, row by row: '#' filled
 };
 
 // name | rectangle x y w h | covered pixels
@@ -270,18 +270,18 @@ TEST(SoftwareRenderer, EachFrameStartsFromTheClearColour) {
 // block fast paths must not swallow the odd one out.
 TEST(SoftwareRenderer, MixedClearAndOpaqueWithinABlock) {
     forEachLoop([&] {
-    std::vector<uint32_t> px = {0, 0xFFFF0000, 0, 0, 0xFF00FF00, 0xFF00FF00, 0x80FFFFFF, 0xFF00FF00, 0, 0, 0, 0};
-    PixelBuffer page(12, 1, px);
-    SoftwareRenderer r(12, 1);
-    RenderList list;
-    DrawQuad q;
-    q.page = &page;
-    q.sw = 12, q.sh = 1, q.dw = 12, q.dh = 1;
-    list.quads = {q};
-    r.draw(list);
-    const uint32_t want[12] = {kBack, 0xFFFF0000, kBack, kBack, 0xFF00FF00, 0xFF00FF00,
-                               0xFF808080, 0xFF00FF00, kBack, kBack, kBack, kBack};
-    for (int x = 0; x < 12; ++x) EXPECT_TRUE(near(r.target().pixel(x, 0), want[x])) << x;
+        std::vector<uint32_t> px = {0, 0xFFFF0000, 0, 0, 0xFF00FF00, 0xFF00FF00, 0x80FFFFFF, 0xFF00FF00, 0, 0, 0, 0};
+        PixelBuffer page(12, 1, px);
+        SoftwareRenderer r(12, 1);
+        RenderList list;
+        DrawQuad q;
+        q.page = &page;
+        q.sw = 12, q.sh = 1, q.dw = 12, q.dh = 1;
+        list.quads = {q};
+        r.draw(list);
+        const uint32_t want[12] = {kBack,      0xFFFF0000, kBack, kBack, 0xFF00FF00, 0xFF00FF00,
+                                   0xFF808080, 0xFF00FF00, kBack, kBack, kBack,      kBack};
+        for (int x = 0; x < 12; ++x) EXPECT_TRUE(near(r.target().pixel(x, 0), want[x])) << x;
     });
 }
 
@@ -289,64 +289,64 @@ TEST(SoftwareRenderer, MixedClearAndOpaqueWithinABlock) {
 // centre, invert the quad's mapping, sample, blend in floating point.
 TEST(SoftwareRenderer, MatchesAPerPixelModelOnRandomQuads) {
     forEachLoop([&] {
-    std::mt19937 rng(12345);
-    auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-    const int W = 37, H = 29;
-    std::vector<uint32_t> src(16 * 16);
-    for (auto& p : src) {
-        uint32_t a = std::uniform_int_distribution<uint32_t>(0, 3)(rng);
-        uint32_t alpha = a == 0 ? 0 : a == 1 ? 255 : std::uniform_int_distribution<uint32_t>(0, 255)(rng);
-        p = alpha << 24 | (rng() & 0xFFFFFF);
-    }
-    PixelBuffer page(16, 16, src);
-    for (int round = 0; round < 300; ++round) {
-        SoftwareRenderer r(W, H);
-        DrawQuad q;
-        q.page = &page;
-        q.sx = static_cast<int>(rng() % 8);
-        q.sy = static_cast<int>(rng() % 8);
-        q.sw = 1 + static_cast<int>(rng() % 8);
-        q.sh = 1 + static_cast<int>(rng() % 8);
-        q.dx = uni(-10, 40);
-        q.dy = uni(-10, 30);
-        q.dw = uni(-30, 30);
-        q.dh = uni(-30, 30);
-        if (rng() % 3 == 0) q.r = static_cast<float>(uni(0, 1)), q.a = static_cast<float>(uni(0, 1));
-        RenderList list;
-        list.clearColor = 0xFF000000 | (rng() & 0xFFFFFF);
-        list.quads = {q};
-        r.draw(list);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                double fu = (x + 0.5 - q.dx) / q.dw, fv = (y + 0.5 - q.dy) / q.dh;
-                uint32_t want = list.clearColor;
-                if (fu >= 0 && fu < 1 && fv >= 0 && fv < 1) {
-                    int u = q.sx + static_cast<int>(std::floor(fu * q.sw));
-                    int v = q.sy + static_cast<int>(std::floor(fv * q.sh));
-                    uint32_t s = page.pixel(u, v);
-                    double sa = (s >> 24) / 255.0 * q.a;
-                    double mul[3] = {q.r, q.g, q.b};
-                    want = 0xFF000000;
-                    for (int k = 0; k < 3; ++k) {
-                        int sh = 16 - 8 * k;
-                        double sc = ((s >> sh) & 255) * mul[k], dc = (list.clearColor >> sh) & 255;
-                        want |= static_cast<uint32_t>(std::lround(sc * sa + dc * (1 - sa))) << sh;
+        std::mt19937 rng(12345);
+        auto uni = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+        const int W = 37, H = 29;
+        std::vector<uint32_t> src(16 * 16);
+        for (auto& p : src) {
+            uint32_t a = std::uniform_int_distribution<uint32_t>(0, 3)(rng);
+            uint32_t alpha = a == 0 ? 0 : a == 1 ? 255 : std::uniform_int_distribution<uint32_t>(0, 255)(rng);
+            p = alpha << 24 | (rng() & 0xFFFFFF);
+        }
+        PixelBuffer page(16, 16, src);
+        for (int round = 0; round < 300; ++round) {
+            SoftwareRenderer r(W, H);
+            DrawQuad q;
+            q.page = &page;
+            q.sx = static_cast<int>(rng() % 8);
+            q.sy = static_cast<int>(rng() % 8);
+            q.sw = 1 + static_cast<int>(rng() % 8);
+            q.sh = 1 + static_cast<int>(rng() % 8);
+            q.dx = uni(-10, 40);
+            q.dy = uni(-10, 30);
+            q.dw = uni(-30, 30);
+            q.dh = uni(-30, 30);
+            if (rng() % 3 == 0) q.r = static_cast<float>(uni(0, 1)), q.a = static_cast<float>(uni(0, 1));
+            RenderList list;
+            list.clearColor = 0xFF000000 | (rng() & 0xFFFFFF);
+            list.quads = {q};
+            r.draw(list);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    double fu = (x + 0.5 - q.dx) / q.dw, fv = (y + 0.5 - q.dy) / q.dh;
+                    uint32_t want = list.clearColor;
+                    if (fu >= 0 && fu < 1 && fv >= 0 && fv < 1) {
+                        int u = q.sx + static_cast<int>(std::floor(fu * q.sw));
+                        int v = q.sy + static_cast<int>(std::floor(fv * q.sh));
+                        uint32_t s = page.pixel(u, v);
+                        double sa = (s >> 24) / 255.0 * q.a;
+                        double mul[3] = {q.r, q.g, q.b};
+                        want = 0xFF000000;
+                        for (int k = 0; k < 3; ++k) {
+                            int sh = 16 - 8 * k;
+                            double sc = ((s >> sh) & 255) * mul[k], dc = (list.clearColor >> sh) & 255;
+                            want |= static_cast<uint32_t>(std::lround(sc * sa + dc * (1 - sa))) << sh;
+                        }
+                    }
+                    uint32_t got = r.target().pixel(x, y);
+                    // Pixel centres that fall exactly on a quad edge may go either way
+                    // between the model's division and the renderer's multiply.
+                    if (!near(got, want, 2)) {
+                        double ex = std::min(std::fabs(x + 0.5 - q.dx), std::fabs(x + 0.5 - q.dx - q.dw));
+                        double ey = std::min(std::fabs(y + 0.5 - q.dy), std::fabs(y + 0.5 - q.dy - q.dh));
+                        if (ex < 1e-9 || ey < 1e-9) continue;
+                        ADD_FAILURE() << "round " << round << " at " << x << "," << y << ": " << hex(got) << " want "
+                                      << hex(want);
+                        return;
                     }
                 }
-                uint32_t got = r.target().pixel(x, y);
-                // Pixel centres that fall exactly on a quad edge may go either way
-                // between the model's division and the renderer's multiply.
-                if (!near(got, want, 2)) {
-                    double ex = std::min(std::fabs(x + 0.5 - q.dx), std::fabs(x + 0.5 - q.dx - q.dw));
-                    double ey = std::min(std::fabs(y + 0.5 - q.dy), std::fabs(y + 0.5 - q.dy - q.dh));
-                    if (ex < 1e-9 || ey < 1e-9) continue;
-                    ADD_FAILURE() << "round " << round << " at " << x << "," << y << ": " << hex(got) << " want "
-                                  << hex(want);
-                    return;
-                }
-            }
-    }
+        }
     });
 }
 
-} // namespace
+}  // namespace

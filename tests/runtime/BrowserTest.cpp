@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/process/DesktopBrowser.h"
 
 namespace fs = std::filesystem;
@@ -48,11 +48,11 @@ struct SlowOpener {
 bool zombieLeft() {
     siginfo_t info{};
     // WNOWAIT: look without reaping, so the check cannot hide a leak.
-    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false; // no children at all
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;  // no children at all
     return info.si_pid != 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     SlowOpener standIn;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Shape.h"
@@ -37,16 +37,18 @@ struct Scene {
         button->y = 100;
         button->addChild(buttonBg);
         button->addChild(label);
-        label->mutableStyle().width = 150; // sticks out to the right of the button
+        label->mutableStyle().width = 150;  // sticks out to the right of the button
         label->mutableStyle().height = 20;
         stage.addChild(cover);
         cover->visible = false;
     }
 };
 
-std::string nameOf(const std::shared_ptr<DisplayObject>& o) { return o ? o->name : "null"; }
+std::string nameOf(const std::shared_ptr<DisplayObject>& o) {
+    return o ? o->name : "null";
+}
 
-} // namespace
+}  // namespace
 
 TEST(HitTest, FrontMostEnabledObjectIsTheTarget) {
     // columns: set-up, point, expected target
@@ -59,20 +61,32 @@ TEST(HitTest, FrontMostEnabledObjectIsTheTarget) {
     std::vector<Row> rows = {
         {"label in front", [](Scene&) {}, 110, 105, "label"},
         {"deaf label lets the background through", [](Scene& s) { s.label->mouseEnabled = false; }, 110, 105, "bg"},
-        {"deaf label beyond the button reaches the panel", [](Scene& s) { s.label->mouseEnabled = false; }, 240, 105, ""},
-        {"button without mouseChildren is the target", [](Scene& s) { s.button->mouseChildren = false; }, 110, 105, "button"},
-        {"disabled button without mouseChildren is skipped", [](Scene& s) { s.button->mouseChildren = false; s.button->mouseEnabled = false; }, 110, 140, ""},
+        {"deaf label beyond the button reaches the panel", [](Scene& s) { s.label->mouseEnabled = false; }, 240, 105,
+         ""},
+        {"button without mouseChildren is the target", [](Scene& s) { s.button->mouseChildren = false; }, 110, 105,
+         "button"},
+        {"disabled button without mouseChildren is skipped",
+         [](Scene& s) {
+             s.button->mouseChildren = false;
+             s.button->mouseEnabled = false;
+         },
+         110, 140, ""},
         {"visible cover takes everything", [](Scene& s) { s.cover->visible = true; }, 110, 105, "cover"},
         {"invisible button is not hit", [](Scene& s) { s.button->visible = false; }, 110, 105, ""},
         {"nothing there: the stage", [](Scene&) {}, 600, 900, "stage"},
         {"scaled button hit in its scaled area", [](Scene& s) { s.button->scaleX = 2; }, 290, 140, "bg"},
-        {"mirrored button hit to the left of its origin", [](Scene& s) { s.button->scaleX = -1; s.label->visible = false; }, 50, 140, "bg"},
+        {"mirrored button hit to the left of its origin",
+         [](Scene& s) {
+             s.button->scaleX = -1;
+             s.label->visible = false;
+         },
+         50, 140, "bg"},
     };
     for (auto& r : rows) {
         Scene s;
         r.setup(s);
         std::string want = r.target;
-        if (want.empty()) want = nameOf(s.panelBg); // the panel background has no name
+        if (want.empty()) want = nameOf(s.panelBg);  // the panel background has no name
         EXPECT_EQ(nameOf(s.stage.hitTarget(r.x, r.y)), want) << r.what;
     }
 }
@@ -102,14 +116,14 @@ TEST(Pointer, RollOutWhenThePointerLeavesAnObject) {
     s.buttonBg->addEventListener(Event::ROLL_OUT, [&](Event&) { ++bgOuts; });
     s.panel->addEventListener(Event::ROLL_OUT, [&](Event&) { ++panelOuts; });
     s.stage.pointerDown(110, 110);
-    s.stage.pointerMove(120, 120); // still inside
+    s.stage.pointerMove(120, 120);  // still inside
     EXPECT_EQ(buttonOuts, 0);
-    s.stage.pointerMove(300, 300); // onto the panel background
+    s.stage.pointerMove(300, 300);  // onto the panel background
     EXPECT_EQ(buttonOuts, 1);
     EXPECT_EQ(bgOuts, 1);
     EXPECT_EQ(panelOuts, 0);
     s.stage.pointerMove(110, 110);
-    s.stage.pointerOut(); // leaving the window leaves everything
+    s.stage.pointerOut();  // leaving the window leaves everything
     EXPECT_EQ(buttonOuts, 2);
     EXPECT_EQ(panelOuts, 1);
 }
@@ -129,7 +143,7 @@ TEST(Pointer, HandlerThatRebuildsTheTreeIsSafe) {
     int presses = 0;
     s.button->addEventListener(Event::MOUSE_DOWN, [&](Event&) {
         ++presses;
-        s.stage.removeChildren(); // the whole scene goes, mid-dispatch
+        s.stage.removeChildren();  // the whole scene goes, mid-dispatch
         s.stage.addChild(std::make_shared<Sprite>());
     });
     s.stage.pointerDown(110, 110);
@@ -139,7 +153,10 @@ TEST(Pointer, HandlerThatRebuildsTheTreeIsSafe) {
 
 TEST(StageScale, ShowAllCentresTheDesignStage) {
     // columns: screen w, h → scale, offset x, offset y
-    struct Row { int w, h; double scale, ox, oy; } rows[] = {
+    struct Row {
+        int w, h;
+        double scale, ox, oy;
+    } rows[] = {
         {640, 960, 1, 0, 0},
         {640, 1136, 1, 0, 88},
         {750, 1334, 750.0 / 640, 0, (1334 - 960 * (750.0 / 640)) / 2},
@@ -170,7 +187,7 @@ TEST(Geometry, LocalToGlobalAndBoundsThroughNestedScales) {
     Point back = s.buttonBg->globalToLocal(g);
     EXPECT_DOUBLE_EQ(back.x, 10);
     EXPECT_DOUBLE_EQ(back.y, 10);
-    s.label->visible = false; // invisible children do not count
+    s.label->visible = false;  // invisible children do not count
     Rect b = s.button->getBounds(nullptr);
     EXPECT_DOUBLE_EQ(b.x, 210);
     EXPECT_DOUBLE_EQ(b.width, 200);
@@ -184,11 +201,11 @@ TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
         auto box = std::make_shared<Sprite>();
         box->addChild(kept);
         Runtime::current().application().stage().addChild(box);
-        Runtime::current().application().stage().pointerDown(5, 5); // the box's child is under the pointer
+        Runtime::current().application().stage().pointerDown(5, 5);  // the box's child is under the pointer
         Runtime::current().application().stage().removeChild(box);
-    } // the box goes; the shape lives on
+    }  // the box goes; the shape lives on
     EXPECT_EQ(kept->parent(), nullptr);
     EXPECT_FALSE(kept->onStage());
-    Runtime::current().application().stage().pointerMove(300, 300); // must not reach the freed box
+    Runtime::current().application().stage().pointerMove(300, 300);  // must not reach the freed box
     rt::Runtime::current().renewApplication();
 }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Host.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 
 using namespace rt;
@@ -25,7 +25,7 @@ struct PumpedApp {
     ListenerHandle listener;
     PumpedApp() {
         rt::Runtime::current().renewApplication();
-        Runtime::current().application().setClock(std::make_shared<VirtualClock>()); // timers count from 0
+        Runtime::current().application().setClock(std::make_shared<VirtualClock>());  // timers count from 0
         Runtime::current().application().setHost(&host);
         listener = Runtime::current().application().addEnterFrame([this] { ++frames; });
     }
@@ -37,7 +37,7 @@ struct PumpedApp {
         return frames - before;
     }
 };
-} // namespace
+}  // namespace
 
 TEST(Pump, FramesOnTheGamesBeatEachShownOnce) {
     PumpedApp a;

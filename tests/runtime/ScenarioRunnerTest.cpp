@@ -9,8 +9,8 @@
 #include "app/runner/Inspect.h"
 #include "app/runner/ScenarioRunner.h"
 #include "runtime/app/Application.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
@@ -69,7 +69,9 @@ struct ScriptRun {
             return root;
         };
         hooks.scene = [&root] { return root ? std::static_pointer_cast<DisplayObject>(root->button) : nullptr; };
-        hooks.printMain = [&root] { return json{{"frames", root ? root->frames : -1}, {"wall", Runtime::current().application().wallMs()}}; };
+        hooks.printMain = [&root] {
+            return json{{"frames", root ? root->frames : -1}, {"wall", Runtime::current().application().wallMs()}};
+        };
         {
             urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
             status = runner.runScript(script, err);
@@ -81,7 +83,7 @@ struct ScriptRun {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ScenarioRunner, PointerCommandsReachTheObjectUnderThePointer) {
     ScriptRun r(R"(screen 640 1136
@@ -160,7 +162,10 @@ print tree @main
 
 TEST(ScenarioRunner, MalformedScriptsStopWithTheLineNumber) {
     // columns: script, the line the message must name
-    struct Row { const char* script; const char* line; } rows[] = {
+    struct Row {
+        const char* script;
+        const char* line;
+    } rows[] = {
         {"start\nframes\n", "line 2"},
         {"start\nframes 2\njump 3\n", "line 3"},
         {"screen 640\n", "line 1"},
@@ -182,7 +187,10 @@ TEST(ScenarioRunner, MalformedScriptsStopWithTheLineNumber) {
 
 TEST(ScenarioRunner, NumbersOutsideACommandsRangeAreScriptErrors) {
     // columns: script, the line the message must name
-    struct Row { const char* script; const char* line; } rows[] = {
+    struct Row {
+        const char* script;
+        const char* line;
+    } rows[] = {
         {"start\naway 1e308\n", "line 2"},
         {"start\naway -1\n", "line 2"},
         {"screen 1e10 960\n", "line 1"},
@@ -216,7 +224,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
     rt::Runtime::current().renewApplication();
     std::ostringstream out, err;
     std::shared_ptr<TestRoot> root;
-    const std::string bad = "ok\xFF\xC3(end"; // a stray byte and a cut sequence, as a server may send
+    const std::string bad = "ok\xFF\xC3(end";  // a stray byte and a cut sequence, as a server may send
     urno::RunnerHooks hooks;
     hooks.start = [&root] {
         root = std::make_shared<TestRoot>();
@@ -247,7 +255,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
     const std::string fffd = "ok\xEF\xBF\xBD\xEF\xBF\xBD(end";
     std::vector<json> lines;
     std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l)); // valid UTF-8 JSON, every line
+    for (std::string l; std::getline(in, l);) lines.push_back(json::parse(l));  // valid UTF-8 JSON, every line
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0]["main"]["ngText"], fffd);
     EXPECT_EQ(lines[1]["data"]["list"], fffd);

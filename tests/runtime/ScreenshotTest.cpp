@@ -47,7 +47,7 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     rt::Runtime::current().renewApplication();
@@ -92,9 +92,8 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     };
     {
         urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
-        int status = runner.runScript("screen 640 1136\nstart\nframes 2\nscreenshot " + file.string() +
-                                          "\nprint @main.label\n",
-                                      err);
+        int status = runner.runScript(
+            "screen 640 1136\nstart\nframes 2\nscreenshot " + file.string() + "\nprint @main.label\n", err);
         ASSERT_EQ(status, 0) << err.str();
     }
     std::ifstream in(file, std::ios::binary);

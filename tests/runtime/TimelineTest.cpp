@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
@@ -51,7 +51,7 @@ struct Fixture {
         blink.frames[2].actions = {{FrameAction::Kind::SetX, 5000}};
         blink.frames[3].actions = {{FrameAction::Kind::Remove, 0}};
         lib.addClip("Blink", blink);
-        ClipDef holder; // holds a Walker child at frame 3 and a free-running one
+        ClipDef holder;  // holds a Walker child at frame 3 and a free-running one
         FrameDef hf;
         Placement held;
         held.id = 1;
@@ -68,7 +68,7 @@ struct Fixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(Timeline, TicksMoveThePlayheadAndWrap) {
     Fixture fx;
@@ -95,14 +95,15 @@ TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
     EXPECT_EQ(mc->getChildByName("hat"), nullptr);
     auto mine = std::make_shared<Shape>(1, 1, 0xFFFFFFFF);
     mine->name = "mine";
-    mc->addChild(mine); // added by code: stays until code removes it
+    mc->addChild(mine);  // added by code: stays until code removes it
     Runtime::current().application().runFrame();
     EXPECT_EQ(mc->getChildByName("body"), body) << "same object on consecutive frames";
     EXPECT_DOUBLE_EQ(body->x, 20);
     auto hat = mc->getChildByName("hat");
     ASSERT_TRUE(hat);
-    EXPECT_LT(mc->getChildIndex(hat.get()), mc->getChildIndex(mine.get())) << "timeline children keep their layer order";
-    hat->y = 77; // code moves it; a frame with an identical placement leaves it there
+    EXPECT_LT(mc->getChildIndex(hat.get()), mc->getChildIndex(mine.get()))
+        << "timeline children keep their layer order";
+    hat->y = 77;  // code moves it; a frame with an identical placement leaves it there
     Runtime::current().application().runFrame();
     EXPECT_EQ(mc->getChildByName("hat"), hat);
     EXPECT_DOUBLE_EQ(hat->y, 77);
@@ -138,7 +139,8 @@ TEST(Timeline, TickOrderIsAdvanceThenListenersThenScripts) {
     std::vector<std::string> log;
     a->addFrameScript(2, [&] { log.push_back("a2 at " + std::to_string(a->currentFrame())); });
     b->addFrameScript(2, [&] { log.push_back("b2"); });
-    Runtime::current().application().addEnterFrame([&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
+    Runtime::current().application().addEnterFrame(
+        [&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
     Runtime::current().application().addEnterFrame([&] { log.push_back("tick2"); });
     Runtime::current().application().runFrame();
     std::vector<std::string> want = {"tick a=2", "tick2", "a2 at 2", "b2"};
@@ -152,10 +154,13 @@ TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
     std::vector<std::string> log;
     mc->addFrameScript(2, [&] {
         log.push_back("2");
-        mc->gotoAndStop("three"); // jumps on from inside a script
+        mc->gotoAndStop("three");  // jumps on from inside a script
     });
     mc->addFrameScript(3, [&] { log.push_back("3"); });
-    mc->addFrameScript(1, [&] { log.push_back("1"); mc->gotoAndPlay(1); }); // keeps jumping to itself: bounded
+    mc->addFrameScript(1, [&] {
+        log.push_back("1");
+        mc->gotoAndPlay(1);
+    });  // keeps jumping to itself: bounded
     Runtime::current().application().runFrame();
     EXPECT_EQ(log, (std::vector<std::string>{"2", "3"}));
     EXPECT_EQ(mc->currentFrame(), 3);
@@ -174,7 +179,9 @@ TEST(Timeline, ListenerGotoSkipsTheStaleFrameScript) {
     int runs2 = 0, runs4 = 0;
     mc->addFrameScript(2, [&] { ++runs2; });
     mc->addFrameScript(4, [&] { ++runs4; });
-    Runtime::current().application().addEnterFrame([&] { if (mc->currentFrame() == 2) mc->gotoAndStop(4); });
+    Runtime::current().application().addEnterFrame([&] {
+        if (mc->currentFrame() == 2) mc->gotoAndStop(4);
+    });
     Runtime::current().application().runFrame();
     EXPECT_EQ(runs2, 0);
     EXPECT_EQ(runs4, 1);
@@ -208,7 +215,7 @@ struct Door : MovieClip {
     bool bodyAtConstruction = false;
     std::string className() const override { return "Door"; }
 };
-} // namespace
+}  // namespace
 
 TEST(Timeline, RegisteredClassesAreCreatedForTheirSymbol) {
     Fixture fx;
@@ -274,7 +281,7 @@ TEST(Timeline, KeptInstancesTakeTheLookOfTheNewKeyframe) {
     ClipDef pages;
     pages.frames = {frame(0xFF0000FF, 10, "one", 0xFFFFFF, "Walker", 0),
                     frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 0),
-                    frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 40)}; // moves only
+                    frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 40)};  // moves only
     Library::instance().addClip("Pages", pages);
     auto mc = std::make_shared<MovieClip>("Pages");
     auto pane = mc->child<Shape>("pane");

@@ -3,8 +3,8 @@
 #include <limits>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Timer.h"
 
 using namespace rt;
@@ -22,7 +22,7 @@ struct VirtualApp {
         clock->setNow(ms);
     }
 };
-} // namespace
+}  // namespace
 
 TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
     VirtualApp app;
@@ -33,7 +33,10 @@ TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
     t.addEventListener(Event::TIMER_COMPLETE, [&](Event&) { ++completes; });
     t.start();
     // columns: run the clock to → ticks seen so far
-    struct Row { double until; size_t ticks; } rows[] = {{99, 0}, {100, 1}, {250, 2}, {1000, 3}, {5000, 3}};
+    struct Row {
+        double until;
+        size_t ticks;
+    } rows[] = {{99, 0}, {100, 1}, {250, 2}, {1000, 3}, {5000, 3}};
     for (auto r : rows) {
         app.until(r.until);
         EXPECT_EQ(at.size(), r.ticks) << "at " << r.until;
@@ -55,7 +58,7 @@ TEST(Timer, TimersFireInTimeOrderAndStopFromAHandler) {
     });
     slow.start();
     fast.start();
-    for (double t = 50; t <= 700; t += 50) app.until(t); // frame by frame: nothing falls behind
+    for (double t = 50; t <= 700; t += 50) app.until(t);  // frame by frame: nothing falls behind
     EXPECT_EQ(std::string(order.begin(), order.end()), "ffsffs") << "a tie goes to the timer scheduled first";
     fast.reset();
     EXPECT_EQ(fast.currentCount(), 0);
@@ -87,7 +90,7 @@ TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
     timeout.start();
     app.until(20000);
     EXPECT_EQ(at, (std::vector<double>{15000}));
-    app.until(20000 + 3600000); // an hour asleep: 240 periods missed
+    app.until(20000 + 3600000);  // an hour asleep: 240 periods missed
     EXPECT_EQ(at.size(), 2u);
     EXPECT_EQ(timeouts, 1);
     app.until(3620000 + 14999);
@@ -95,9 +98,14 @@ TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
     app.until(3620000 + 15000);
     EXPECT_EQ(at.size(), 3u);
     // columns: clock run to -> ticks seen so far
-    struct Row { double until; size_t ticks; } rows[] = {
-        {1e308, 4}, {1e308, 4}, {std::numeric_limits<double>::infinity(), 5},
-        {std::numeric_limits<double>::infinity(), 5}, {std::numeric_limits<double>::quiet_NaN(), 5}};
+    struct Row {
+        double until;
+        size_t ticks;
+    } rows[] = {{1e308, 4},
+                {1e308, 4},
+                {std::numeric_limits<double>::infinity(), 5},
+                {std::numeric_limits<double>::infinity(), 5},
+                {std::numeric_limits<double>::quiet_NaN(), 5}};
     for (auto r : rows) {
         Runtime::current().application().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
         EXPECT_EQ(at.size(), r.ticks) << "until " << r.until;

@@ -1,18 +1,18 @@
 // The settings popup on the data screen, with the game's own art: each
 // choice is in force at once (numbers on the screen, the buses' gains), is
 // in the settings file, and comes back at the next start.
-#include "runtime/app/Runtime.h"
 #include "ShopFixture.h"
+#include "runtime/app/Runtime.h"
 
 #include "core/MyUtil.h"
 #include "core/PlayerSettings.h"
 #include "game/Flashes.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
-#include "sound/SoundMaster.h"
 #include "runtime/library/Library.h"
 #include "runtime/storage/SettingsFile.h"
 #include "shop/SettingsPop.h"
+#include "sound/SoundMaster.h"
 
 using namespace urno;
 using namespace shoptest;

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/audio/WavCodec.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"

@@ -52,7 +52,7 @@ struct Mix {
     }
 };
 
-} // namespace
+}  // namespace
 
 // Five taps a second for five seconds over the ordinary music: each tap the
 // strike and the released gold, every fourth tap the pot breaks, and the

@@ -12,13 +12,13 @@ const char* kInst = "inst p wave=pulse a=1 d=0 r=100\n";
 // Columns: score body, length in ms it gives.
 TEST(ScoreParser, LengthsFollowTheMusic) {
     const std::pair<std::string, double> cases[] = {
-        {"track t @p\n  c4\n", 600},                          // 500 ms held + 100 ms release
-        {"tempo 60\ntrack t @p\n  c4 r4 c8.\n", 2850},        // 1 + 1 + 0.75 s + 0.1
+        {"track t @p\n  c4\n", 600},                    // 500 ms held + 100 ms release
+        {"tempo 60\ntrack t @p\n  c4 r4 c8.\n", 2850},  // 1 + 1 + 0.75 s + 0.1
         {"length 1234\ntrack t @p\n  c4\n", 1234},
-        {"loop\ntrack t @p\n  c1 | c1\n", 4000},               // a loop is its bars
+        {"loop\ntrack t @p\n  c1 | c1\n", 4000},  // a loop is its bars
         {"loop\nloopstart 20\ntrack t @p\n  c1\n", 2020},
         {"tempo 120\nmacro m = c8 d8\ntrack t @p\n  [$m]4 |\n", 2100},
-        {"track t @p\n  c4^8 & d8\n", 1100},                   // tie, then a slur: one note
+        {"track t @p\n  c4^8 & d8\n", 1100},  // tie, then a slur: one note
     };
     for (const auto& [body, ms] : cases) {
         synth::Score s = synth::parseScore(kInst + body, "test.score");
@@ -42,7 +42,7 @@ TEST(ScoreParser, KitStepsStrikeEveryLayer) {
         "track d kit k=k h=h x=k+h\n  l16 K.h.x...\n",
         "t");
     ASSERT_EQ(s.notes.size(), 4u);
-    EXPECT_EQ(s.notes[0].velocity, 1.0);      // upper case: accented
+    EXPECT_EQ(s.notes[0].velocity, 1.0);  // upper case: accented
     EXPECT_LT(s.notes[1].velocity, 1.0);
     EXPECT_DOUBLE_EQ(s.notes[2].start, 0.5);  // the fifth sixteenth at 120 bpm
     EXPECT_DOUBLE_EQ(s.notes[3].start, 0.5);
@@ -79,4 +79,4 @@ TEST(ScoreParser, RefusesBrokenScores) {
     }
 }
 
-} // namespace
+}  // namespace

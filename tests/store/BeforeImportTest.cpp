@@ -1,8 +1,8 @@
 // The slot that keeps the save from before a reserve is taken in, and the
 // undo that puts it back.
-#include "runtime/app/Runtime.h"
 #include <cerrno>
 #include <cstring>
+#include "runtime/app/Runtime.h"
 
 #include "store/MfoRules.h"
 #include "tests/store/GameTree.h"

@@ -1,7 +1,7 @@
 #include "store/MyFileObject.h"
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "store/MfoRules.h"
 #include "tests/store/GameTree.h"
 #include "tests/store/StoreFixture.h"

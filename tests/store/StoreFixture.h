@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/EventLog.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Stage.h"
 #include "runtime/storage/FileIo.h"

@@ -381,7 +381,8 @@ TEST_F(StoreSafetyTest, LockNameThatIsNotAFileIsDamage) {
     Case cases[] = {
         {"folder", [&] { fs::create_directories(lock / "inside"); }},
         {"dangling link", [&] { fs::create_symlink(dir / "nowhere", lock); }},
-        {"link to a file", [&] {
+        {"link to a file",
+         [&] {
              std::ofstream(dir / "elsewhere") << "x";
              fs::create_symlink(dir / "elsewhere", lock);
          }},
@@ -427,9 +428,7 @@ TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
             fs::remove_all(dir);
             fs::create_directories(dir);
             layOutGame(8);
-            {
-                std::ofstream(victim, std::ios::trunc) << "not the game's";
-            }
+            { std::ofstream(victim, std::ios::trunc) << "not the game's"; }
             fs::remove(file(name));
             std::string k = kind;
             if (k == "link") fs::create_symlink(victim, file(name));

@@ -199,7 +199,7 @@ TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
         std::string text;
         bool taken;
     } cases[] = {
-        {R"({"money": 5})", true},                                       // leaves gold made and devices as they are
+        {R"({"money": 5})", true},  // leaves gold made and devices as they are
         {R"({"totalMakeMoney": 123461294, "souchiNumArray": )" + zeros + "}", true},  // more made, fewer devices
         {R"({"totalMakeMoney": 123461293, "souchiNumArray": [10,10,10,10,9,0,0,0,0,0,0,0,0,0]})", false},
         {R"({"totalMakeMoney": 123461293, "souchiNumArray": [10,10,10,10,10,1,0,0,0,0,0,0,0,0]})", true},

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/net/ScriptedHttp.h"
 #include "runtime/value/Value.h"
 #include "transfer/Base64.h"
 #include "transfer/TransferClient.h"
-#include "runtime/app/Runtime.h"
 
 using namespace urno::transfer;
 
@@ -14,15 +14,15 @@ TEST(TransferCode, NormalisesWhatPlayersType) {
         {"ABCDEFGHJKMN", "ABCDEFGHJKMN"},
         {"abcd-efgh-jkmn", "ABCDEFGHJKMN"},
         {" 2345 6789-abcd ", "23456789ABCD"},
-        {"ABCD-EFGH-JKM", ""},     // 11
-        {"ABCDEFGHJKMNP", ""},     // 13
-        {"ABCDEFGHJKM0", ""},      // look-alikes are not in the alphabet
+        {"ABCD-EFGH-JKM", ""},  // 11
+        {"ABCDEFGHJKMNP", ""},  // 13
+        {"ABCDEFGHJKM0", ""},   // look-alikes are not in the alphabet
         {"ABCDEFGHJKMO", ""},
         {"ABCDEFGHJKM1", ""},
         {"ABCDEFGHJKMI", ""},
         {"ABCDEFGHJKML", ""},
         {"ABCD_EFGH_JKMN", ""},
-        {"ＡBCDEFGHJKMN", ""},     // full-width
+        {"ＡBCDEFGHJKMN", ""},  // full-width
         {"", ""},
     };
     for (auto [typed, want] : cases) EXPECT_EQ(normaliseCode(typed), want) << typed;
@@ -38,7 +38,8 @@ TEST(TransferBase64, RoundTripsAndRefusesOtherTexts) {
         EXPECT_EQ(*back, bytes) << n;
     }
     EXPECT_EQ(base64Encode(std::vector<uint8_t>{'h', 'i', '!'}), "aGkh");
-    for (const char* bad : {"aGk", "aG=h", "aGk=aGkh", "aGk*", "aGl=", "aR==", "===="}) EXPECT_FALSE(base64Decode(bad)) << bad;
+    for (const char* bad : {"aGk", "aG=h", "aGk=aGkh", "aGk*", "aGl=", "aR==", "===="})
+        EXPECT_FALSE(base64Decode(bad)) << bad;
 }
 
 class TransferClientTest : public ::testing::Test {

@@ -33,8 +33,8 @@ int main() {
                     if (p.kind == rt::Placement::Kind::Text && !p.text.empty()) library.insert(p.text);
 
         const double inf = std::numeric_limits<double>::infinity();
-        const double gold[] = {0, 0.5, 1, 999, 1e3, 123456789, 1e15, 9007199254740993.0, 1e20, 1e21, 1.5e100, DBL_MAX,
-                               inf, -1, -DBL_MAX, std::nan("")};
+        const double gold[] = {0,    0.5,  1,       999,     1e3, 123456789, 1e15,     9007199254740993.0,
+                               1e20, 1e21, 1.5e100, DBL_MAX, inf, -1,        -DBL_MAX, std::nan("")};
         const int32_t counts[] = {0, 1, 999, 1000, 123456, INT32_MAX, -1, INT32_MIN};
         for (double g : gold) {
             built.insert(MyUtil::moneyText(g));

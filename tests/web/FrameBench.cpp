@@ -18,4 +18,4 @@ void fillGameScreen() {
     main->toGame();
 }
 
-} // namespace urno_web_test
+}  // namespace urno_web_test

@@ -7,4 +7,4 @@ namespace urno_web_test {
 // open with 27 devices each, the game screen showing.
 void fillGameScreen();
 
-} // namespace urno_web_test
+}  // namespace urno_web_test

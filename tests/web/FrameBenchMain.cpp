@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "app/GameRegistry.h"
-#include "runtime/app/Runtime.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/library/Library.h"
 #include "runtime/render/RenderList.h"
@@ -39,7 +39,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     int w = argc > 2 ? std::atoi(argv[1]) : 640, h = argc > 2 ? std::atoi(argv[2]) : 1385;
@@ -87,11 +87,12 @@ int main(int argc, char** argv) {
         draw.push_back(t2 - t1);
         total.push_back(t2 - t0);
     }
-    std::printf("{\"width\": %d, \"height\": %d, \"frames\": %d, \"logic_median_ms\": %.3f, \"draw_median_ms\": %.3f, "
-                "\"frame_median_ms\": %.3f}\n",
-                w, h, frames, median(logic), median(draw), median(total));
+    std::printf(
+        "{\"width\": %d, \"height\": %d, \"frames\": %d, \"logic_median_ms\": %.3f, \"draw_median_ms\": %.3f, "
+        "\"frame_median_ms\": %.3f}\n",
+        w, h, frames, median(logic), median(draw), median(total));
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::fflush(stdout);
-    std::_Exit(0); // as the game ends: no teardown of the services
+    std::_Exit(0);  // as the game ends: no teardown of the services
 }

@@ -24,10 +24,15 @@ std::string textLayoutsJson() {
                 nlohmann::json lines = nlohmann::json::array();
                 for (const auto& l : fonts->layout(p.text, s, 1.0))
                     lines.push_back({{"text", l.text}, {"x", l.x}, {"y", l.y}, {"width", l.width}});
-                out.push_back({{"clip", name}, {"text", p.text}, {"size", s.size}, {"width", s.width},
-                               {"height", s.height}, {"wrap", s.wordWrap}, {"lines", lines}});
+                out.push_back({{"clip", name},
+                               {"text", p.text},
+                               {"size", s.size},
+                               {"width", s.width},
+                               {"height", s.height},
+                               {"wrap", s.wordWrap},
+                               {"lines", lines}});
             }
     return out.dump();
 }
 
-} // namespace urno_web_test
+}  // namespace urno_web_test

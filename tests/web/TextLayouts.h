@@ -10,4 +10,4 @@ namespace urno_web_test {
 // list, so the two font engines can be compared line by line.
 std::string textLayoutsJson();
 
-} // namespace urno_web_test
+}  // namespace urno_web_test

@@ -988,7 +988,7 @@ rt::ClipDef Compiler::buildClip(const std::string& clipName, const ClipSrc& src)
                 auto [k, v] = keyVal(word);
                 rt::FrameAction a;
                 using A = rt::FrameAction::Kind;
-                auto target = [&, &v = v, &loc = loc]() { // clang 14 cannot capture structured bindings itself
+                auto target = [&, &v = v, &loc = loc]() {  // clang 14 cannot capture structured bindings itself
                     auto it = labelFrames.find(v);
                     int t = it != labelFrames.end() ? it->second : parseFrame(v, loc);
                     if (t > n)

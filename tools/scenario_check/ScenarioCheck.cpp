@@ -77,7 +77,7 @@ std::vector<std::string> lines(const std::string& text, bool skipComments) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {

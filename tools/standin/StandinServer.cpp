@@ -33,19 +33,28 @@ const T* find(const std::vector<std::pair<std::string, T>>& rules, const std::st
 }
 
 bool listed(const std::vector<std::string>& keys, const std::string& path) {
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& k) { return path.find(k) != std::string::npos; });
+    return std::any_of(keys.begin(), keys.end(),
+                       [&](const std::string& k) { return path.find(k) != std::string::npos; });
 }
 
 std::string reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 400:
+            return "Bad Request";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -53,11 +62,20 @@ std::string htmlEscape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -101,7 +119,7 @@ std::string page(const std::string& title, const std::string& style, const std::
            "</style></head>\n<body>" + body + "</body></html>\n";
 }
 
-} // namespace
+}  // namespace
 
 std::string lookupBody(const std::string& weights) {
     std::string w1 = "60", w2 = "40";
@@ -171,7 +189,7 @@ bool Server::bindListener(int port) {
     setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // never anything but this machine
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);  // never anything but this machine
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 64) != 0) {
         close(listenFd_);
@@ -258,30 +276,46 @@ Server::Answer Server::answer(const std::string& method, const std::string& targ
         body.assign(6 * 1024 * 1024, 'A');
         type = "text/plain";
     } else if (path == "/ad/urno/urno_fotter.php") {
-        body = page(titleOr("urno footer ad"), ".bn{height:84px;border:4px solid #ffd848;background:#2c2870;padding:0 12px}",
+        body = page(titleOr("urno footer ad"),
+                    ".bn{height:84px;border:4px solid #ffd848;background:#2c2870;padding:0 12px}",
                     "<div class=\"bn\"><img src=\"/img/coin.png\" width=\"48\" height=\"48\"> "
-                    "<a href=\"http://" + host + "/click/fotter\">ダンジョンの新作 配信中!</a> "
-                    "<a href=\"http://" + host + "/inner/fotter\">もっと見る</a></div>");
+                    "<a href=\"http://" +
+                        host +
+                        "/click/fotter\">ダンジョンの新作 配信中!</a> "
+                        "<a href=\"http://" +
+                        host + "/inner/fotter\">もっと見る</a></div>");
     } else if (path == "/ad/urno/urno_600_500.php") {
         std::string w = queryValue(query, "width");
         std::string id = w == "300" ? "300_250" : "600_500";
-        body = page(titleOr("urno banner ad"), ".bn{height:234px;border:4px solid #ffffff;background:#3c3a98;padding:8px}",
-                    "<div class=\"bn\"><p><img src=\"/img/coin.png\" width=\"64\" height=\"64\"></p>"
-                    "<p><a href=\"http://" + host + "/click/" + id + "\">壺をもっと割ろう!</a></p>"
-                    "<p><a href=\"http://" + host + "/inner/" + id + "\">くわしく</a></p></div>");
+        body =
+            page(titleOr("urno banner ad"), ".bn{height:234px;border:4px solid #ffffff;background:#3c3a98;padding:8px}",
+                 "<div class=\"bn\"><p><img src=\"/img/coin.png\" width=\"64\" height=\"64\"></p>"
+                 "<p><a href=\"http://" +
+                     host + "/click/" + id +
+                     "\">壺をもっと割ろう!</a></p>"
+                     "<p><a href=\"http://" +
+                     host + "/inner/" + id + "\">くわしく</a></p></div>");
     } else if (path == "/api_v1/ad_ng_list.php") {
         body = "/inner/\r\nfollow.urno.example\r\n";
         type = "text/plain; charset=utf-8";
     } else if (path == "/app_cm/300x250_disp_ver2.php") {
-        body = page(titleOr("urno full screen ad"), ".fs{height:384px;border:8px solid #ffd848;background:#2c2870;text-align:center}",
-                    "<div class=\"fs\"><h2>今日のおすすめ</h2><p><img src=\"/img/coin.png\" width=\"96\" height=\"96\"></p>"
-                    "<p><a href=\"http://" + host + "/click/zengamen\">遊んでみる</a></p></div>");
+        body = page(
+            titleOr("urno full screen ad"),
+            ".fs{height:384px;border:8px solid #ffd848;background:#2c2870;text-align:center}",
+            "<div class=\"fs\"><h2>今日のおすすめ</h2><p><img src=\"/img/coin.png\" width=\"96\" height=\"96\"></p>"
+            "<p><a href=\"http://" +
+                host + "/click/zengamen\">遊んでみる</a></p></div>");
     } else if (path == "/prof/index_ver3.php") {
         body = page(titleOr("urno apps"), "li{margin:12px 0}",
                     "<h2>ほかのゲーム</h2><ul>"
-                    "<li><a href=\"http://" + host + "/click/app1\">勇者の冒険</a></li>"
-                    "<li><a href=\"http://" + host + "/click/app2\">壺職人</a></li>"
-                    "<li><a href=\"http://" + host + "/click/app3\">ドット迷宮</a></li></ul>");
+                    "<li><a href=\"http://" +
+                        host +
+                        "/click/app1\">勇者の冒険</a></li>"
+                        "<li><a href=\"http://" +
+                        host +
+                        "/click/app2\">壺職人</a></li>"
+                        "<li><a href=\"http://" +
+                        host + "/click/app3\">ドット迷宮</a></li></ul>");
     } else if (path == "/api_v1/get_reword_ver2.php") {
         body = lookupBody(rules.weights);
         type = "application/x-www-form-urlencoded";
@@ -317,7 +351,7 @@ void Server::loop(long long deadlineMs) {
         std::string in;
         std::string out;
         size_t sent = 0;
-        long long sendAt = -1; // -1: still reading
+        long long sendAt = -1;  // -1: still reading
         bool closeOnly = false;
     };
     std::vector<Conn> conns;
@@ -330,9 +364,12 @@ void Server::loop(long long deadlineMs) {
         int timeout = 1000;
         for (auto& c : conns) {
             short ev = 0;
-            if (c.sendAt < 0) ev = POLLIN;
-            else if (c.sendAt <= now) ev = POLLOUT;
-            else timeout = std::min<long long>(timeout, c.sendAt - now);
+            if (c.sendAt < 0)
+                ev = POLLIN;
+            else if (c.sendAt <= now)
+                ev = POLLOUT;
+            else
+                timeout = std::min<long long>(timeout, c.sendAt - now);
             fds.push_back({c.fd, ev, 0});
         }
         if (deadlineMs >= 0) timeout = static_cast<int>(std::min<long long>(timeout, std::max(0LL, deadlineMs - now)));
@@ -368,7 +405,8 @@ void Server::loop(long long deadlineMs) {
                     c.in.append(buf, static_cast<size_t>(n));
                     size_t end = c.in.find("\r\n\r\n");
                     if (end == std::string::npos && c.in.size() > 16384) {
-                        c.out = "HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+                        c.out =
+                            "HTTP/1.0 431 Request Header Fields Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
                         c.sendAt = now;
                     } else if (end != std::string::npos) {
                         std::istringstream head(c.in.substr(0, end));
@@ -395,8 +433,10 @@ void Server::loop(long long deadlineMs) {
                     done = true;
                 } else {
                     ssize_t n = send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-                    if (n > 0) c.sent += static_cast<size_t>(n);
-                    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) done = true;
+                    if (n > 0)
+                        c.sent += static_cast<size_t>(n);
+                    else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                        done = true;
                     if (c.sent >= c.out.size()) done = true;
                 }
             }
@@ -410,4 +450,4 @@ void Server::loop(long long deadlineMs) {
     for (auto& c : conns) close(c.fd);
 }
 
-} // namespace standin
+}  // namespace standin

@@ -12,15 +12,15 @@ namespace standin {
 // piece of the path ("fotter", "ad_ng_list", "" for every path); the first
 // rule whose key occurs in the path applies.
 struct Rules {
-    std::vector<std::pair<std::string, int>> delayMs;    // answer late
-    std::vector<std::pair<std::string, int>> status;     // answer with this status and an error page
+    std::vector<std::pair<std::string, int>> delayMs;        // answer late
+    std::vector<std::pair<std::string, int>> status;         // answer with this status and an error page
     std::vector<std::pair<std::string, std::string>> title;  // banner and page titles
     std::vector<std::pair<std::string, std::string>> body;   // a literal body
-    std::vector<std::string> empty;    // 200 with nothing in it
-    std::vector<std::string> cut;      // close the connection without a word
-    std::vector<std::string> garbage;  // 200 with bytes that mean nothing
-    std::vector<std::string> huge;     // 200 with a body of several megabytes
-    std::string weights = "60,40";     // interstitial weights of the two networks
+    std::vector<std::string> empty;                          // 200 with nothing in it
+    std::vector<std::string> cut;                            // close the connection without a word
+    std::vector<std::string> garbage;                        // 200 with bytes that mean nothing
+    std::vector<std::string> huge;                           // 200 with a body of several megabytes
+    std::string weights = "60,40";                           // interstitial weights of the two networks
 };
 
 // A small HTTP/1.0 server on 127.0.0.1 standing in for the maker's app and
@@ -52,7 +52,7 @@ private:
     bool bindListener(int port);
     void loop(long long deadlineMs);
     struct Answer {
-        bool close = false; // cut: no answer at all
+        bool close = false;  // cut: no answer at all
         std::string bytes;
         int delayMs = 0;
     };
@@ -71,4 +71,4 @@ private:
 // The answer body of the unit lookup for the given weights ("60,40").
 std::string lookupBody(const std::string& weights);
 
-} // namespace standin
+}  // namespace standin

@@ -48,33 +48,47 @@ int usage() {
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     standin::Rules rules;
     int port = 0;
-    int lifetime = 3600; // stops by itself after an hour unless told otherwise
+    int lifetime = 3600;  // stops by itself after an hour unless told otherwise
     std::string portFile;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i], key, value;
         try {
-            if (a == "--port") port = std::stoi(v);
-            else if (a == "--port-file") portFile = v;
-            else if (a == "--lifetime") lifetime = std::stoi(v);
+            if (a == "--port")
+                port = std::stoi(v);
+            else if (a == "--port-file")
+                portFile = v;
+            else if (a == "--lifetime")
+                lifetime = std::stoi(v);
             else if (a == "--delay") {
-                if (splitRule(v, key, value)) rules.delayMs.emplace_back(key, std::stoi(value));
-                else rules.delayMs.emplace_back("", std::stoi(v));
-            } else if (a == "--status" && splitRule(v, key, value)) rules.status.emplace_back(key, std::stoi(value));
-            else if (a == "--title" && splitRule(v, key, value)) rules.title.emplace_back(key, unescape(value));
-            else if (a == "--body" && splitRule(v, key, value)) rules.body.emplace_back(key, unescape(value));
-            else if (a == "--empty") rules.empty.push_back(v);
-            else if (a == "--cut") rules.cut.push_back(v);
-            else if (a == "--garbage") rules.garbage.push_back(v);
-            else if (a == "--huge") rules.huge.push_back(v);
-            else if (a == "--weights") rules.weights = v;
-            else return usage();
+                if (splitRule(v, key, value))
+                    rules.delayMs.emplace_back(key, std::stoi(value));
+                else
+                    rules.delayMs.emplace_back("", std::stoi(v));
+            } else if (a == "--status" && splitRule(v, key, value))
+                rules.status.emplace_back(key, std::stoi(value));
+            else if (a == "--title" && splitRule(v, key, value))
+                rules.title.emplace_back(key, unescape(value));
+            else if (a == "--body" && splitRule(v, key, value))
+                rules.body.emplace_back(key, unescape(value));
+            else if (a == "--empty")
+                rules.empty.push_back(v);
+            else if (a == "--cut")
+                rules.cut.push_back(v);
+            else if (a == "--garbage")
+                rules.garbage.push_back(v);
+            else if (a == "--huge")
+                rules.huge.push_back(v);
+            else if (a == "--weights")
+                rules.weights = v;
+            else
+                return usage();
         } catch (const std::exception&) {
             return usage();
         }

@@ -1,7 +1,7 @@
 #include "tools/transfer/HttpRequest.h"
 
-#include <charconv>
 #include <strings.h>
+#include <charconv>
 
 namespace transfer {
 
@@ -12,9 +12,10 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 bool named(std::string_view line, std::string_view name) {
-    return line.size() > name.size() && line[name.size()] == ':' && strncasecmp(line.data(), name.data(), name.size()) == 0;
+    return line.size() > name.size() && line[name.size()] == ':' &&
+           strncasecmp(line.data(), name.data(), name.size()) == 0;
 }
-} // namespace
+}  // namespace
 
 Parse parseRequest(std::string_view in, size_t maxBody) {
     Parse p;
@@ -73,10 +74,10 @@ Parse parseRequest(std::string_view in, size_t maxBody) {
         return p;
     }
     size_t bodyAt = end + 4;
-    if (in.size() - bodyAt < length) return p; // more to come
+    if (in.size() - bodyAt < length) return p;  // more to come
     p.request.body = std::string(in.substr(bodyAt, length));
     p.state = Parse::State::Done;
     return p;
 }
 
-} // namespace transfer
+}  // namespace transfer

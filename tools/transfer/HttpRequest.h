@@ -7,7 +7,7 @@ namespace transfer {
 
 struct HttpRequest {
     std::string method;
-    std::string path; // without the query
+    std::string path;  // without the query
     std::string origin;
     std::string body;
 };
@@ -19,9 +19,9 @@ struct HttpRequest {
 struct Parse {
     enum class State { Incomplete, Done, Bad, TooLarge } state = State::Incomplete;
     HttpRequest request;
-    std::string why; // for Bad
+    std::string why;  // for Bad
 };
 constexpr size_t kMaxHeaderBytes = 16384;
 Parse parseRequest(std::string_view received, size_t maxBody);
 
-} // namespace transfer
+}  // namespace transfer

@@ -26,20 +26,34 @@ double nowSeconds() {
 
 const char* reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 410: return "Gone";
-    case 413: return "Content Too Large";
-    case 422: return "Unprocessable Content";
-    case 423: return "Locked";
-    case 429: return "Too Many Requests";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 410:
+            return "Gone";
+        case 413:
+            return "Content Too Large";
+        case 422:
+            return "Unprocessable Content";
+        case 423:
+            return "Locked";
+        case 429:
+            return "Too Many Requests";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -58,10 +72,13 @@ std::string peerName(const sockaddr_storage& a) {
 // answer.
 constexpr double kDrainSeconds = 2;
 
-} // namespace
+}  // namespace
 
 HttpServer::HttpServer(ServerConfig config, TransferService service, StoreFactory stores, FILE* log)
-    : config_(std::move(config)), service_(std::move(service)), factory_(std::move(stores)), log_(log),
+    : config_(std::move(config)),
+      service_(std::move(service)),
+      factory_(std::move(stores)),
+      log_(log),
       limiter_(config_.ratePerMinute) {}
 
 HttpServer::~HttpServer() {
@@ -148,12 +165,14 @@ std::string HttpServer::answerBytes(const Response& r) const {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason(r.status) + "\r\n";
     out += "Access-Control-Allow-Origin: " + config_.allowOrigin + "\r\n";
     if (r.status == 204) {
-        out += "Access-Control-Allow-Methods: POST, OPTIONS\r\n"
-               "Access-Control-Allow-Headers: Content-Type\r\n"
-               "Access-Control-Max-Age: 86400\r\n";
+        out +=
+            "Access-Control-Allow-Methods: POST, OPTIONS\r\n"
+            "Access-Control-Allow-Headers: Content-Type\r\n"
+            "Access-Control-Max-Age: 86400\r\n";
     } else {
-        out += "Access-Control-Expose-Headers: Retry-After\r\n"
-               "Content-Type: application/json; charset=utf-8\r\n";
+        out +=
+            "Access-Control-Expose-Headers: Retry-After\r\n"
+            "Content-Type: application/json; charset=utf-8\r\n";
     }
     if (r.status == 405) out += "Allow: POST, OPTIONS\r\n";
     if (r.retryAfter > 0) out += "Retry-After: " + std::to_string(r.retryAfter) + "\r\n";
@@ -197,7 +216,8 @@ void HttpServer::run() {
         // A connection whose request is with a worker is left out: a client
         // gone meanwhile would wake the poll at once, again and again.
         for (auto& [fd, c] : conns)
-            if (c.state != State::Working) fds.push_back({fd, c.state == State::Writing ? short(POLLOUT) : short(POLLIN), 0});
+            if (c.state != State::Working)
+                fds.push_back({fd, c.state == State::Writing ? short(POLLOUT) : short(POLLIN), 0});
         if (poll(fds.data(), fds.size(), 500) < 0 && errno != EINTR) break;
         double now = nowSeconds();
         if (fds[1].revents & POLLIN) {
@@ -227,7 +247,7 @@ void HttpServer::run() {
                 char buf[65536];
                 ssize_t n = read(fd, buf, sizeof buf);
                 if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-                    closeIt = true; // the client went: whatever it sent half is dropped
+                    closeIt = true;  // the client went: whatever it sent half is dropped
                 } else if (n > 0 && c.state == State::Reading) {
                     c.in.append(buf, static_cast<size_t>(n));
                     Parse p = parseRequest(c.in, config_.maxBody);
@@ -242,9 +262,8 @@ void HttpServer::run() {
                             j.response.retryAfter = wait;
                             answer(c, j, p.state != Parse::State::Done);
                         } else if (p.state == Parse::State::TooLarge) {
-                            j.response = TransferService::error(413, "too_large", "the body is over " +
-                                                                                      std::to_string(config_.maxBody) +
-                                                                                      " bytes");
+                            j.response = TransferService::error(
+                                413, "too_large", "the body is over " + std::to_string(config_.maxBody) + " bytes");
                             answer(c, j, true);
                         } else if (p.state == Parse::State::Bad) {
                             j.response = TransferService::error(400, "bad_request", p.why);
@@ -272,8 +291,10 @@ void HttpServer::run() {
             }
             if (!closeIt && c.state == State::Writing && (rev & (POLLOUT | POLLERR | POLLHUP))) {
                 ssize_t n = send(fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
-                if (n > 0) c.sent += static_cast<size_t>(n);
-                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) closeIt = true;
+                if (n > 0)
+                    c.sent += static_cast<size_t>(n);
+                else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                    closeIt = true;
                 if (c.sent >= c.out.size()) {
                     if (c.drainAfter) {
                         shutdown(fd, SHUT_WR);
@@ -312,4 +333,4 @@ void HttpServer::run() {
     queued_.notify_all();
 }
 
-} // namespace transfer
+}  // namespace transfer

@@ -73,4 +73,4 @@ private:
     std::deque<Job> done_;
 };
 
-} // namespace transfer
+}  // namespace transfer

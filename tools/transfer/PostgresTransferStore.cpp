@@ -36,7 +36,8 @@ public:
             throw StoreError("postgres: " + why);
         }
         // "already exists, skipping" and the like are not for the log.
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         // Two workers making the table at once: one of them may lose the race
         // on the catalogue; the table is there either way.
         Result r(PQexec(conn_, kSchema));
@@ -122,10 +123,10 @@ private:
     PGconn* conn_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TransferStore> openPostgres(const std::string& conninfo) {
     return std::make_unique<PostgresTransferStore>(conninfo);
 }
 
-} // namespace transfer
+}  // namespace transfer

@@ -18,12 +18,11 @@ int RateLimiter::take(const std::string& address, double now) {
         // Full buckets say nothing: forget them now and then, so the map
         // stays as small as the set of busy addresses.
         if (buckets_.size() > 4096)
-            std::erase_if(buckets_, [&](const auto& e) {
-                return e.second.tokens + (now - e.second.at) * rate >= perMinute_;
-            });
+            std::erase_if(buckets_,
+                          [&](const auto& e) { return e.second.tokens + (now - e.second.at) * rate >= perMinute_; });
         return 0;
     }
     return static_cast<int>(std::ceil((1 - b.tokens) / rate));
 }
 
-} // namespace transfer
+}  // namespace transfer

@@ -24,4 +24,4 @@ private:
     std::map<std::string, Bucket> buckets_;
 };
 
-} // namespace transfer
+}  // namespace transfer

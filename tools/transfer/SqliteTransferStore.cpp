@@ -90,8 +90,9 @@ public:
     }
 
     std::optional<int> countFailure(const std::string& code, int limit) override {
-        Statement s(db_, "UPDATE transfers SET failures = failures + 1 WHERE code = $1 AND failures < $2 "
-                         "RETURNING failures");
+        Statement s(db_,
+                    "UPDATE transfers SET failures = failures + 1 WHERE code = $1 AND failures < $2 "
+                    "RETURNING failures");
         s.text(code).integer(limit);
         if (!s.step()) return std::nullopt;
         int n = static_cast<int>(s.column(0));
@@ -132,10 +133,10 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<TransferStore> openSqlite(const std::string& path) {
     return std::make_unique<SqliteTransferStore>(path);
 }
 
-} // namespace transfer
+}  // namespace transfer

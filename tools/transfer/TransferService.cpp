@@ -46,7 +46,7 @@ std::string newCode() {
     return code;
 }
 
-} // namespace
+}  // namespace
 
 TransferService::TransferService(ServiceConfig config) : config_(std::move(config)) {
     if (!config_.hashOps) config_.hashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
@@ -152,4 +152,4 @@ Response TransferService::claimChecked(std::string_view body, TransferStore& sto
     return error(423, "locked");
 }
 
-} // namespace transfer
+}  // namespace transfer

@@ -22,8 +22,8 @@ struct ServiceConfig {
 
 struct Response {
     int status = 200;
-    std::string body; // JSON
-    int retryAfter = 0; // seconds, for 429
+    std::string body;    // JSON
+    int retryAfter = 0;  // seconds, for 429
 };
 
 // The two endpoints, on the JSON bodies; the HTTP layer around them routes,
@@ -49,4 +49,4 @@ private:
     ServiceConfig config_;
 };
 
-} // namespace transfer
+}  // namespace transfer

@@ -12,4 +12,4 @@ const char* const kSchema =
     " failures INTEGER NOT NULL DEFAULT 0);"
     "CREATE INDEX IF NOT EXISTS transfers_expires ON transfers (expires_at)";
 
-} // namespace transfer
+}  // namespace transfer

@@ -54,4 +54,4 @@ std::unique_ptr<TransferStore> openSqlite(const std::string& path);
 // if missing.
 std::unique_ptr<TransferStore> openPostgres(const std::string& conninfo);
 
-} // namespace transfer
+}  // namespace transfer

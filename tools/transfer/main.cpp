@@ -51,7 +51,7 @@ bool writePortFile(const std::string& path, int port) {
     return std::rename(part.c_str(), path.c_str()) == 0;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     transfer::ServerConfig server;
@@ -62,18 +62,30 @@ int main(int argc, char** argv) {
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
         try {
-            if (a == "--sqlite") sqlite = v;
-            else if (a == "--postgres") postgres = v;
-            else if (a == "--listen") server.listen = v;
-            else if (a == "--port") server.port = std::stoi(v);
-            else if (a == "--port-file") portFile = v;
-            else if (a == "--max-body") server.maxBody = std::stoul(v);
-            else if (a == "--workers") server.workers = std::stoi(v);
-            else if (a == "--rate-limit") server.ratePerMinute = std::stoi(v);
-            else if (a == "--allow-origin") server.allowOrigin = v;
-            else if (a == "--log") logFile = v;
-            else if (a == "--clock-file") clockFile = v;
-            else return usage();
+            if (a == "--sqlite")
+                sqlite = v;
+            else if (a == "--postgres")
+                postgres = v;
+            else if (a == "--listen")
+                server.listen = v;
+            else if (a == "--port")
+                server.port = std::stoi(v);
+            else if (a == "--port-file")
+                portFile = v;
+            else if (a == "--max-body")
+                server.maxBody = std::stoul(v);
+            else if (a == "--workers")
+                server.workers = std::stoi(v);
+            else if (a == "--rate-limit")
+                server.ratePerMinute = std::stoi(v);
+            else if (a == "--allow-origin")
+                server.allowOrigin = v;
+            else if (a == "--log")
+                logFile = v;
+            else if (a == "--clock-file")
+                clockFile = v;
+            else
+                return usage();
         } catch (const std::exception&) {
             return usage();
         }
@@ -89,8 +101,10 @@ int main(int argc, char** argv) {
     }
     if (!clockFile.empty()) service.now = [clockFile] { return fileClock(clockFile); };
     transfer::HttpServer::StoreFactory stores;
-    if (!postgres.empty()) stores = [postgres] { return transfer::openPostgres(postgres); };
-    else stores = [sqlite] { return transfer::openSqlite(sqlite); };
+    if (!postgres.empty())
+        stores = [postgres] { return transfer::openPostgres(postgres); };
+    else
+        stores = [sqlite] { return transfer::openSqlite(sqlite); };
 
     transfer::HttpServer http(server, transfer::TransferService(service), stores, log);
     std::string why;

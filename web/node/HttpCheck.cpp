@@ -22,7 +22,7 @@ struct Outcome {
     int status = -1;
     int completes = 0, errors = 0;
     std::string body, error;
-    int order = 0; // when it was reported, 1 first
+    int order = 0;  // when it was reported, 1 first
 };
 
 int reported = 0;
@@ -57,7 +57,7 @@ void expect(bool ok, const std::string& what) {
     ++failures;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {

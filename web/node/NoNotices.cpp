@@ -5,8 +5,12 @@
 namespace rt {
 
 DbusNotices::DbusNotices(std::string program) : program_(std::move(program)) {}
-bool DbusNotices::show(const std::string&, const std::string&, const std::string&) { return false; }
-bool DbusNotices::showAt(const std::string&, double, const std::string&, const std::string&) { return false; }
+bool DbusNotices::show(const std::string&, const std::string&, const std::string&) {
+    return false;
+}
+bool DbusNotices::showAt(const std::string&, double, const std::string&, const std::string&) {
+    return false;
+}
 void DbusNotices::cancel(const std::string&) {}
 
-} // namespace rt
+}  // namespace rt

@@ -7,4 +7,4 @@ namespace rt {
 
 void installSdlImageDecoder() {}
 
-} // namespace rt
+}  // namespace rt

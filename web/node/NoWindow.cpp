@@ -6,7 +6,7 @@
 
 namespace rt {
 class SdlHost {};
-} // namespace rt
+}  // namespace rt
 
 namespace urno {
 
@@ -14,8 +14,10 @@ WindowHost::WindowHost(rt::Runtime& runtime, const Options&) : runtime_(runtime)
     throw std::runtime_error("this build has no window: run a script with --headless, or open the page");
 }
 WindowHost::~WindowHost() = default;
-int WindowHost::run() { return 1; }
+int WindowHost::run() {
+    return 1;
+}
 void WindowHost::presentPaced() {}
 void WindowHost::tellPlayer(const std::string&) {}
 
-} // namespace urno
+}  // namespace urno

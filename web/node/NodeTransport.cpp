@@ -143,8 +143,10 @@ private:
     std::set<uint64_t> live_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<HttpTransport> makePlatformTransport() { return std::make_unique<NodeTransport>(); }
+std::unique_ptr<HttpTransport> makePlatformTransport() {
+    return std::make_unique<NodeTransport>();
+}
 
-} // namespace rt
+}  // namespace rt

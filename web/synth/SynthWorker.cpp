@@ -38,7 +38,8 @@ EMSCRIPTEN_KEEPALIVE int16_t* urno_synth_render(const char* name, int* info) {
         return nullptr;
     }
 }
-
 }
 
-int main() { return 0; }
+int main() {
+    return 0;
+}

@@ -16,7 +16,7 @@ struct Transfer {
     size_t maxBody = 0;
     bool tooLarge = false;
     char errorBuf[CURL_ERROR_SIZE] = {};
-    std::string sent; // a POST's body, alive while curl reads it
+    std::string sent;  // a POST's body, alive while curl reads it
     curl_slist* headers = nullptr;
 };
 
@@ -25,7 +25,7 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
     size_t n = size * count;
     if (t->body.size() + n > t->maxBody) {
         t->tooLarge = true;
-        return 0; // curl aborts the transfer with a write error
+        return 0;  // curl aborts the transfer with a write error
     }
     t->body.append(data, n);
     return n;
@@ -60,7 +60,8 @@ public:
             curl_easy_setopt(e, CURLOPT_POST, 1L);
             curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->sent.data());
             curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->sent.size()));
-            std::string type = "Content-Type: " + (req.contentType.empty() ? std::string("application/octet-stream") : req.contentType);
+            std::string type = "Content-Type: " +
+                               (req.contentType.empty() ? std::string("application/octet-stream") : req.contentType);
             t->headers = curl_slist_append(t->headers, type.c_str());
             // No "Expect: 100-continue" pause before the body.
             t->headers = curl_slist_append(t->headers, "Expect:");
@@ -156,8 +157,10 @@ private:
     std::vector<Result> early_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<HttpTransport> makePlatformTransport() { return std::make_unique<CurlTransport>(); }
+std::unique_ptr<HttpTransport> makePlatformTransport() {
+    return std::make_unique<CurlTransport>();
+}
 
-} // namespace rt
+}  // namespace rt

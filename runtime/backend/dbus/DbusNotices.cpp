@@ -48,7 +48,7 @@ DBusConnection* sessionBus() {
     return c;
 }
 
-} // namespace
+}  // namespace
 
 DbusNotices::DbusNotices(std::string program) : program_(std::move(program)) {}
 
@@ -152,4 +152,4 @@ void DbusNotices::cancel(const std::string& id) {
     run({"systemctl", "--user", "--quiet", "stop", unitOf(id) + ".timer"});
 }
 
-} // namespace rt
+}  // namespace rt

@@ -32,7 +32,7 @@ public:
 private:
     std::string program_;
     bool schedulerFailed_ = false;
-    std::map<std::string, unsigned> shown_; // the service's id of each notice shown
+    std::map<std::string, unsigned> shown_;  // the service's id of each notice shown
 };
 
-} // namespace rt
+}  // namespace rt

@@ -11,7 +11,7 @@ std::shared_ptr<VirtualAudioDevice>& virtualAudio() {
     static std::shared_ptr<VirtualAudioDevice> d;
     return d;
 }
-} // namespace
+}  // namespace
 
 void HeadlessBackend::install(Runtime& runtime) {
     installTextRasterizer();
@@ -19,6 +19,8 @@ void HeadlessBackend::install(Runtime& runtime) {
     runtime.audio().setDevice(virtualAudio());
 }
 
-VirtualAudioDevice* HeadlessBackend::audio() { return virtualAudio().get(); }
+VirtualAudioDevice* HeadlessBackend::audio() {
+    return virtualAudio().get();
+}
 
-} // namespace rt
+}  // namespace rt

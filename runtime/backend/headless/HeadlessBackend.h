@@ -18,4 +18,4 @@ struct HeadlessBackend {
     static VirtualAudioDevice* audio();
 };
 
-} // namespace rt
+}  // namespace rt

@@ -10,4 +10,4 @@ void HeadlessHost::install(Runtime& runtime) {
     setBrowserOpener([this](const std::string& url) { openUrl(url); });
 }
 
-} // namespace rt
+}  // namespace rt

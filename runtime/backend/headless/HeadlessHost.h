@@ -13,4 +13,4 @@ public:
     void openUrl(const std::string&) override {}
 };
 
-} // namespace rt
+}  // namespace rt

@@ -61,7 +61,7 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<ImageDecoder> makeSdlImageDecoder() {
     return std::make_shared<SdlImageDecoder>();
@@ -72,4 +72,4 @@ void installSdlImageDecoder() {
     setImageDecoder(decoder);
 }
 
-} // namespace rt
+}  // namespace rt

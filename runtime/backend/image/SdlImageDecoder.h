@@ -13,4 +13,4 @@ std::shared_ptr<ImageDecoder> makeSdlImageDecoder();
 // Installs it as the runtime's decoder (once is enough).
 void installSdlImageDecoder();
 
-} // namespace rt
+}  // namespace rt

@@ -189,7 +189,7 @@ size_t boxesOfText(const char* t) {
     return n;
 }
 
-} // namespace
+}  // namespace
 
 PageTreeSize measurePageTree(const std::string& html) {
     ParseArena arena;
@@ -197,7 +197,7 @@ PageTreeSize measurePageTree(const std::string& html) {
     options.allocator = &ParseArena::allocate;
     options.deallocator = &ParseArena::deallocate;
     options.userdata = &arena;
-    options.max_errors = 0; // their texts are not needed
+    options.max_errors = 0;  // their texts are not needed
     GumboOutput* out = gumbo_parse_with_options(&options, html.data(), html.size());
     PageTreeSize size;
     if (!out) return size;
@@ -216,7 +216,7 @@ PageTreeSize measurePageTree(const std::string& html) {
             size.boxes += boxesOfText(node->v.text.text);
         }
     }
-    return size; // the arena frees the tree
+    return size;  // the arena frees the tree
 }
 
 namespace {
@@ -236,7 +236,7 @@ std::string titleOnly(const std::string& html) {
     return "<html><head><title>" + safe + "</title></head><body></body></html>";
 }
 
-} // namespace
+}  // namespace
 
 struct HtmlPage::Impl final : public litehtml::document_container {
     std::string base;
@@ -281,8 +281,10 @@ struct HtmlPage::Impl final : public litehtml::document_container {
         double w = 0;
         for (const char* p = text; *p; ++p) {
             auto c = static_cast<unsigned char>(*p);
-            if (c < 0x80) w += f->size * 0.5;
-            else if ((c & 0xC0) == 0xC0) w += f->size;
+            if (c < 0x80)
+                w += f->size * 0.5;
+            else if ((c & 0xC0) == 0xC0)
+                w += f->size;
         }
         return int(std::ceil(w));
     }
@@ -320,7 +322,7 @@ struct HtmlPage::Impl final : public litehtml::document_container {
     void load_image(const char* src, const char* baseurl, bool) override {
         if (!src || !*src) return;
         std::string url = resolveUrl(baseurl && *baseurl ? baseurl : base, src);
-        if (!isWebUrl(url)) return; // data:, file: and the like are not fetched
+        if (!isWebUrl(url)) return;  // data:, file: and the like are not fetched
         if (images.emplace(url, nullptr).second) imageOrder.push_back(url);
     }
     void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override {
@@ -342,8 +344,10 @@ struct HtmlPage::Impl final : public litehtml::document_container {
             auto it = images.find(resolveUrl(bg.baseurl.empty() ? base : bg.baseurl, bg.image));
             if (it != images.end() && it->second && bg.image_size.width > 0 && bg.image_size.height > 0) {
                 double w = bg.image_size.width, h = bg.image_size.height;
-                bool rx = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_x;
-                bool ry = bg.repeat == litehtml::background_repeat_repeat || bg.repeat == litehtml::background_repeat_repeat_y;
+                bool rx = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_x;
+                bool ry = bg.repeat == litehtml::background_repeat_repeat ||
+                          bg.repeat == litehtml::background_repeat_repeat_y;
                 double sx = bg.position_x, sy = bg.position_y;
                 if (rx) sx -= std::ceil((sx - b.x) / w) * w;
                 if (ry) sy -= std::ceil((sy - b.y) / h) * h;
@@ -367,7 +371,8 @@ struct HtmlPage::Impl final : public litehtml::document_container {
         };
         double x = p.x, y = p.y, w = p.width, h = p.height;
         if (shown(bd.top)) c->fill({x, y, w, double(bd.top.width)}, argbOf(bd.top.color));
-        if (shown(bd.bottom)) c->fill({x, y + h - bd.bottom.width, w, double(bd.bottom.width)}, argbOf(bd.bottom.color));
+        if (shown(bd.bottom))
+            c->fill({x, y + h - bd.bottom.width, w, double(bd.bottom.width)}, argbOf(bd.bottom.color));
         if (shown(bd.left)) c->fill({x, y, double(bd.left.width), h}, argbOf(bd.left.color));
         if (shown(bd.right)) c->fill({x + w - bd.right.width, y, double(bd.right.width), h}, argbOf(bd.right.color));
     }
@@ -393,7 +398,7 @@ struct HtmlPage::Impl final : public litehtml::document_container {
             if (tt == litehtml::text_transform_lowercase) ch = static_cast<char>(std::tolower(c));
         }
     }
-    void import_css(std::string&, const std::string&, std::string&) override {} // no outside style sheets
+    void import_css(std::string&, const std::string&, std::string&) override {}  // no outside style sheets
     void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
     void del_clip() override {}
     void get_client_rect(litehtml::position& client) const override { client = {0, 0, width, height}; }
@@ -449,7 +454,8 @@ struct HtmlPage::Impl final : public litehtml::document_container {
             if (const char* href = el->get_attr("href")) {
                 litehtml::position p = el->get_placement();
                 if (p.width > 0 && p.height > 0)
-                    links.push_back({resolveUrl(base, href), {double(p.x), double(p.y), double(p.width), double(p.height)}});
+                    links.push_back(
+                        {resolveUrl(base, href), {double(p.x), double(p.y), double(p.width), double(p.height)}});
                 else if (el->get_children_count() > 0) {
                     // An inline link's own box may be empty; take its children's.
                     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
@@ -479,11 +485,15 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(
 }
 
 HtmlPage::~HtmlPage() {
-    if (impl_) impl_->doc.reset(); // the document calls back into the container while it goes
+    if (impl_) impl_->doc.reset();  // the document calls back into the container while it goes
 }
 
-const std::string& HtmlPage::title() const { return impl_->title; }
-const std::vector<std::string>& HtmlPage::imageUrls() const { return impl_->imageOrder; }
+const std::string& HtmlPage::title() const {
+    return impl_->title;
+}
+const std::vector<std::string>& HtmlPage::imageUrls() const {
+    return impl_->imageOrder;
+}
 
 void HtmlPage::setImage(const std::string& url, std::shared_ptr<PixelBuffer> picture) {
     auto it = impl_->images.find(url);
@@ -517,6 +527,8 @@ std::shared_ptr<PixelBuffer> HtmlPage::draw(double scale) {
     return buf;
 }
 
-const std::vector<HtmlPage::Link>& HtmlPage::links() const { return impl_->links; }
+const std::vector<HtmlPage::Link>& HtmlPage::links() const {
+    return impl_->links;
+}
 
-} // namespace rt
+}  // namespace rt

@@ -83,7 +83,7 @@ void reapDying() {
     }
 }
 
-} // namespace
+}  // namespace
 
 struct ChildJob::Impl {
     pid_t pid = -1;
@@ -113,7 +113,7 @@ struct ChildJob::Impl {
         do {
             r = ::waitpid(pid, &status, WNOHANG);
         } while (r < 0 && errno == EINTR);
-        if (r != 0) pid = -1; // reaped, or gone to another reaper (ECHILD)
+        if (r != 0) pid = -1;  // reaped, or gone to another reaper (ECHILD)
     }
 };
 
@@ -190,7 +190,8 @@ ChildJob::State ChildJob::poll() {
     if (impl_->got.size() >= 12) {
         for (int i = 0; i < 8; ++i) len |= uint64_t(static_cast<unsigned char>(impl_->got[i])) << (8 * i);
     }
-    if (impl_->got.size() < 12 || len != impl_->got.size() - 12 || std::memcmp(impl_->got.data() + impl_->got.size() - 4, kMark, 4) != 0) {
+    if (impl_->got.size() < 12 || len != impl_->got.size() - 12 ||
+        std::memcmp(impl_->got.data() + impl_->got.size() - 4, kMark, 4) != 0) {
         end("ended without an answer");
         return state_;
     }
@@ -200,4 +201,4 @@ ChildJob::State ChildJob::poll() {
     return state_;
 }
 
-} // namespace rt
+}  // namespace rt

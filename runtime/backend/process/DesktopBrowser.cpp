@@ -65,7 +65,7 @@ std::atomic<pid_t>* freeSlot() {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void openInDesktopBrowser(const std::string& url) {
     bool reaped = installReaper();
@@ -97,4 +97,4 @@ int runningBrowserOpeners() {
     return n;
 }
 
-} // namespace rt
+}  // namespace rt

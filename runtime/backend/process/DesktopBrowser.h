@@ -12,4 +12,4 @@ void openInDesktopBrowser(const std::string& url);
 // How many of the openers it started have not ended yet (for tests).
 int runningBrowserOpeners();
 
-} // namespace rt
+}  // namespace rt

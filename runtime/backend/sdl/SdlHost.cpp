@@ -29,6 +29,8 @@ void SdlHost::present(Stage& stage) {
     if (onPresented_) onPresented_(list);
 }
 
-void SdlHost::openUrl(const std::string& url) { openInDesktopBrowser(url); }
+void SdlHost::openUrl(const std::string& url) {
+    openInDesktopBrowser(url);
+}
 
-} // namespace rt
+}  // namespace rt

@@ -28,4 +28,4 @@ private:
     std::function<void(const RenderList&)> onPresented_;
 };
 
-} // namespace rt
+}  // namespace rt

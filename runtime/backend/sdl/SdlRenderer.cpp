@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <string>
 
-
 namespace rt {
 
 SdlRenderer::Viewport SdlRenderer::fit(int deviceWidth, int deviceHeight, int outputWidth, int outputHeight) {
     Viewport v;
     if (deviceWidth <= 0 || deviceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return v;
-    v.scale = std::min(static_cast<double>(outputWidth) / deviceWidth, static_cast<double>(outputHeight) / deviceHeight);
+    v.scale =
+        std::min(static_cast<double>(outputWidth) / deviceWidth, static_cast<double>(outputHeight) / deviceHeight);
     v.w = deviceWidth * v.scale;
     v.h = deviceHeight * v.scale;
     v.x = std::floor((outputWidth - v.w) / 2);
@@ -48,7 +48,7 @@ bool plain32(const SDL_Surface* s) {
     return s && (s->format->format == SDL_PIXELFORMAT_RGB888 || s->format->format == SDL_PIXELFORMAT_ARGB8888);
 }
 
-} // namespace
+}  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Window* window, int deviceWidth, int deviceHeight, bool software, bool vsync,
                          Present present)
@@ -108,7 +108,7 @@ bool SdlRenderer::ensureTexture(int w, int h) {
     if (w <= 0 || h <= 0) return false;
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     if (!texture_) return false;
-    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE); // the composed frame is opaque
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);  // the composed frame is opaque
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     textureW_ = w;
     textureH_ = h;
@@ -117,7 +117,9 @@ bool SdlRenderer::ensureTexture(int w, int h) {
 
 namespace {
 
-int roundedSize(double v) { return std::max(1, static_cast<int>(std::lround(v))); }
+int roundedSize(double v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
+}
 
 // One pixel more around each region: shrinking reads across its edges.
 std::vector<PixelRect> widened(const std::vector<PixelRect>& rs, int w, int h) {
@@ -127,7 +129,7 @@ std::vector<PixelRect> widened(const std::vector<PixelRect>& rs, int w, int h) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
 SdlRenderer::Shown SdlRenderer::shrink(const Viewport& vp, const std::vector<PixelRect>& regions) {
     Shown out;
@@ -169,7 +171,7 @@ void SdlRenderer::copyToWindow() {
     Viewport vp = viewport();
     SDL_SetRenderTarget(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_); // the bars around the device screen
+    SDL_RenderClear(renderer_);  // the bars around the device screen
     ++stats_.drawCalls;
     if (!texture_ || vp.scale <= 0) return;
     SDL_Rect dst{static_cast<int>(vp.x), static_cast<int>(vp.y), roundedSize(vp.w), roundedSize(vp.h)};
@@ -187,14 +189,15 @@ void SdlRenderer::blitToSurface(std::vector<PixelRect> regions, bool whole) {
     const int vx1 = std::min(out->w, vx0 + roundedSize(vp.w)), vy1 = std::min(out->h, vy0 + roundedSize(vp.h));
     if (whole) {
         regions = {PixelRect{0, 0, deviceWidth_, deviceHeight_}};
-        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0)); // the bars
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));  // the bars
     }
     if (!plain32(out)) {
         // Rare displays (16-bit and the like): SDL converts the whole frame.
         Shown shown = shrink(vp, regions);
         const PixelBuffer& src = *shown.picture;
-        SDL_Surface* in = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(src.data()), src.width(), src.height(),
-                                                             32, src.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* in =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(src.data()), src.width(), src.height(), 32,
+                                               src.width() * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!in) return;
         SDL_SetSurfaceBlendMode(in, SDL_BLENDMODE_NONE);
         SDL_Rect dst{vx0, vy0, vx1 - vx0, vy1 - vy0};
@@ -217,7 +220,8 @@ void SdlRenderer::blitToSurface(std::vector<PixelRect> regions, bool whole) {
         // Area averaging straight into the window.
         const int tw = vx1 - vx0, th = vy1 - vy0;
         scaler_.setup(deviceWidth_, deviceHeight_, tw, th);
-        uint32_t* origin = reinterpret_cast<uint32_t*>(base) + static_cast<size_t>(vy0) * static_cast<size_t>(pitch) + vx0;
+        uint32_t* origin =
+            reinterpret_cast<uint32_t*>(base) + static_cast<size_t>(vy0) * static_cast<size_t>(pitch) + vx0;
         for (const PixelRect& r : widened(regions, deviceWidth_, deviceHeight_)) {
             PixelRect t = scaler_.targetOf(r);
             if (t.empty()) continue;
@@ -288,7 +292,8 @@ void SdlRenderer::present() {
     } else {
         std::vector<SDL_Rect> rects;
         for (size_t i = 0; i + 3 < surfaceRects_.size(); i += 4)
-            rects.push_back(SDL_Rect{surfaceRects_[i], surfaceRects_[i + 1], surfaceRects_[i + 2], surfaceRects_[i + 3]});
+            rects.push_back(
+                SDL_Rect{surfaceRects_[i], surfaceRects_[i + 1], surfaceRects_[i + 2], surfaceRects_[i + 3]});
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         surfaceRects_.clear();
     }
@@ -333,8 +338,8 @@ std::shared_ptr<PixelBuffer> SdlRenderer::capture(const RenderList& list) {
     SoftwareRenderer r(deviceWidth_, deviceHeight_);
     r.draw(list);
     const uint32_t* px = r.target().data();
-    return std::make_shared<PixelBuffer>(deviceWidth_, deviceHeight_,
-                                         std::vector<uint32_t>(px, px + static_cast<size_t>(deviceWidth_) * deviceHeight_));
+    return std::make_shared<PixelBuffer>(
+        deviceWidth_, deviceHeight_, std::vector<uint32_t>(px, px + static_cast<size_t>(deviceWidth_) * deviceHeight_));
 }
 
-} // namespace rt
+}  // namespace rt

@@ -44,7 +44,7 @@ public:
     // Where the device screen lies in the window's output pixels.
     struct Viewport {
         double scale = 1;
-        double x = 0, y = 0; // top-left
+        double x = 0, y = 0;  // top-left
         double w = 0, h = 0;
     };
     static Viewport fit(int deviceWidth, int deviceHeight, int outputWidth, int outputHeight);
@@ -99,7 +99,7 @@ private:
     // (scale 1 and above) or that frame shrunk to the viewport (below 1).
     struct Shown {
         const PixelBuffer* picture = nullptr;
-        std::vector<PixelRect> regions; // in the picture's pixels
+        std::vector<PixelRect> regions;  // in the picture's pixels
     };
     Shown shrink(const Viewport& vp, const std::vector<PixelRect>& regions);
     bool ensureTexture(int w, int h);
@@ -109,19 +109,19 @@ private:
     void blitToSurface(std::vector<PixelRect> regions, bool whole);
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr; // null: the window's surface
-    std::vector<int> surfaceRects_;    // changed window rectangles (x, y, w, h) to send
+    SDL_Renderer* renderer_ = nullptr;  // null: the window's surface
+    std::vector<int> surfaceRects_;     // changed window rectangles (x, y, w, h) to send
     int deviceWidth_, deviceHeight_;
     bool accelerated_ = false;
     FrameComposer composer_;
     AreaScaler scaler_;
-    PixelBuffer small_{0, 0}; // the frame shrunk, for the renderer below scale 1
+    PixelBuffer small_{0, 0};  // the frame shrunk, for the renderer below scale 1
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     int outW_ = 0, outH_ = 0;
-    bool composed_ = false; // a frame has been drawn since start
-    bool pending_ = false;  // the back buffer holds a frame not yet shown
+    bool composed_ = false;  // a frame has been drawn since start
+    bool pending_ = false;   // the back buffer holds a frame not yet shown
     Stats stats_;
 };
 
-} // namespace rt
+}  // namespace rt

@@ -106,7 +106,9 @@ SdlWindow::~SdlWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void SdlWindow::setTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+void SdlWindow::setTitle(const std::string& title) {
+    SDL_SetWindowTitle(window_, title.c_str());
+}
 
 void SdlWindow::setIcon(const PixelBuffer& icon) {
     if (icon.width() <= 0 || icon.height() <= 0) return;
@@ -117,9 +119,13 @@ void SdlWindow::setIcon(const PixelBuffer& icon) {
     SDL_FreeSurface(s);
 }
 
-bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
 
-void SdlWindow::toggleFullscreen() { SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP); }
+void SdlWindow::toggleFullscreen() {
+    SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
 
 void SdlWindow::present(const RenderList& list) {
     renderer_->draw(list);
@@ -136,7 +142,8 @@ void SdlWindow::setIcon(const PixelBuffer& icon, int zoom) {
     const int w = icon.width() * zoom, h = icon.height() * zoom;
     std::vector<uint32_t> px(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)));
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) px[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = icon.pixel(x / zoom, y / zoom);
+        for (int x = 0; x < w; ++x)
+            px[static_cast<size_t>(y) * static_cast<size_t>(w) + x] = icon.pixel(x / zoom, y / zoom);
     setIcon(PixelBuffer(w, h, std::move(px)));
 }
 
@@ -146,7 +153,8 @@ std::pair<double, double> SdlWindow::toDevice(double windowX, double windowY) co
     int ow = 0, oh = 0;
     renderer_->outputSize(ow, oh);
     // Window coordinates are points; the output may have more pixels (high DPI).
-    double kx = ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1, ky = wh > 0 && oh > 0 ? static_cast<double>(oh) / wh : 1;
+    double kx = ww > 0 && ow > 0 ? static_cast<double>(ow) / ww : 1,
+           ky = wh > 0 && oh > 0 ? static_cast<double>(oh) / wh : 1;
     SdlRenderer::Viewport vp = SdlRenderer::fit(options_.deviceWidth, options_.deviceHeight, ow, oh);
     if (vp.scale <= 0) return {0, 0};
     return {(windowX * kx - vp.x) / vp.scale, (windowY * ky - vp.y) / vp.scale};
@@ -207,123 +215,147 @@ void SdlWindow::handle(const SDL_Event& e, std::vector<HostEvent>& out) {
         out.push_back(HostEvent{kind, x, y});
     };
     switch (e.type) {
-    case SDL_QUIT: pushClose(out); break;
-    case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: pushClose(out); break;
-        case SDL_WINDOWEVENT_MOVED: notePlace(); break;
-        // Its release would go to another window.
-        case SDL_WINDOWEVENT_FOCUS_LOST: releaseSpace(out); break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; updateActive(out); break;
-        case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; updateActive(out); break;
-        case SDL_WINDOWEVENT_SHOWN: hidden_ = false; updateActive(out); break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            minimized_ = false;
-            updateActive(out);
-            break;
-        case SDL_WINDOWEVENT_LEAVE: out.push_back(HostEvent{HostEvent::Kind::PointerOut, 0, 0}); break;
-        // Uncovered or resized: show the last frame again, even while the
-        // game is paused and runs no frames.
-        case SDL_WINDOWEVENT_EXPOSED: repaint_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            repaint_ = true;
-            notePlace();
-            break;
-        default: break;
-        }
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        mouseDown_ = true;
-        SDL_CaptureMouse(SDL_TRUE); // the release arrives even outside the window
-        pointer(HostEvent::Kind::PointerDown, e.button.x, e.button.y);
-        break;
-    case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-        mouseDown_ = false;
-        SDL_CaptureMouse(SDL_FALSE);
-        pointer(HostEvent::Kind::PointerUp, e.button.x, e.button.y);
-        break;
-    case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-        pointer(HostEvent::Kind::PointerMove, e.motion.x, e.motion.y);
-        break;
-    case SDL_FINGERDOWN:
-    case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        // Touchpads also send fingers, and the mouse events that matter with them.
-        SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.tfinger.touchId);
-        if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) break;
-        // One pointer, as on the phone the game was made for: the first finger down.
-        long long id = static_cast<long long>(e.tfinger.fingerId);
-        if (e.type == SDL_FINGERDOWN) {
-            if (finger_ >= 0) break;
-            finger_ = id;
-        } else if (id != finger_) {
-            break;
-        }
-        int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        HostEvent::Kind kind = e.type == SDL_FINGERDOWN   ? HostEvent::Kind::PointerDown
-                               : e.type == SDL_FINGERUP   ? HostEvent::Kind::PointerUp
-                                                          : HostEvent::Kind::PointerMove;
-        pointer(kind, e.tfinger.x * ww, e.tfinger.y * wh);
-        if (e.type == SDL_FINGERUP) finger_ = -1;
-        break;
-    }
-    case SDL_MOUSEWHEEL: {
-        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-        // Touchpads send fractions of a notch; "natural" scrolling comes flipped.
-        double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches == 0) break;
-        int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
-        auto [x, y] = toDevice(mx, my);
-        HostEvent w{HostEvent::Kind::Wheel, x, y};
-        w.wheel = notches;
-        out.push_back(w);
-        break;
-    }
-    case SDL_KEYDOWN: {
-        SDL_Keycode k = e.key.keysym.sym;
-        Uint16 mod = e.key.keysym.mod;
-        bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT);
-        if ((k == SDLK_F11 || altEnter) && !e.key.repeat) {
-            toggleFullscreen();
-        } else if (k == SDLK_q && (mod & KMOD_CTRL)) {
+        case SDL_QUIT:
             pushClose(out);
-        } else if ((k == SDLK_ESCAPE || k == SDLK_SPACE) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-            // The system's key repeat is not ours: a held Space strikes at
-            // the game's own pace, from the press to the release.
-            if (k == SDLK_SPACE && e.key.repeat) break;
-            if (k == SDLK_SPACE) spaceDown_ = true;
-            HostEvent key{HostEvent::Kind::Key, 0, 0};
-            key.key = k == SDLK_ESCAPE ? HostEvent::Key::Escape : HostEvent::Key::Space;
-            out.push_back(key);
-        } else if ((k == SDLK_BACKSPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
-            HostEvent key{HostEvent::Kind::Key, 0, 0};
-            key.key = k == SDLK_BACKSPACE ? HostEvent::Key::Backspace : HostEvent::Key::Enter;
-            out.push_back(key);
-        }
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        // Letters and digits for the game's on-screen keyboards.
-        for (const char* c = e.text.text; *c; ++c)
-            if (*c > ' ' && static_cast<unsigned char>(*c) < 0x7F) {
-                HostEvent t{HostEvent::Kind::Text, 0, 0};
-                t.ch = *c;
-                out.push_back(t);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    pushClose(out);
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    notePlace();
+                    break;
+                // Its release would go to another window.
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    releaseSpace(out);
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimized_ = true;
+                    updateActive(out);
+                    break;
+                case SDL_WINDOWEVENT_HIDDEN:
+                    hidden_ = true;
+                    updateActive(out);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                    hidden_ = false;
+                    updateActive(out);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    minimized_ = false;
+                    updateActive(out);
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    out.push_back(HostEvent{HostEvent::Kind::PointerOut, 0, 0});
+                    break;
+                // Uncovered or resized: show the last frame again, even while the
+                // game is paused and runs no frames.
+                case SDL_WINDOWEVENT_EXPOSED:
+                    repaint_ = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    repaint_ = true;
+                    notePlace();
+                    break;
+                default:
+                    break;
             }
-        break;
-    }
-    case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_SPACE) releaseSpace(out);
-        break;
-    default: break;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            mouseDown_ = true;
+            SDL_CaptureMouse(SDL_TRUE);  // the release arrives even outside the window
+            pointer(HostEvent::Kind::PointerDown, e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+            mouseDown_ = false;
+            SDL_CaptureMouse(SDL_FALSE);
+            pointer(HostEvent::Kind::PointerUp, e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            pointer(HostEvent::Kind::PointerMove, e.motion.x, e.motion.y);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touchpads also send fingers, and the mouse events that matter with them.
+            SDL_TouchDeviceType type = SDL_GetTouchDeviceType(e.tfinger.touchId);
+            if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE) break;
+            // One pointer, as on the phone the game was made for: the first finger down.
+            long long id = static_cast<long long>(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (finger_ >= 0) break;
+                finger_ = id;
+            } else if (id != finger_) {
+                break;
+            }
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            HostEvent::Kind kind = e.type == SDL_FINGERDOWN ? HostEvent::Kind::PointerDown
+                                   : e.type == SDL_FINGERUP ? HostEvent::Kind::PointerUp
+                                                            : HostEvent::Kind::PointerMove;
+            pointer(kind, e.tfinger.x * ww, e.tfinger.y * wh);
+            if (e.type == SDL_FINGERUP) finger_ = -1;
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            // Touchpads send fractions of a notch; "natural" scrolling comes flipped.
+            double notches = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches == 0) break;
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            auto [x, y] = toDevice(mx, my);
+            HostEvent w{HostEvent::Kind::Wheel, x, y};
+            w.wheel = notches;
+            out.push_back(w);
+            break;
+        }
+        case SDL_KEYDOWN: {
+            SDL_Keycode k = e.key.keysym.sym;
+            Uint16 mod = e.key.keysym.mod;
+            bool altEnter = (k == SDLK_RETURN || k == SDLK_KP_ENTER) && (mod & KMOD_ALT);
+            if ((k == SDLK_F11 || altEnter) && !e.key.repeat) {
+                toggleFullscreen();
+            } else if (k == SDLK_q && (mod & KMOD_CTRL)) {
+                pushClose(out);
+            } else if ((k == SDLK_ESCAPE || k == SDLK_SPACE) && !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+                // The system's key repeat is not ours: a held Space strikes at
+                // the game's own pace, from the press to the release.
+                if (k == SDLK_SPACE && e.key.repeat) break;
+                if (k == SDLK_SPACE) spaceDown_ = true;
+                HostEvent key{HostEvent::Kind::Key, 0, 0};
+                key.key = k == SDLK_ESCAPE ? HostEvent::Key::Escape : HostEvent::Key::Space;
+                out.push_back(key);
+            } else if ((k == SDLK_BACKSPACE || k == SDLK_RETURN || k == SDLK_KP_ENTER) &&
+                       !(mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI))) {
+                HostEvent key{HostEvent::Kind::Key, 0, 0};
+                key.key = k == SDLK_BACKSPACE ? HostEvent::Key::Backspace : HostEvent::Key::Enter;
+                out.push_back(key);
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            // Letters and digits for the game's on-screen keyboards.
+            for (const char* c = e.text.text; *c; ++c)
+                if (*c > ' ' && static_cast<unsigned char>(*c) < 0x7F) {
+                    HostEvent t{HostEvent::Kind::Text, 0, 0};
+                    t.ch = *c;
+                    out.push_back(t);
+                }
+            break;
+        }
+        case SDL_KEYUP:
+            if (e.key.keysym.sym == SDLK_SPACE) releaseSpace(out);
+            break;
+        default:
+            break;
     }
 }
 
@@ -338,4 +370,4 @@ std::vector<HostEvent> SdlWindow::poll() {
     return out;
 }
 
-} // namespace rt
+}  // namespace rt

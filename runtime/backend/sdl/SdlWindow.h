@@ -34,12 +34,12 @@ public:
         int deviceWidth = 640, deviceHeight = 960;
         std::string title = "urno";
         const PixelBuffer* icon = nullptr;
-        int windowWidth = 0, windowHeight = 0; // 0: fit the monitor
+        int windowWidth = 0, windowHeight = 0;  // 0: fit the monitor
         bool fullscreen = false;
-        bool softwareRenderer = false; // SDL's software renderer even where a GPU is
+        bool softwareRenderer = false;  // SDL's software renderer even where a GPU is
         bool vsync = true;
         bool resizable = true;
-        SdlRenderer::Present present = SdlRenderer::Present::Auto; // how frames reach the window
+        SdlRenderer::Present present = SdlRenderer::Present::Auto;  // how frames reach the window
         // The settings file where the window's size and place are kept
         // between runs ("": forget them). Used when no size is given.
         std::string settingsFile;
@@ -76,7 +76,7 @@ public:
     // with room for the window's frame; below one half, what fits.
     static std::pair<int, int> initialSize(int deviceWidth, int deviceHeight, int usableWidth, int usableHeight);
     static constexpr int kFrameAllowanceW = 16, kFrameAllowanceH = 48;
-    static constexpr int kMinSize = 64; // the smallest window, either way
+    static constexpr int kMinSize = 64;  // the smallest window, either way
     // A remembered place brought onto the displays there are now (their
     // usable areas): kept as it is where it lies wholly on one; otherwise
     // moved onto the display it overlaps most (the nearest when none), and
@@ -104,12 +104,12 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     bool minimized_ = false, hidden_ = false, active_ = true;
     bool closed_ = false;
-    long long finger_ = -1; // the finger that drives the pointer, -1: none down
+    long long finger_ = -1;  // the finger that drives the pointer, -1: none down
     bool mouseDown_ = false;
-    bool spaceDown_ = false; // reported pressed, its release still owed
-    bool repaint_ = false; // uncovered or resized since the last poll
+    bool spaceDown_ = false;  // reported pressed, its release still owed
+    bool repaint_ = false;    // uncovered or resized since the last poll
     WindowSettings::Place place_;
     bool placeKnown_ = false, placeSaved_ = false;
 };
 
-} // namespace rt
+}  // namespace rt

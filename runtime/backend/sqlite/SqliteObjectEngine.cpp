@@ -131,8 +131,7 @@ SqliteObjectEngine::Open SqliteObjectEngine::openDatabase(std::string& why) {
         // (4 MB at the default interval, for a save of under 1 KB).
         const std::string setup =
             std::string("PRAGMA journal_mode=WAL;PRAGMA journal_size_limit=65536;PRAGMA wal_autocheckpoint=32;") +
-                                  "CREATE TABLE IF NOT EXISTS" +
-                                  (kTableSql + std::string_view("CREATE TABLE").size()) + ";";
+            "CREATE TABLE IF NOT EXISTS" + (kTableSql + std::string_view("CREATE TABLE").size()) + ";";
         rc = sqlite3_exec(db_, setup.c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failed(rc);
     }

@@ -33,7 +33,8 @@ FontLocator::Face listFirst(FcPattern* pattern) {
             int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
             FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
             FcPatternGetInteger(p, FC_SLANT, 0, &slant);
-            int score = (weight == FC_WEIGHT_REGULAR || weight == FC_WEIGHT_BOOK ? 2 : 0) + (slant == FC_SLANT_ROMAN ? 1 : 0);
+            int score =
+                (weight == FC_WEIGHT_REGULAR || weight == FC_WEIGHT_BOOK ? 2 : 0) + (slant == FC_SLANT_ROMAN ? 1 : 0);
             FontLocator::Face f = faceOf(p);
             if (f.found() && (score > bestScore || (score == bestScore && f.file < best.file))) {
                 best = f;
@@ -45,7 +46,7 @@ FontLocator::Face listFirst(FcPattern* pattern) {
     return best;
 }
 
-} // namespace
+}  // namespace
 
 FontLocator::FontLocator() {
     if (!FcInit()) throw std::runtime_error("fontconfig could not be initialised");
@@ -59,7 +60,7 @@ FontLocator::Face FontLocator::family(const std::string& name) {
 
 FontLocator::Face FontLocator::japanese() {
     Face f = listFirst(FcNameParse(reinterpret_cast<const FcChar8*>(":lang=ja")));
-    if (!f.found()) f = covering(U'\u3042'); // あ
+    if (!f.found()) f = covering(U'\u3042');  // あ
     return f;
 }
 
@@ -93,7 +94,7 @@ FontLocator::Face FontLocator::covering(char32_t c) {
     return f;
 }
 
-} // namespace rt
+}  // namespace rt
 
 // fontconfig keeps a little memory from FcInit to the end of the process
 // (calling FcFini is unsafe while SDL_ttf or anyone else may still use it).
@@ -107,5 +108,7 @@ FontLocator::Face FontLocator::covering(char32_t c) {
 #define URNO_LSAN_HOOK 1
 #endif
 #if defined(URNO_LSAN_HOOK)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif

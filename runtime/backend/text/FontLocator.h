@@ -10,7 +10,7 @@ class FontLocator {
 public:
     struct Face {
         std::string file;
-        int index = 0; // face inside a collection (.ttc)
+        int index = 0;  // face inside a collection (.ttc)
         bool found() const { return !file.empty(); }
     };
 
@@ -30,4 +30,4 @@ private:
     std::unordered_map<char32_t, Face> covering_;
 };
 
-} // namespace rt
+}  // namespace rt

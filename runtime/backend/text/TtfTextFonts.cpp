@@ -95,13 +95,14 @@ private:
     FontLocator::Face defaultFace_;
     std::unordered_map<std::string, FontLocator::Face> families_;
     std::map<std::string, FontFile> files_;
-    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_; // (file, face index, pixel size)
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;  // (file, face index, pixel size)
 };
 
 // A text split by font: each code point with the font that draws it.
 class TtfRuns : public TextRuns {
 public:
-    TtfRuns(const std::u32string& text, TTF_Font* primary) : text_(text), font_(text.size(), primary), primary_(primary) {}
+    TtfRuns(const std::u32string& text, TTF_Font* primary)
+        : text_(text), font_(text.size(), primary), primary_(primary) {}
 
     void use(size_t i, TTF_Font* f) { font_[i] = f; }
 
@@ -132,7 +133,7 @@ public:
                     surf = conv;
                 }
                 if (surf) {
-                    const int top = line.y + ascent - TTF_FontAscent(f); // baselines line up across fonts
+                    const int top = line.y + ascent - TTF_FontAscent(f);  // baselines line up across fonts
                     SDL_LockSurface(surf);
                     for (int sy = 0; sy < surf->h; ++sy) {
                         int ty = top + sy;
@@ -170,7 +171,7 @@ private:
     }
 
     const std::u32string& text_;
-    std::vector<TTF_Font*> font_; // per code point
+    std::vector<TTF_Font*> font_;  // per code point
     TTF_Font* primary_;
 };
 
@@ -187,8 +188,9 @@ TtfTextFonts::TtfTextFonts() {
     }
     if (!f.found()) {
         TTF_Quit();
-        throw std::runtime_error("no font found through fontconfig: install the Debian package fonts-dotgothic16 "
-                                 "(or any font for Japanese)");
+        throw std::runtime_error(
+            "no font found through fontconfig: install the Debian package fonts-dotgothic16 "
+            "(or any font for Japanese)");
     }
     defaultFace_ = f;
     if (!open(f, 16)) {
@@ -213,7 +215,7 @@ TTF_Font* TtfTextFonts::open(const FontLocator::Face& face, int px) {
     if (file.open())
         if (SDL_RWops* rw = file.reader()) f = TTF_OpenFontIndexRW(rw, 1, px, face.index);
     if (f) TTF_SetFontHinting(f, TTF_HINTING_NORMAL);
-    fonts_.emplace(key, f); // a failure is remembered too
+    fonts_.emplace(key, f);  // a failure is remembered too
     return f;
 }
 
@@ -240,7 +242,7 @@ std::unique_ptr<TextRuns> TtfTextFonts::set(const std::u32string& text, const Te
     return runs;
 }
 
-} // namespace
+}  // namespace
 
 TextLayout& installTextRasterizer() {
     static TextLayout layout(std::make_unique<TtfTextFonts>());
@@ -248,4 +250,4 @@ TextLayout& installTextRasterizer() {
     return layout;
 }
 
-} // namespace rt
+}  // namespace rt

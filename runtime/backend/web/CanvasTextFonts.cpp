@@ -134,7 +134,7 @@ private:
 
     bool canvas_ = false;
     std::string fontFile_ = kFontFile;
-    std::unordered_map<std::string, double> widths_; // (px, run) -> width: measureText is a call into JS
+    std::unordered_map<std::string, double> widths_;  // (px, run) -> width: measureText is a call into JS
     std::unordered_map<int, std::pair<int, int>> metrics_;
     bool desktopMetricsRead_ = false;
 };
@@ -165,7 +165,7 @@ std::unique_ptr<TextRuns> CanvasTextFonts::set(const std::u32string& text, const
     return std::make_unique<CanvasRuns>(*this, text, px);
 }
 
-} // namespace
+}  // namespace
 
 TextLayout& installTextRasterizer() {
     static TextLayout layout(std::make_unique<CanvasTextFonts>());
@@ -173,4 +173,4 @@ TextLayout& installTextRasterizer() {
     return layout;
 }
 
-} // namespace rt
+}  // namespace rt

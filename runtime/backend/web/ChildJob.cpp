@@ -23,11 +23,13 @@ ChildJob::ChildJob(const std::function<std::string()>& work, std::chrono::millis
 
 ChildJob::~ChildJob() = default;
 
-ChildJob::State ChildJob::poll() { return state_; }
+ChildJob::State ChildJob::poll() {
+    return state_;
+}
 
 void ChildJob::end(const std::string& why) {
     state_ = State::Failed;
     why_ = why;
 }
 
-} // namespace rt
+}  // namespace rt

@@ -89,8 +89,10 @@ private:
     std::vector<Result> early_;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<HttpTransport> makePlatformTransport() { return std::make_unique<FetchTransport>(); }
+std::unique_ptr<HttpTransport> makePlatformTransport() {
+    return std::make_unique<FetchTransport>();
+}
 
-} // namespace rt
+}  // namespace rt

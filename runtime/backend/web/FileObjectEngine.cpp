@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMagic[4] = {'U', 'S', 'O', '1'}; // then the flush time (double), then AMF 3
+constexpr char kMagic[4] = {'U', 'S', 'O', '1'};  // then the flush time (double), then AMF 3
 constexpr size_t kHeader = 12;
 
 // Object names may hold any character: the file is named by their hex form.
@@ -67,7 +67,7 @@ uint64_t folderBytes(const fs::path& dir, const fs::path& except) {
     return total;
 }
 
-} // namespace
+}  // namespace
 
 class FileObjectEngine : public SharedObjectEngine {
 public:
@@ -83,7 +83,7 @@ private:
     bool ensureOpen();
     void quarantine();
 
-    fs::path path_; // a folder with one file per object
+    fs::path path_;  // a folder with one file per object
     bool readOnly_;
     int64_t quotaBytes_ = 64ll << 20;
     std::vector<uint8_t> buf_;
@@ -125,7 +125,7 @@ std::optional<SharedObjectEngine::Stored> FileObjectEngine::read(const std::stri
         std::memcpy(&out.mtime, bytes.data() + 4, sizeof out.mtime);
         out.bytes.assign(bytes.begin() + kHeader, bytes.end());
     } else {
-        out.bytes.assign(1, 0); // no header: damage, whatever follows
+        out.bytes.assign(1, 0);  // no header: damage, whatever follows
     }
     return out;
 }
@@ -170,4 +170,4 @@ void FileObjectEngine::erase(const std::string& name) {
     fs::remove(path_ / fileNameOf(name), ec);
 }
 
-} // namespace rt
+}  // namespace rt

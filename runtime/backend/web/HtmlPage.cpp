@@ -55,7 +55,7 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-} // namespace
+}  // namespace
 
 const WebPageInfo* webPageOf(const PixelBuffer* picture) {
     auto it = shown().find(picture);
@@ -88,10 +88,16 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(
     }
 }
 
-HtmlPage::~HtmlPage() { impl_->forgetSheet(); }
+HtmlPage::~HtmlPage() {
+    impl_->forgetSheet();
+}
 
-const std::string& HtmlPage::title() const { return impl_->title; }
-const std::vector<std::string>& HtmlPage::imageUrls() const { return impl_->images; }
+const std::string& HtmlPage::title() const {
+    return impl_->title;
+}
+const std::vector<std::string>& HtmlPage::imageUrls() const {
+    return impl_->images;
+}
 void HtmlPage::setImage(const std::string&, std::shared_ptr<PixelBuffer>) {}
 
 void HtmlPage::layout(int width, int height) {
@@ -118,6 +124,8 @@ std::shared_ptr<PixelBuffer> HtmlPage::draw(double scale) {
     return impl_->sheet;
 }
 
-const std::vector<HtmlPage::Link>& HtmlPage::links() const { return impl_->links; }
+const std::vector<HtmlPage::Link>& HtmlPage::links() const {
+    return impl_->links;
+}
 
-} // namespace rt
+}  // namespace rt

@@ -58,9 +58,11 @@ std::string takeText(int which) {
     return s;
 }
 
-} // namespace
+}  // namespace
 
-void installJsBodyReader() { urno_install_body_reader(); }
+void installJsBodyReader() {
+    urno_install_body_reader();
+}
 
 void takeJsResults(const char* queue, std::set<uint64_t>& live, std::vector<HttpTransport::Result>& finished) {
     for (double next; (next = urno_result_next(queue)) >= 0;) {
@@ -82,4 +84,4 @@ void takeJsResults(const char* queue, std::set<uint64_t>& live, std::vector<Http
     }
 }
 
-} // namespace rt
+}  // namespace rt

@@ -22,4 +22,4 @@ void installJsBodyReader();
 // live (cancelled meanwhile) is dropped; the others leave live.
 void takeJsResults(const char* queue, std::set<uint64_t>& live, std::vector<HttpTransport::Result>& finished);
 
-} // namespace rt
+}  // namespace rt

@@ -39,7 +39,7 @@ WebAudioDevice*& instance() {
     return d;
 }
 
-} // namespace
+}  // namespace
 
 std::shared_ptr<WebAudioDevice> WebAudioDevice::open() {
     int rate = urno_audio_open();
@@ -48,13 +48,17 @@ std::shared_ptr<WebAudioDevice> WebAudioDevice::open() {
     return d;
 }
 
-WebAudioDevice* WebAudioDevice::current() { return instance(); }
+WebAudioDevice* WebAudioDevice::current() {
+    return instance();
+}
 
 void WebAudioDevice::unlock() {
     urno_audio_unlock();
 }
 
-void WebAudioDevice::setSuspended(bool suspended) { urno_audio_suspend(suspended ? 1 : 0); }
+void WebAudioDevice::setSuspended(bool suspended) {
+    urno_audio_suspend(suspended ? 1 : 0);
+}
 
 void WebAudioDevice::keepTime(double nowMs) {
     if (urno_audio_running()) {
@@ -63,7 +67,7 @@ void WebAudioDevice::keepTime(double nowMs) {
     }
     if (lastMs_ >= 0 && nowMs > lastMs_) {
         size_t frames = static_cast<size_t>((nowMs - lastMs_) * outputRate() / 1000.0);
-        if (frames > static_cast<size_t>(outputRate())) frames = static_cast<size_t>(outputRate()); // after a stall
+        if (frames > static_cast<size_t>(outputRate())) frames = static_cast<size_t>(outputRate());  // after a stall
         if (frames > 0) block(frames);
         lastMs_ += static_cast<double>(frames) * 1000.0 / outputRate();
         return;
@@ -77,7 +81,7 @@ const float* WebAudioDevice::block(size_t frames) {
     return buf_.data();
 }
 
-} // namespace rt
+}  // namespace rt
 
 extern "C" EMSCRIPTEN_KEEPALIVE const float* urno_audio_block(int frames) {
     rt::WebAudioDevice* d = rt::WebAudioDevice::current();

@@ -35,4 +35,4 @@ private:
     double lastMs_ = -1;
 };
 
-} // namespace rt
+}  // namespace rt

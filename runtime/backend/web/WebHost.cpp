@@ -182,7 +182,7 @@ struct ShownFrame {
 };
 
 struct Loop {
-    Runtime* runtime = nullptr; // the one install() was given
+    Runtime* runtime = nullptr;  // the one install() was given
     std::unique_ptr<CanvasFrame> canvas;
     std::vector<ShownFrame> frames, lastFrames;
     bool framesPlaced = false;
@@ -194,7 +194,9 @@ Loop& loop() {
     return l;
 }
 
-Application& app() { return loop().runtime->application(); }
+Application& app() {
+    return loop().runtime->application();
+}
 
 // The window's frame path: only the regions that changed are composed,
 // converted and put; the web views' frames are moved only when one of
@@ -209,7 +211,8 @@ void present() {
     l.frames.clear();
     std::vector<const WebPageInfo*> pages;
     for (const DrawQuad& q : list.quads)
-        if (const WebPageInfo* page = q.page ? webPageOf(q.page) : nullptr; page && page->width > 0 && page->height > 0) {
+        if (const WebPageInfo* page = q.page ? webPageOf(q.page) : nullptr;
+            page && page->width > 0 && page->height > 0) {
             l.frames.push_back({page->id, q.dx, q.dy, q.dw, q.dh, page->width, page->height});
             pages.push_back(page);
         }
@@ -270,7 +273,7 @@ PageHost& pageHost() {
     return h;
 }
 
-} // namespace
+}  // namespace
 
 WebHost::Size WebHost::deviceSize() {
     int wh[2] = {640, 1136};
@@ -297,7 +300,7 @@ void WebHost::run() {
     emscripten_set_main_loop(tick, 0, 0);
 }
 
-} // namespace rt
+}  // namespace rt
 
 extern "C" {
 
@@ -314,6 +317,7 @@ EMSCRIPTEN_KEEPALIVE void urno_host_visibility(int visible) {
     if (!visible) WebHost::syncFiles();
 }
 
-EMSCRIPTEN_KEEPALIVE void urno_host_sync_again() { rt::WebHost::syncFiles(); }
-
+EMSCRIPTEN_KEEPALIVE void urno_host_sync_again() {
+    rt::WebHost::syncFiles();
+}
 }

@@ -38,4 +38,4 @@ public:
     static void syncFiles();
 };
 
-} // namespace rt
+}  // namespace rt

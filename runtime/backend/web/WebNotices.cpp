@@ -20,7 +20,7 @@ EM_JS(void, urno_notice_ask, (), {
     if (globalThis.urnoNotices) urnoNotices.ask();
 });
 // clang-format on
-} // namespace
+}  // namespace
 
 bool WebNotices::show(const std::string& id, const std::string& title, const std::string& body) {
     return urno_notice_at(id.c_str(), 0, title.c_str(), body.c_str()) != 0;
@@ -31,8 +31,12 @@ bool WebNotices::showAt(const std::string& id, double wallMs, const std::string&
     return urno_notice_at(id.c_str(), delay > 0 ? delay : 0, title.c_str(), body.c_str()) != 0;
 }
 
-void WebNotices::cancel(const std::string& id) { urno_notice_cancel(id.c_str()); }
+void WebNotices::cancel(const std::string& id) {
+    urno_notice_cancel(id.c_str());
+}
 
-void WebNotices::askPermission() { urno_notice_ask(); }
+void WebNotices::askPermission() {
+    urno_notice_ask();
+}
 
-} // namespace rt
+}  // namespace rt

@@ -23,4 +23,4 @@ private:
     Runtime& runtime_;  // its clock says how far off a notice is
 };
 
-} // namespace rt
+}  // namespace rt

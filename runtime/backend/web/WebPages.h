@@ -13,9 +13,9 @@ struct WebPageInfo {
     uint64_t id = 0;
     const std::string* html = nullptr;
     const std::string* baseUrl = nullptr;
-    int width = 0, height = 0; // the view the page is laid out for, CSS pixels
+    int width = 0, height = 0;  // the view the page is laid out for, CSS pixels
 };
 // The page whose sheet `picture` is, or null.
 const WebPageInfo* webPageOf(const PixelBuffer* picture);
 
-} // namespace rt
+}  // namespace rt

@@ -146,8 +146,8 @@ TEST_F(WindowTest, FollowsTheFirstFingerAndIgnoresMiceMadeFromTouches) {
     auto w = open();
     std::vector<HostEvent> out;
     w->handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), out);
-    w->handle(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), out);   // a second finger: ignored
-    w->handle(mouseButton(SDL_MOUSEBUTTONDOWN, 150, 150, SDL_TOUCH_MOUSEID), out); // SDL's copy of the touch
+    w->handle(finger(SDL_FINGERDOWN, 8, 0.1f, 0.1f), out);                          // a second finger: ignored
+    w->handle(mouseButton(SDL_MOUSEBUTTONDOWN, 150, 150, SDL_TOUCH_MOUSEID), out);  // SDL's copy of the touch
     w->handle(finger(SDL_FINGERMOTION, 8, 0.2f, 0.2f), out);
     w->handle(finger(SDL_FINGERMOTION, 7, 0.75f, 0.5f), out);
     w->handle(finger(SDL_FINGERUP, 7, 0.75f, 0.5f), out);
@@ -172,7 +172,9 @@ struct LifeCase {
 // name | window events in order | host events
 const LifeCase kLife[] = {
     {"focus lost and back: on screen, plays on", {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED}, {}},
-    {"minimised and restored", {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}, {Kind::Deactivate, Kind::Activate}},
+    {"minimised and restored",
+     {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+     {Kind::Deactivate, Kind::Activate}},
     {"hidden and shown", {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}, {Kind::Deactivate, Kind::Activate}},
     {"minimising loses focus too: one deactivate",
      {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED},
@@ -218,15 +220,15 @@ TEST_F(WindowTest, QuitIsClose) {
 rt::RenderList sampleList(const rt::PixelBuffer& page) {
     rt::RenderList l;
     l.clearColor = 0xFF203040;
-    rt::DrawQuad a; // 2x scaled
+    rt::DrawQuad a;  // 2x scaled
     a.page = &page, a.sw = 4, a.sh = 4, a.dx = 4, a.dy = 4, a.dw = 8, a.dh = 8;
-    rt::DrawQuad b = a; // mirrored both ways
+    rt::DrawQuad b = a;  // mirrored both ways
     b.dx = 40, b.dw = -16, b.dy = 40, b.dh = -16;
-    rt::DrawQuad c = a; // tinted and faded
+    rt::DrawQuad c = a;  // tinted and faded
     c.dx = 4, c.dy = 44, c.r = 0.5f, c.a = 0.5f;
-    rt::DrawQuad d; // translucent fill
+    rt::DrawQuad d;  // translucent fill
     d.fill = 0x80FFFFFF, d.dx = 30, d.dy = 2, d.dw = 12, d.dh = 10;
-    rt::DrawQuad e = a; // clipped off the right edge
+    rt::DrawQuad e = a;  // clipped off the right edge
     e.dx = 44, e.dy = 20;
     l.quads = {a, b, c, d, e};
     return l;
@@ -246,7 +248,7 @@ using Present = SdlRenderer::Present;
 // window's surface and through an SDL renderer alike.
 struct ShowCase {
     const char* name;
-    int ww, wh; // window size for the 48 x 64 device
+    int ww, wh;  // window size for the 48 x 64 device
     Present way;
 };
 
@@ -274,7 +276,7 @@ TEST_P(ShowTest, WindowIsTheScreenshot) {
     ASSERT_EQ(w.renderer().usesSurface(), c.way == Present::Surface);
     rt::PixelBuffer page = samplePage();
     rt::RenderList list = sampleList(page);
-    auto shot = w.capture(list); // the screenshot's way
+    auto shot = w.capture(list);  // the screenshot's way
     w.renderer().draw(list);
     auto shown = w.renderer().readWindow();
     ASSERT_TRUE(shot && shown) << SDL_GetError();
@@ -312,7 +314,7 @@ TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
         rt::PixelBuffer page = samplePage();
         rt::RenderList list = sampleList(page);
         rt::CanvasFrame canvasFrame(64, 96);
-        std::vector<uint8_t> canvas(size_t{64} * 96 * 4, 0); // what the page's canvas holds
+        std::vector<uint8_t> canvas(size_t{64} * 96 * 4, 0);  // what the page's canvas holds
         auto put = [&] {
             long long bytes = 0;
             for (const rt::PixelRect& r : canvasFrame.update(list))
@@ -371,7 +373,7 @@ TEST_F(WindowTest, ChangedRegionsOnlyAndTheSameFramesAsWhole) {
 // skip some.
 TEST_F(WindowTest, SmallWindowsKeepThinStrokes) {
     for (Present way : {Present::Surface, Present::Gpu})
-        for (int ww : {160, 120, 80, 64}) { // scales 0.667, 0.5, 0.333, 0.267
+        for (int ww : {160, 120, 80, 64}) {  // scales 0.667, 0.5, 0.333, 0.267
             SdlWindow::Options o;
             o.deviceWidth = 240;
             o.deviceHeight = 240;
@@ -382,7 +384,7 @@ TEST_F(WindowTest, SmallWindowsKeepThinStrokes) {
             SdlWindow w(o);
             rt::RenderList list;
             list.clearColor = 0xFF000000;
-            for (int x = 1; x < 240; x += 7) { // one-pixel white columns
+            for (int x = 1; x < 240; x += 7) {  // one-pixel white columns
                 rt::DrawQuad q;
                 q.fill = 0xFFFFFFFF, q.dx = x, q.dy = 0, q.dw = 1, q.dh = 240;
                 list.quads.push_back(q);
@@ -413,7 +415,7 @@ TEST_F(WindowTest, RepaintsTheLastFrameWithoutANewOne) {
     // The window is uncovered: poll shows the last frame again by itself.
     SDL_Surface* s = SDL_GetWindowSurface(w->sdl());
     ASSERT_TRUE(s);
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255)); // what an uncovered window may hold
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 255, 0, 255));  // what an uncovered window may hold
     SDL_Event ex{};
     ex.type = SDL_WINDOWEVENT;
     ex.window.event = SDL_WINDOWEVENT_EXPOSED;
@@ -506,12 +508,12 @@ TEST_F(WindowTest, WheelInNotchesAtThePointer) {
     std::vector<HostEvent> out;
     SDL_Event e{};
     e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = -1; // towards the player: scrolling down
+    e.wheel.y = -1;  // towards the player: scrolling down
     e.wheel.preciseY = -1;
     w->handle(e, out);
-    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED; // "natural" scrolling
+    e.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // "natural" scrolling
     e.wheel.y = 0;
-    e.wheel.preciseY = 0.25f; // a touchpad's fraction
+    e.wheel.preciseY = 0.25f;  // a touchpad's fraction
     w->handle(e, out);
     e.wheel.which = SDL_TOUCH_MOUSEID;
     w->handle(e, out);
@@ -537,7 +539,7 @@ TEST_F(WindowTest, TitleIconAndFullscreen) {
     w->setTitle("あやしい洞窟");
     EXPECT_STREQ(SDL_GetWindowTitle(w->sdl()), "あやしい洞窟");
     rt::PixelBuffer icon(32, 32, 0xFFFF8800);
-    w->setIcon(icon); // must not crash, whatever the driver does with it
+    w->setIcon(icon);  // must not crash, whatever the driver does with it
     w->setIcon(icon, 2);
     bool before = w->fullscreen();
     w->toggleFullscreen();
@@ -545,4 +547,4 @@ TEST_F(WindowTest, TitleIconAndFullscreen) {
     EXPECT_EQ(w->fullscreen(), before);
 }
 
-} // namespace
+}  // namespace

@@ -30,16 +30,22 @@ struct ScreenCase {
 // name | saved place | the displays now | where the window opens
 const ScreenCase kScreens[] = {
     {"wholly on the screen: as it was", {100, 60, 500, 800}, {{0, 0, 1920, 1040}}, {100, 60, 500, 800}},
-    {"on the second display, still there", {2000, 100, 640, 960}, {{0, 0, 1920, 1080}, {1920, 0, 1920, 1200}},
+    {"on the second display, still there",
+     {2000, 100, 640, 960},
+     {{0, 0, 1920, 1080}, {1920, 0, 1920, 1200}},
      {2000, 100, 640, 960}},
     {"the second display gone: onto the first", {2000, 100, 640, 960}, {{0, 0, 1920, 1080}}, {1280, 100, 640, 960}},
     {"far left and above", {-5000, -3000, 640, 960}, {{0, 0, 1920, 1080}}, {0, 0, 640, 960}},
     {"hanging off the bottom right", {1700, 900, 640, 480}, {{0, 0, 1920, 1080}}, {1280, 600, 640, 480}},
     {"a smaller screen now: shrunk to fit", {0, 0, 1500, 1400}, {{0, 0, 1366, 728}}, {0, 0, 1366, 728}},
     {"a panel on top: below it", {50, 0, 400, 600}, {{0, 32, 1920, 1048}}, {50, 32, 400, 600}},
-    {"across two displays: onto the one it covers most", {1800, 100, 400, 400},
-     {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}}, {1920, 100, 400, 400}},
-    {"between two apart displays: the nearest", {1500, 0, 200, 200}, {{0, 0, 1000, 800}, {2000, 0, 1000, 800}},
+    {"across two displays: onto the one it covers most",
+     {1800, 100, 400, 400},
+     {{0, 0, 1920, 1080}, {1920, 0, 1920, 1080}},
+     {1920, 100, 400, 400}},
+    {"between two apart displays: the nearest",
+     {1500, 0, 200, 200},
+     {{0, 0, 1000, 800}, {2000, 0, 1000, 800}},
      {2000, 0, 200, 200}},
     {"no display known: as it was", {10, 20, 300, 400}, {}, {10, 20, 300, 400}},
 };
@@ -91,10 +97,10 @@ TEST_F(WindowSettingsFileTest, DamagedOrMissingFileGivesNoPlace) {
     EXPECT_FALSE(rt::WindowSettings::load(file).place());  // no file yet
     // text in the file -> no place
     const char* damaged[] = {
-        "window_x 1\nwindow_y 2\nwindow_width 0\nwindow_height 100\n",        // no width
-        "window_x 1\nwindow_y 2\nwindow_width 640\nwindow_height -5\n",       // negative height
-        "window_x one\nwindow_y 2\nwindow_width 640\nwindow_height 960\n",    // not a number
-        "window_x 1.5\nwindow_y 2\nwindow_width 640\nwindow_height 960\n",    // not whole
+        "window_x 1\nwindow_y 2\nwindow_width 0\nwindow_height 100\n",              // no width
+        "window_x 1\nwindow_y 2\nwindow_width 640\nwindow_height -5\n",             // negative height
+        "window_x one\nwindow_y 2\nwindow_width 640\nwindow_height 960\n",          // not a number
+        "window_x 1.5\nwindow_y 2\nwindow_width 640\nwindow_height 960\n",          // not whole
         "window_x 99999999999\nwindow_y 2\nwindow_width 640\nwindow_height 960\n",  // out of range
         "\x01\x02\xff garbage",
     };

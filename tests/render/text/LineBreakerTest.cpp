@@ -16,7 +16,8 @@ std::vector<std::string> lay(const std::string& utf8, bool wrap, double maxWidth
         return w;
     };
     std::vector<std::string> out;
-    for (const auto& l : LineBreaker::breakLines(t, wrap, maxWidth, width)) out.push_back(LineBreaker::encode(t, l.begin, l.end));
+    for (const auto& l : LineBreaker::breakLines(t, wrap, maxWidth, width))
+        out.push_back(LineBreaker::encode(t, l.begin, l.end));
     return out;
 }
 
@@ -71,7 +72,10 @@ const Utf8Case kUtf8[] = {
     {"ASCII", "a1", U"a1"},
     {"Japanese", "洞窟:1,234個", U"洞窟:1,234個"},
     {"four bytes", "\xF0\x9F\x98\x80", U"\U0001F600"},
-    {"a stray continuation byte", "a\x80" "b", U"a\uFFFDb"},
+    {"a stray continuation byte",
+     "a\x80"
+     "b",
+     U"a\uFFFDb"},
     {"cut short", "\xE6\xB4", U"\uFFFD\uFFFD"},
     {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
     {"a surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
@@ -93,4 +97,4 @@ TEST(Utf8, EncodesBack) {
     EXPECT_EQ(LineBreaker::encode(t, 3, 99), "é");
 }
 
-} // namespace
+}  // namespace

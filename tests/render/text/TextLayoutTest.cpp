@@ -18,7 +18,9 @@ using rt::TextAlign;
 using rt::TextStyle;
 
 // The game's own rasterizer, made as the game's start-up makes it.
-rt::TextLayout& fonts() { return rt::installTextRasterizer(); }
+rt::TextLayout& fonts() {
+    return rt::installTextRasterizer();
+}
 
 struct Ink {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -245,7 +247,8 @@ TEST(TextLayoutDeathTest, NoFontAtAllIsAClearError) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string dir = ::testing::TempDir();
     const std::string conf = dir + "/urno-no-fonts.conf";
-    std::ofstream(conf) << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << dir << "/urno-no-fonts-cache</cachedir></fontconfig>";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?><fontconfig><cachedir>" << dir
+                        << "/urno-no-fonts-cache</cachedir></fontconfig>";
     EXPECT_EXIT(
         {
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
@@ -263,4 +266,4 @@ TEST(TextLayoutDeathTest, NoFontAtAllIsAClearError) {
     std::filesystem::remove_all(dir + "/urno-no-fonts-cache", ec);
 }
 
-} // namespace
+}  // namespace
