@@ -17,9 +17,9 @@
 #include "game/Shujinkou.h"
 #include "game/WazaItem.h"
 #include "game/YushaMC.h"
-#include "runtime/app/Application.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
+#include "runtime/display/Stage.h"
 
 namespace urno {
 
@@ -288,10 +288,9 @@ void CharaField::listenToTouches() {
     }
     // The steering finger's height: every move that reaches the stage.
     screenMoveHandle_.remove();
-    screenMoveHandle_ =
-        rt::Application::instance().stage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
-            feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
-        });
+    screenMoveHandle_ = parentMC->fieldStage().addEventListener(rt::Event::MOUSE_MOVE, [this](rt::Event& e) {
+        feverFingerY_ = globalToLocal({e.stageX, e.stageY}).y;
+    });
 }
 
 // A player with some gold sees one of the in-house ads now and then.

@@ -5,7 +5,8 @@
 
 namespace rt {
 class BitmapData;
-}
+class Stage;
+}  // namespace rt
 
 namespace urno {
 
@@ -43,6 +44,9 @@ public:
     // The screen's stdY: the field's rest height after the rumble (its x
     // stays where the screen placed it).
     virtual int32_t getStdY() const = 0;
+    // The stage the field's screen runs on: the fever steering follows every
+    // finger move that reaches it.
+    virtual rt::Stage& fieldStage() const = 0;
 };
 
 }  // namespace urno

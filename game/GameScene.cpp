@@ -22,6 +22,8 @@
 #include "game/SceneSteps.h"
 #include "game/TutoPop.h"
 #include "game/YScroll.h"
+#include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/Fields.h"
@@ -39,6 +41,10 @@ void GameScene::registerScene(rt::ClassRegistry& reg) {
     registerFieldClasses(reg);
     AwayBanner::install();
     Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
+}
+
+rt::Stage& GameScene::fieldStage() const {
+    return parentMC->runtime().application().stage();
 }
 
 int32_t GameScene::computeMinY(int32_t floorNum, int32_t stdY, int32_t displaynHeight) {

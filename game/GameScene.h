@@ -149,6 +149,7 @@ public:
     // ---- CharaFieldHost / FeverTimeHost ----
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coinBD; }
     int32_t getStdY() const override { return stdY; }
+    rt::Stage& fieldStage() const override;
     Main* feverGame() const override;
     void feverLockScroll() override;
     void feverUnlockScroll() override;

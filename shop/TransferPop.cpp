@@ -498,7 +498,7 @@ void TransferPop::buildTaken() {
     button("ok_btn", "OK", 170, 600, 300, 72, GOLD, [this] {
         playSE("clickSound");
         // As after the page's import: the next start merges the reserve.
-        rt::Application::instance().exit(rt::Application::kRestartCode);
+        parentMC_->runtime().application().exit(rt::Application::kRestartCode);
     });
 }
 

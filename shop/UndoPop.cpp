@@ -5,6 +5,7 @@
 #include "game/Layout.h"
 #include "game/TextFit.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/Fields.h"
 #include "runtime/display/MovieClip.h"
@@ -146,7 +147,7 @@ void UndoPop::_yes_btn() {
 void UndoPop::continueFromStore(Main& m) {
     GameState& state = m;
     state = GameState{};
-    if (state.loadOrInit(m.data(), rt::Application::instance().wallMs())) m.flush();
+    if (state.loadOrInit(m.data(), m.runtime().application().wallMs())) m.flush();
     state.culcFlg = 3;
     m.culcAllMps();
     m.soundNg = m.data().get("soundNg").toInt32() == 1 ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "game/GameScene.h"
 #include "game/InfoBar.h"
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/TextField.h"
 
 namespace urno_web {
@@ -53,8 +54,8 @@ void step() {
 
 }  // namespace
 
-void installReader() {
-    static rt::ListenerHandle handle = rt::Application::instance().addEnterFrame(step);
+void installReader(rt::Runtime& runtime) {
+    static rt::ListenerHandle handle = runtime.application().addEnterFrame(step);
 }
 
 }  // namespace urno_web

@@ -148,13 +148,13 @@ int main() {
     // The notices the player turned on, in the settings file beside the save,
     // read as the page is hidden: one turned on meanwhile asks the browser's
     // permission at the player's next touch.
-    static rt::WebNotices notices;
+    static rt::WebNotices notices(runtime);
     static urno::Notifier notifier(runtime, notices, [] {
         const auto prefs = urno::NotifyPrefs::load();
         if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
         return prefs;
     });
-    urno_web::installReader();
+    urno_web::installReader(runtime);
     rt::WebHost::run();
     return 0;
 }

@@ -26,7 +26,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     }
     rt::Runtime::current().renewApplication();
     rt::Runtime::current().http().setTransport(nullptr);
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = rt::Runtime::current().application();
     auto game = std::make_shared<rt::Sprite>();
     for (int i = 0; i < 200; ++i) game->addChild(std::make_shared<rt::Shape>(10, 10, 0xFF00FF00));
     app.stage().addChild(game);

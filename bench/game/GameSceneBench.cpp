@@ -46,7 +46,7 @@ struct Game {
     void tick() {
         ++frame;
         clock->setNow(frame * 1000.0 / 24);
-        rt::Application::instance().runFrame();
+        rt::Runtime::current().application().runFrame();
     }
     urno::GameScene& scene() { return *std::dynamic_pointer_cast<urno::GameScene>(main->gameScene); }
 
@@ -64,7 +64,7 @@ struct Game {
         rt::Runtime::current().closeSharedObjects();
         rt::PrivateFiles::setFolder(dir);
         rt::Runtime::current().renewApplication();
-        auto& app = rt::Application::instance();
+        auto& app = rt::Runtime::current().application();
         app.setClock(clock);
         app.device().screenWidth = 640;
         app.device().screenHeight = 1136;
@@ -130,7 +130,7 @@ void BM_GameDraw(benchmark::State& state) {
         state.SkipWithError("the game screen did not start");
         return;
     }
-    auto& stage = rt::Application::instance().stage();
+    auto& stage = rt::Runtime::current().application().stage();
     rt::SoftwareRenderer r(stage.screenWidth(), stage.screenHeight());
     rt::RenderList list;
     for (auto _ : state) {

@@ -43,6 +43,7 @@ public:
     void interLoadPlay() override {}
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coin; }
     int32_t getStdY() const override { return -88; }
+    rt::Stage& fieldStage() const override { return rt::Runtime::current().application().stage(); }
     std::shared_ptr<rt::BitmapData> coin;
 };
 
@@ -65,14 +66,14 @@ struct FeverScene {
 
     FeverScene() {
         rt::Runtime::current().renewApplication();
-        rt::Application::instance().stage().setScreen(640, 1136);
+        rt::Runtime::current().application().stage().setScreen(640, 1136);
         rt::seedRandom(7);
         const bool art = loadLibrary();
         urno::registerFieldClasses(rt::Runtime::current().classes());
         host = std::make_shared<BenchHost>();
         host->coin = art && rt::Library::instance().hasPicture("IMG_Coin") ? rt::BitmapData::fromLibrary("IMG_Coin")
                                                                            : rt::BitmapData::solid(24, 24, 0xFFFFD040);
-        rt::Application::instance().stage().addChild(host);
+        rt::Runtime::current().application().stage().addChild(host);
         field = std::make_shared<urno::CharaField>();
         field->y = -88;
         host->addChild(field);
@@ -84,7 +85,7 @@ struct FeverScene {
     }
 
     void frame() {
-        rt::Application::instance().runFrame();
+        rt::Runtime::current().application().runFrame();
         field->play_loop();
     }
 
@@ -131,7 +132,7 @@ void BM_FeverFrameDrawn(benchmark::State& state) {
         s.fill();
         s.frame();
         state.ResumeTiming();
-        rt::Application::instance().stage().renderTo(list);
+        rt::Runtime::current().application().stage().renderTo(list);
         renderer.draw(list);
         quads = list.quads.size();
     }

@@ -40,7 +40,7 @@ void addWalker() {
 void buildScene(int objects, int texts) {
     rt::Runtime::current().renewApplication();
     addWalker();
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     stage.setScreen(640, 1136);
     auto root = std::make_shared<Sprite>();
     stage.addChild(root);
@@ -87,8 +87,8 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
     SoftwareRenderer r(640, 1136);
     RenderList list;
     for (auto _ : state) {
-        Application::instance().runFrame();
-        Application::instance().stage().renderTo(list);
+        Runtime::current().application().runFrame();
+        Runtime::current().application().stage().renderTo(list);
         r.draw(list);
         benchmark::DoNotOptimize(r.pixels());
     }
@@ -99,14 +99,14 @@ BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMillisecond);
 void BM_FrameUpdateNothingDrawn(benchmark::State& state) {
     HeadlessBackend::install(rt::Runtime::current());
     buildScene(1000, 20);
-    for (auto _ : state) Application::instance().runFrame();
+    for (auto _ : state) Runtime::current().application().runFrame();
 }
 BENCHMARK(BM_FrameUpdateNothingDrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessTicks500(benchmark::State& state) {
     HeadlessBackend::install(rt::Runtime::current());
     buildScene(500, 0);
-    for (auto _ : state) Application::instance().runFrame();
+    for (auto _ : state) Runtime::current().application().runFrame();
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -121,9 +121,9 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
         lib.load(Library::defaultDir());
         HeadlessBackend::install(rt::Runtime::current());
         buildScene(300, 20);
-        Application::instance().runFrame();
+        Runtime::current().application().runFrame();
         RenderList list;
-        Application::instance().stage().renderTo(list);
+        Runtime::current().application().stage().renderTo(list);
         SoftwareRenderer r(640, 1136);
         r.draw(list);
         benchmark::DoNotOptimize(r.pixels());

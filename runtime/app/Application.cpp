@@ -27,10 +27,6 @@ void Runtime::renewApplication() {
     application_.reset(new Application());
 }
 
-Application& Application::instance() {
-    return Runtime::current().application();
-}
-
 ListenerHandle Application::addEnterFrame(std::function<void()> fn) {
     return frameListeners_.addEventListener(Event::ENTER_FRAME, [fn = std::move(fn)](Event&) { fn(); });
 }

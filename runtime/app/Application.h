@@ -28,8 +28,6 @@ struct DeviceInfo {
 // Runtime::renewApplication for a fresh one); the host drives it.
 class Application {
 public:
-    static Application& instance();
-
     Stage& stage() { return *stage_; }
     std::shared_ptr<Stage> stagePtr() { return stage_; }
 

@@ -62,9 +62,9 @@ public:
     // A fresh advertising extension: no key, the default settings (a new run).
     void renewAdExtension();
 
-    // The runtime the boot made current: what Library::instance(),
-    // ClassRegistry::instance() and Application::instance() reach, for the
-    // clips built by symbol name and the tests. Until one is made current,
+    // The runtime the boot made current: what Library::instance() and
+    // ClassRegistry::instance() reach, for the clips built by symbol name,
+    // and what the tests run on. Until one is made current,
     // the first use makes a default one for the process.
     static Runtime& current() {
         if (!slot()) {

@@ -58,7 +58,7 @@ public:
         chudanFlg = 1;
         ad_chudan_all();
         timeUpdate();
-        rt::Application::instance().setFrameRate(0);
+        rt::Runtime::current().application().setFrameRate(0);
     }
     void _active() override {
         ++activeCalls;
@@ -66,7 +66,7 @@ public:
         if (videoRewards && videoRewards->auto_active_ng == 1) return;
         chudanFlg = 0;
         if (videoRewards && videoRewards->videoNG) videoRewards->videoNG->_fukki();
-        rt::Application::instance().setFrameRate(24);
+        rt::Runtime::current().application().setFrameRate(24);
         if (!fullScreenAdUp()) ad_active_all();
         timeUpdate(1);
     }
@@ -87,10 +87,10 @@ protected:
         rt::PrivateFiles::setFolder(dir);
         rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
-        rt::Application::instance().setClock(clock);
-        rt::Application::instance().device().descriptor = kDescriptor;
-        rt::Application::instance().device().manufacturer = "Android Linux";
-        rt::Application::instance().device().os = "Linux";
+        rt::Runtime::current().application().setClock(clock);
+        rt::Runtime::current().application().device().descriptor = kDescriptor;
+        rt::Runtime::current().application().device().manufacturer = "Android Linux";
+        rt::Runtime::current().application().device().os = "Linux";
         rt::Runtime::current().settings().clear();
         rt::seedRandom(7);
         rt::Runtime::current().renewAdExtension();
@@ -101,7 +101,7 @@ protected:
         root->name = "main";
         root->config.domain = "app.test";
         root->config.click_host_marker = "adnet.test";
-        rt::Application::instance().stage().addChild(root);
+        rt::Runtime::current().application().stage().addChild(root);
         root->so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     }
     void TearDown() override {
@@ -125,16 +125,16 @@ protected:
 
     // The screen geometry Main would have computed.
     void screen(int w, int h) {
-        auto& d = rt::Application::instance().device();
+        auto& d = rt::Runtime::current().application().device();
         d.screenWidth = w;
         d.screenHeight = h;
-        rt::Application::instance().stage().setScreen(w, h);
+        rt::Runtime::current().application().stage().setScreen(w, h);
     }
 
     // One frame period as the runner plays it: timers, the wire, posted
     // work, then the frame when the frame clock runs.
     void frame() {
-        rt::Application& app = rt::Application::instance();
+        rt::Application& app = rt::Runtime::current().application();
         // From wherever the clock stands: a test may have moved it on.
         double end = clock->now() + 1000.0 / 24.0;
         app.fireTimersUntil(end, [&](double due) { clock->setNow(std::max(due, clock->now())); });
@@ -158,7 +158,7 @@ protected:
     // The banners as Main makes them.
     void makeBanners() {
         std::string q = "?app_id=63&v_no=2.1.0";
-        rt::Stage* st = &rt::Application::instance().stage();
+        rt::Stage* st = &rt::Runtime::current().application().stage();
         root->ad_600_500 = std::make_shared<urno::Ad>(root.get(), st, "http://app.test/ad/urno/urno_600_500.php" + q);
         root->ad_300_250 =
             std::make_shared<urno::Ad>(root.get(), st, "http://app.test/ad/urno/urno_600_500.php" + q + "&width=300");

@@ -120,11 +120,11 @@ protected:
     }
     // Launches the game on a device screen of w x h pixels.
     void launchGame(int w, int h) {
-        auto& dev = rt::Application::instance().device();
+        auto& dev = rt::Runtime::current().application().device();
         dev.screenWidth = w;
         dev.screenHeight = h;
         dev.os = "Linux";
-        rt::Application::instance().stage().setScreen(w, h);
+        rt::Runtime::current().application().stage().setScreen(w, h);
         main = urno::Main::launch(rt::Runtime::current());
     }
     // n frames at the game's 24 a second.
@@ -132,10 +132,10 @@ protected:
         for (int i = 0; i < n; ++i) {
             ++frameNo;
             clock->setNow(frameNo * 1000.0 / 24);
-            rt::Application::instance().runFrame();
+            rt::Runtime::current().application().runFrame();
         }
     }
-    rt::Stage& stage() { return rt::Application::instance().stage(); }
+    rt::Stage& stage() { return rt::Runtime::current().application().stage(); }
     rt::Point centre(const rt::DisplayObject& o) { return urnotest::centre(o); }
 
     std::filesystem::path dir;
@@ -147,7 +147,7 @@ private:
     void newApplication() {
         rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
-        rt::Application::instance().setClock(clock);
+        rt::Runtime::current().application().setClock(clock);
     }
 };
 

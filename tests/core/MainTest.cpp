@@ -38,7 +38,7 @@ struct MainFixture : ::testing::Test {
     void SetUp() override {
         std::filesystem::remove_all(dir);
         rt::Runtime::current().renewApplication();
-        rt::Application::instance().setClock(clock);
+        rt::Runtime::current().application().setClock(clock);
         rt::PrivateFiles::setFolder(dir);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
@@ -58,7 +58,7 @@ struct MainFixture : ::testing::Test {
         std::filesystem::remove_all(dir);
     }
     void launch(int w = 640, int h = 960, const std::string& os = "Linux") {
-        auto& d = rt::Application::instance().device();
+        auto& d = rt::Runtime::current().application().device();
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
@@ -68,8 +68,8 @@ struct MainFixture : ::testing::Test {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->setNow(clock->now() + 1000.0 / 24);
-            rt::Application::instance().fireTimersUntil(clock->now());
-            if (rt::Application::instance().frameRate() > 0) rt::Application::instance().runFrame();
+            rt::Runtime::current().application().fireTimersUntil(clock->now());
+            if (rt::Runtime::current().application().frameRate() > 0) rt::Runtime::current().application().runFrame();
         }
     }
 };
@@ -159,7 +159,7 @@ TEST_F(MainFixture, SuspendFreezesAndResumePaysTheOfflineStepAgain) {
     main->culcFlg = 3;
     main->_chudan();
     EXPECT_EQ(main->chudanFlg, 1);
-    EXPECT_EQ(rt::Application::instance().frameRate(), 0);
+    EXPECT_EQ(rt::Runtime::current().application().frameRate(), 0);
     EXPECT_EQ(made[0]->deactivates, 1);
     EXPECT_GT(main->data().get(SaveKey::lastAppData).toInt32(), 0);
     int loops = made[0]->loops;

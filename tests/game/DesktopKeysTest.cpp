@@ -3,6 +3,7 @@
 #include "app/DesktopKeys.h"
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/display/Shape.h"
 #include "tests/game/GameFixture.h"
 
@@ -16,7 +17,7 @@ TEST_F(DesktopKeysTest, SpaceTapsThePotAndEscClosesThePopupInFront) {
     playThroughOpening();
     finishTutorial();
     auto& s = scene();
-    rt::Stage& stage = rt::Application::instance().stage();
+    rt::Stage& stage = rt::Runtime::current().application().stage();
     const int taps = main->tapCount;
     // The small library draws no pot: give the tap area the real one's place and size.
     auto& pot = *s.chara_field->tap_mc;

@@ -213,7 +213,7 @@ TEST(YScroll, IsScrollingFromTwoUnitsPerFrame) {
 
 TEST(YScroll, ListensOnTheScreenAheadOfItsOtherHandlers) {
     rt::Runtime::current().renewApplication();
-    auto& stage = rt::Application::instance().stage();
+    auto& stage = rt::Runtime::current().application().stage();
     Column c;
     auto pad = std::make_shared<rt::Shape>(640, 960, 0xFF000000);
     c.screen->addChild(pad);

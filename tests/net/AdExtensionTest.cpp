@@ -13,7 +13,7 @@ struct VirtualApp {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     VirtualApp() {
         rt::Runtime::current().renewApplication();
-        Application::instance().setClock(clock);
+        Runtime::current().application().setClock(clock);
         Runtime::current().renewAdExtension();
     }
     ~VirtualApp() {
@@ -22,9 +22,9 @@ struct VirtualApp {
         Runtime::current().settings().clear();
     }
     void until(double ms) {
-        Application::instance().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
-        Application::instance().runPosted();
+        Runtime::current().application().runPosted();
     }
 };
 }  // namespace
@@ -49,7 +49,7 @@ TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     EXPECT_FALSE(ad->isLoaded()) << "loading takes a moment";
     app.until(3100);
     ASSERT_TRUE(ad->isLoaded());
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     auto game = std::make_shared<Sprite>();
     stage.addChild(game);
     ASSERT_TRUE(ad->show());
@@ -77,7 +77,7 @@ TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
         bool ios;
     } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
     for (auto& r : rows) {
-        Application::instance().device().manufacturer = r.maker;
+        Runtime::current().application().device().manufacturer = r.maker;
         RemoteNotifier n(Runtime::current());
         std::string token;
         n.addEventListener(RemoteNotificationEvent::TOKEN,
@@ -85,12 +85,12 @@ TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
         EXPECT_EQ(n.supportedNotificationStyles().empty(), !r.ios) << r.maker;
         n.subscribe({});
         EXPECT_EQ(token, "") << "not before the next frame";
-        Application::instance().runPosted();
+        Runtime::current().application().runPosted();
         EXPECT_EQ(token, r.ios ? "abc" : "") << r.maker;
     }
     auto gone = std::make_unique<RemoteNotifier>(Runtime::current());
-    Application::instance().device().manufacturer = "iOS";
+    Runtime::current().application().device().manufacturer = "iOS";
     gone->subscribe({});
     gone.reset();
-    Application::instance().runPosted();  // must not reach the destroyed notifier
+    Runtime::current().application().runPosted();  // must not reach the destroyed notifier
 }

@@ -58,7 +58,7 @@ protected:
         view->addEventListener(WebViewEvent::LOCATION_CHANGE,
                                [this](Event& e) { seen.changed.push_back(static_cast<WebViewEvent&>(e).location); });
         view->setViewPort({0, 860, 640, 100});
-        view->setStage(&Application::instance().stage());
+        view->setStage(&Runtime::current().application().stage());
     }
     void TearDown() override {
         view.reset();
@@ -124,7 +124,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     cancelLinks = true;
     auto links = view->links();
     ASSERT_GE(links.size(), 3u);
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     stage.pointerDown(links[0].bounds.x + 2, links[0].bounds.y + 2);  // through the pointer, like a finger
     EXPECT_EQ(seen.changing, (std::vector<std::string>{"http://h/click/1"}));
     EXPECT_TRUE(logged.empty()) << "a cancelled change loads nothing";
@@ -315,10 +315,10 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
 }
 
 TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     auto game = std::make_shared<Sprite>();
     stage.addChild(game);  // the game's root comes after its banners
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     ASSERT_GE(stage.numChildren(), 2);
     EXPECT_EQ(stage.getChildAt(stage.numChildren() - 1)->name, "webViews");
     view->setStage(nullptr);

@@ -34,7 +34,7 @@ struct FakeNotices : rt::LocalNotices {
     }
     void cancel(const std::string& id) override { calls.push_back("cancel " + id); }
     int utcOffsetMinutes(double) const override { return 0; }
-    double now() const { return rt::Application::instance().clock().launchMs(); }
+    double now() const { return rt::Runtime::current().application().clock().launchMs(); }
     double base = 0;
 };
 
@@ -42,13 +42,13 @@ struct NotifierTest : ::testing::Test {
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
     void SetUp() override {
         rt::Runtime::current().renewApplication();
-        rt::Application::instance().setClock(clock);
+        rt::Runtime::current().application().setClock(clock);
     }
     void until(double ms) {
-        rt::Application::instance().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        rt::Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
     }
-    static void notify(const char* type) { rt::Application::instance().notify(type); }
+    static void notify(const char* type) { rt::Runtime::current().application().notify(type); }
     // Offline notices only (no game here: no fever to tell of), no quiet hours.
     static urno::NotifyPrefs prefs() {
         urno::NotifyPrefs p;
@@ -60,7 +60,7 @@ struct NotifierTest : ::testing::Test {
 
 TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
     FakeNotices n(true);
-    n.base = rt::Application::instance().wallMs();
+    n.base = rt::Runtime::current().application().wallMs();
     Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline"})) << "an earlier run's, at start";
     n.calls.clear();

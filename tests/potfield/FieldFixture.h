@@ -127,6 +127,7 @@ inline void addFieldArt() {
 // The game screen as the field sees it.
 class FakeHost : public rt::Sprite, public urno::CharaFieldHost {
 public:
+    rt::Stage& fieldStage() const override { return rt::Runtime::current().application().stage(); }
     int taps = 0;
     double money = 0;        // what Main.money would read
     double credited = 0;     // addMoney
@@ -188,27 +189,27 @@ struct FieldFixture : ::testing::Test {
     void start(int lv, int boss = 0, double money = 0) {
         host = std::make_shared<FakeHost>();
         host->money = money;
-        rt::Application::instance().stage().addChild(host);
+        rt::Runtime::current().application().stage().addChild(host);
         field = std::make_shared<urno::CharaField>();
         field->name = "chara_field";
         host->addChild(field);
         field->_start(host.get(), lv, boss);
         // The field runs with the frame's per-frame listeners, as under Main.
-        tick = rt::Application::instance().addEnterFrame([this] { field->play_loop(); });
+        tick = rt::Runtime::current().application().addEnterFrame([this] { field->play_loop(); });
     }
 
     // One frame of the field as the game screen runs it.
     void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) rt::Application::instance().runFrame();
+        for (int i = 0; i < n; ++i) rt::Runtime::current().application().runFrame();
     }
 
     void press(rt::DisplayObject& target) {
         rt::Point p = centre(target);
-        rt::Application::instance().stage().pointerDown(p.x, p.y);
+        rt::Runtime::current().application().stage().pointerDown(p.x, p.y);
     }
     void release(rt::DisplayObject& target) {
         rt::Point p = centre(target);
-        rt::Application::instance().stage().pointerUp(p.x, p.y);
+        rt::Runtime::current().application().stage().pointerUp(p.x, p.y);
     }
     static rt::Point centre(rt::DisplayObject& o) { return urnotest::centre(o); }
 

@@ -20,7 +20,7 @@ struct ResultFixture : ::testing::Test {
         rt::Runtime::current().renewApplication();
         potfield::addFieldArt();
         host = std::make_shared<FakeHost>();
-        rt::Application::instance().stage().addChild(host);
+        rt::Runtime::current().application().stage().addChild(host);
         pop = std::make_shared<ResultPop>();
         pop->name = "result_pop";
         host->addChild(pop);

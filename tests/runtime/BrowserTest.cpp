@@ -70,8 +70,8 @@ TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     std::getline(std::ifstream(standIn.dir / "started"), got);
     EXPECT_EQ(got, url) << "the address is the opener's one argument, untouched";
     EXPECT_EQ(rt::runningBrowserOpeners(), 1);
-    for (int i = 0; i < 24; ++i) rt::Application::instance().runFrame();
-    EXPECT_EQ(rt::Application::instance().frameCount(), 24);
+    for (int i = 0; i < 24; ++i) rt::Runtime::current().application().runFrame();
+    EXPECT_EQ(rt::Runtime::current().application().frameCount(), 24);
     EXPECT_FALSE(fs::exists(standIn.dir / "closed")) << "frames ran while the browser was open";
 
     ASSERT_TRUE(standIn.waitFor("closed", 10));

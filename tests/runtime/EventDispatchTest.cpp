@@ -18,7 +18,7 @@ struct Tree {
     std::shared_ptr<Shape> leaf = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     Tree() {
         rt::Runtime::current().renewApplication();
-        Application::instance().stage().addChild(outer);
+        Runtime::current().application().stage().addChild(outer);
         outer->addChild(inner);
         inner->addChild(leaf);
     }
@@ -34,7 +34,7 @@ TEST(EventDispatch, PhasesRunCaptureDownTargetThenBubbleUp) {
             seen.push_back(std::string(who) + ":" + std::to_string(static_cast<int>(e.eventPhase)));
         };
     };
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     stage.addEventListener("x", rec("stage-cap"), true);
     stage.addEventListener("x", rec("stage-bub"));
     t.outer->addEventListener("x", rec("outer-cap"), true);
@@ -123,13 +123,13 @@ TEST(EventDispatch, StopPropagationEndsAfterTheCurrentObject) {
 
 TEST(EventDispatch, NotificationsHonourPriorities) {
     rt::Runtime::current().renewApplication();
-    auto& n = Application::instance().notifications();
+    auto& n = Runtime::current().application().notifications();
     std::string order;
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "main "; });
     n.addEventListener(
         Event::DEACTIVATE, [&](Event&) { order += "store-first "; }, false, 1000);
     n.addEventListener(
         Event::DEACTIVATE, [&](Event&) { order += "store-last"; }, false, -1000);
-    Application::instance().notify(Event::DEACTIVATE);
+    Runtime::current().application().notify(Event::DEACTIVATE);
     EXPECT_EQ(order, "store-first main store-last");
 }

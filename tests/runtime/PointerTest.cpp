@@ -24,7 +24,7 @@ struct Scene {
     std::shared_ptr<Bitmap> buttonBg = std::make_shared<Bitmap>(BitmapData::solid(100, 50, 0xFFFF0000));
     std::shared_ptr<TextField> label = std::make_shared<TextField>();
     std::shared_ptr<Shape> cover = std::make_shared<Shape>(640, 960, 0x80000000);
-    Scene() : stage((rt::Runtime::current().renewApplication(), Application::instance().stage())) {
+    Scene() : stage((rt::Runtime::current().renewApplication(), Runtime::current().application().stage())) {
         panel->name = "panel";
         button->name = "button";
         label->name = "label";
@@ -164,7 +164,7 @@ TEST(StageScale, ShowAllCentresTheDesignStage) {
         {320, 480, 0.5, 0, 0},
     };
     rt::Runtime::current().renewApplication();
-    Stage& st = Application::instance().stage();
+    Stage& st = Runtime::current().application().stage();
     for (auto r : rows) {
         st.setScreen(r.w, r.h);
         EXPECT_DOUBLE_EQ(st.scale(), r.scale) << r.w << "x" << r.h;
@@ -200,12 +200,12 @@ TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
     {
         auto box = std::make_shared<Sprite>();
         box->addChild(kept);
-        Application::instance().stage().addChild(box);
-        Application::instance().stage().pointerDown(5, 5);  // the box's child is under the pointer
-        Application::instance().stage().removeChild(box);
+        Runtime::current().application().stage().addChild(box);
+        Runtime::current().application().stage().pointerDown(5, 5);  // the box's child is under the pointer
+        Runtime::current().application().stage().removeChild(box);
     }  // the box goes; the shape lives on
     EXPECT_EQ(kept->parent(), nullptr);
     EXPECT_FALSE(kept->onStage());
-    Application::instance().stage().pointerMove(300, 300);  // must not reach the freed box
+    Runtime::current().application().stage().pointerMove(300, 300);  // must not reach the freed box
     rt::Runtime::current().renewApplication();
 }

@@ -25,15 +25,15 @@ struct PumpedApp {
     ListenerHandle listener;
     PumpedApp() {
         rt::Runtime::current().renewApplication();
-        Application::instance().setClock(std::make_shared<VirtualClock>());  // timers count from 0
-        Application::instance().setHost(&host);
-        listener = Application::instance().addEnterFrame([this] { ++frames; });
+        Runtime::current().application().setClock(std::make_shared<VirtualClock>());  // timers count from 0
+        Runtime::current().application().setHost(&host);
+        listener = Runtime::current().application().addEnterFrame([this] { ++frames; });
     }
-    ~PumpedApp() { Application::instance().setHost(nullptr); }
+    ~PumpedApp() { Runtime::current().application().setHost(nullptr); }
     // Pumps at every `step` ms from `from` to `to` (inclusive); frames run.
     int pumpOver(double from, double to, double step) {
         int before = frames;
-        for (double t = from; t <= to + 1e-9; t += step) Application::instance().pump(t);
+        for (double t = from; t <= to + 1e-9; t += step) Runtime::current().application().pump(t);
         return frames - before;
     }
 };
@@ -44,7 +44,7 @@ TEST(Pump, FramesOnTheGamesBeatEachShownOnce) {
     // A display refreshing at 60 Hz under a game at 24 frames a second.
     EXPECT_EQ(a.pumpOver(0, 990, 1000.0 / 60), 24);
     EXPECT_EQ(a.host.shown, 24);
-    Application::instance().setFrameRate(12);
+    Runtime::current().application().setFrameRate(12);
     EXPECT_EQ(a.pumpOver(1000, 1990, 1000.0 / 60), 12);
 }
 
@@ -59,7 +59,7 @@ TEST(Pump, CatchesUpAfterShortStallsAndRestartsTheBeatAfterLongOnes) {
     } rows[] = {{100, 2}, {330, 7}, {340, 1}, {1000, 1}, {60000, 1}};
     for (const Row& r : rows) {
         PumpedApp a;
-        Application::instance().pump(0);
+        Runtime::current().application().pump(0);
         ASSERT_EQ(a.frames, 1);
         EXPECT_EQ(a.pumpOver(r.resumeAt, r.resumeAt + 0.5, 0.01), r.burst) << "stall until " << r.resumeAt;
         // Then one frame a beat again.
@@ -70,10 +70,10 @@ TEST(Pump, CatchesUpAfterShortStallsAndRestartsTheBeatAfterLongOnes) {
 TEST(Pump, ServicesRunEachRoundInTheOrderAdded) {
     PumpedApp a;
     std::vector<std::string> order;
-    Application::instance().addService([&] { order.push_back("net"); });
-    Application::instance().addService([&] { order.push_back("sound"); });
-    Application::instance().post([&] { order.push_back("posted"); });
-    Application::instance().pump(0);
+    Runtime::current().application().addService([&] { order.push_back("net"); });
+    Runtime::current().application().addService([&] { order.push_back("sound"); });
+    Runtime::current().application().post([&] { order.push_back("posted"); });
+    Runtime::current().application().pump(0);
     EXPECT_EQ(order, (std::vector<std::string>{"net", "sound", "posted"}));
 }
 
@@ -87,16 +87,16 @@ TEST(Pump, SuspendedOrHeldRunsTimersButNoFrames) {
         t.addEventListener(Event::TIMER, [&](Event&) { ++ticks; });
         t.start();
         if (held)
-            Application::instance().holdFrames(true);
+            Runtime::current().application().holdFrames(true);
         else
-            Application::instance().setFrameRate(0);
+            Runtime::current().application().setFrameRate(0);
         EXPECT_EQ(a.pumpOver(0, 1000, 10), 0);
         EXPECT_EQ(ticks, 10);
-        EXPECT_EQ(Application::instance().nextFrameDue(), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(Runtime::current().application().nextFrameDue(), std::numeric_limits<double>::infinity());
         if (held)
-            Application::instance().holdFrames(false);
+            Runtime::current().application().holdFrames(false);
         else
-            Application::instance().setFrameRate(24);
+            Runtime::current().application().setFrameRate(24);
         EXPECT_EQ(a.pumpOver(5000, 5000, 1), 1);
         EXPECT_EQ(a.pumpOver(5001, 5040, 1), 0);
         EXPECT_EQ(a.pumpOver(5041, 5041, 1), 1);

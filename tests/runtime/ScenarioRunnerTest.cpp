@@ -47,10 +47,10 @@ struct TestRoot : Sprite {
             logEvent("se", {{"name", "ClickSound"}, {"volume", 1}});
         });
         button->addEventListener(Event::MOUSE_UP, [this](Event&) { ++button->ups; });
-        tick = Application::instance().addEnterFrame([this] { ++frames; });
+        tick = Runtime::current().application().addEnterFrame([this] { ++frames; });
         timer->addEventListener(Event::TIMER, [this](Event&) { ++seconds; });
         timer->start();
-        startedAt = Application::instance().getTimer();
+        startedAt = Runtime::current().application().getTimer();
     }
     json fields() const override { return {{"frames", frames}, {"seconds", seconds}}; }
 };
@@ -65,12 +65,12 @@ struct ScriptRun {
         urno::RunnerHooks hooks;
         hooks.start = [&root] {
             root = std::make_shared<TestRoot>();
-            Application::instance().stage().addChild(root);
+            Runtime::current().application().stage().addChild(root);
             return root;
         };
         hooks.scene = [&root] { return root ? std::static_pointer_cast<DisplayObject>(root->button) : nullptr; };
         hooks.printMain = [&root] {
-            return json{{"frames", root ? root->frames : -1}, {"wall", Application::instance().wallMs()}};
+            return json{{"frames", root ? root->frames : -1}, {"wall", Runtime::current().application().wallMs()}};
         };
         {
             urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
@@ -228,7 +228,7 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
     urno::RunnerHooks hooks;
     hooks.start = [&root] {
         root = std::make_shared<TestRoot>();
-        Application::instance().stage().addChild(root);
+        Runtime::current().application().stage().addChild(root);
         return root;
     };
     hooks.printMain = [&] { return json{{"ngText", bad}}; };
@@ -272,7 +272,7 @@ TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
     urno::RunnerHooks hooks;
     hooks.start = [&root] {
         root = std::make_shared<TestRoot>();
-        Application::instance().stage().addChild(root);
+        Runtime::current().application().stage().addChild(root);
         return root;
     };
     urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);

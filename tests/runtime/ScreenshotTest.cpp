@@ -52,7 +52,7 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     rt::Runtime::current().renewApplication();
     HeadlessBackend::install(rt::Runtime::current());
-    Stage& stage = Application::instance().stage();
+    Stage& stage = Runtime::current().application().stage();
     stage.setScreen(640, 1136);
     std::shared_ptr<TextField> text;
     stage.addChild(testScene(text));
@@ -87,7 +87,7 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     hooks.start = [] {
         std::shared_ptr<TextField> t;
         auto root = testScene(t);
-        Application::instance().stage().addChild(root);
+        Runtime::current().application().stage().addChild(root);
         return std::static_pointer_cast<DisplayObject>(root);
     };
     {

@@ -73,15 +73,15 @@ struct Fixture {
 TEST(Timeline, TicksMoveThePlayheadAndWrap) {
     Fixture fx;
     auto mc = std::make_shared<MovieClip>("Walker");
-    Application::instance().stage().addChild(mc);
+    Runtime::current().application().stage().addChild(mc);
     // columns: ticks so far → frame (frame 4 stops the clip)
     int expected[] = {1, 2, 3, 4, 4, 4};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(mc->currentFrame(), expected[i]) << "after " << i << " ticks";
-        Application::instance().runFrame();
+        Runtime::current().application().runFrame();
     }
     mc->play();
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->currentFrame(), 1) << "a playing clip wraps from its last frame to frame 1";
     EXPECT_EQ(mc->totalFrames(), 4);
 }
@@ -89,14 +89,14 @@ TEST(Timeline, TicksMoveThePlayheadAndWrap) {
 TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
     Fixture fx;
     auto mc = std::make_shared<MovieClip>("Walker");
-    Application::instance().stage().addChild(mc);
+    Runtime::current().application().stage().addChild(mc);
     auto body = mc->getChildByName("body");
     ASSERT_TRUE(body);
     EXPECT_EQ(mc->getChildByName("hat"), nullptr);
     auto mine = std::make_shared<Shape>(1, 1, 0xFFFFFFFF);
     mine->name = "mine";
     mc->addChild(mine);  // added by code: stays until code removes it
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->getChildByName("body"), body) << "same object on consecutive frames";
     EXPECT_DOUBLE_EQ(body->x, 20);
     auto hat = mc->getChildByName("hat");
@@ -104,10 +104,10 @@ TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
     EXPECT_LT(mc->getChildIndex(hat.get()), mc->getChildIndex(mine.get()))
         << "timeline children keep their layer order";
     hat->y = 77;  // code moves it; a frame with an identical placement leaves it there
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->getChildByName("hat"), hat);
     EXPECT_DOUBLE_EQ(hat->y, 77);
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->getChildByName("hat"), nullptr);
     EXPECT_EQ(mc->getChildByName("mine"), mine);
 }
@@ -115,18 +115,18 @@ TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
 TEST(Timeline, FrameActionsRunByThemselves) {
     Fixture fx;
     auto parent = std::make_shared<Sprite>();
-    Application::instance().stage().addChild(parent);
+    Runtime::current().application().stage().addChild(parent);
     auto mc = std::make_shared<MovieClip>("Blink");
     parent->addChild(mc);
     EXPECT_FALSE(mc->visible) << "frame 1 hides at once";
     EXPECT_FALSE(mc->isPlaying());
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->currentFrame(), 1);
     mc->gotoAndPlay(2);
     EXPECT_TRUE(mc->visible) << "a goto carries out the frame's actions at once";
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_DOUBLE_EQ(mc->x, 5000);
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(mc->parent(), nullptr) << "frame 4 removes the clip";
 }
 
@@ -134,14 +134,15 @@ TEST(Timeline, TickOrderIsAdvanceThenListenersThenScripts) {
     Fixture fx;
     auto a = std::make_shared<MovieClip>("Walker");
     auto b = std::make_shared<MovieClip>("Walker");
-    Application::instance().stage().addChild(a);
-    Application::instance().stage().addChild(b);
+    Runtime::current().application().stage().addChild(a);
+    Runtime::current().application().stage().addChild(b);
     std::vector<std::string> log;
     a->addFrameScript(2, [&] { log.push_back("a2 at " + std::to_string(a->currentFrame())); });
     b->addFrameScript(2, [&] { log.push_back("b2"); });
-    Application::instance().addEnterFrame([&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
-    Application::instance().addEnterFrame([&] { log.push_back("tick2"); });
-    Application::instance().runFrame();
+    Runtime::current().application().addEnterFrame(
+        [&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
+    Runtime::current().application().addEnterFrame([&] { log.push_back("tick2"); });
+    Runtime::current().application().runFrame();
     std::vector<std::string> want = {"tick a=2", "tick2", "a2 at 2", "b2"};
     EXPECT_EQ(log, want);
 }
@@ -149,7 +150,7 @@ TEST(Timeline, TickOrderIsAdvanceThenListenersThenScripts) {
 TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
     Fixture fx;
     auto mc = std::make_shared<MovieClip>("Walker");
-    Application::instance().stage().addChild(mc);
+    Runtime::current().application().stage().addChild(mc);
     std::vector<std::string> log;
     mc->addFrameScript(2, [&] {
         log.push_back("2");
@@ -160,7 +161,7 @@ TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
         log.push_back("1");
         mc->gotoAndPlay(1);
     });  // keeps jumping to itself: bounded
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(log, (std::vector<std::string>{"2", "3"}));
     EXPECT_EQ(mc->currentFrame(), 3);
     EXPECT_FALSE(mc->isPlaying());
@@ -174,14 +175,14 @@ TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
 TEST(Timeline, ListenerGotoSkipsTheStaleFrameScript) {
     Fixture fx;
     auto mc = std::make_shared<MovieClip>("Walker");
-    Application::instance().stage().addChild(mc);
+    Runtime::current().application().stage().addChild(mc);
     int runs2 = 0, runs4 = 0;
     mc->addFrameScript(2, [&] { ++runs2; });
     mc->addFrameScript(4, [&] { ++runs4; });
-    Application::instance().addEnterFrame([&] {
+    Runtime::current().application().addEnterFrame([&] {
         if (mc->currentFrame() == 2) mc->gotoAndStop(4);
     });
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(runs2, 0);
     EXPECT_EQ(runs4, 1);
 }
@@ -189,22 +190,22 @@ TEST(Timeline, ListenerGotoSkipsTheStaleFrameScript) {
 TEST(Timeline, HeldChildFramesAndNewClipsWaitATick) {
     Fixture fx;
     auto holder = std::make_shared<MovieClip>("Holder");
-    Application::instance().stage().addChild(holder);
+    Runtime::current().application().stage().addChild(holder);
     auto held = holder->child<MovieClip>("held");
     auto free = holder->child<MovieClip>("free");
     ASSERT_TRUE(held && free);
     EXPECT_EQ(held->currentFrame(), 3);
     EXPECT_FALSE(held->isPlaying());
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(free->currentFrame(), 2);
     EXPECT_EQ(held->currentFrame(), 3);
     auto late = std::make_shared<MovieClip>("Walker");
-    Application::instance().addEnterFrame([&] {
-        if (!late->parent()) Application::instance().stage().addChild(late);
+    Runtime::current().application().addEnterFrame([&] {
+        if (!late->parent()) Runtime::current().application().stage().addChild(late);
     });
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(late->currentFrame(), 1) << "a clip added during a frame starts moving on the next";
-    Application::instance().runFrame();
+    Runtime::current().application().runFrame();
     EXPECT_EQ(late->currentFrame(), 2);
 }
 

@@ -14,11 +14,11 @@ struct VirtualApp {
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
     VirtualApp() {
         rt::Runtime::current().renewApplication();
-        Application::instance().setClock(clock);
+        Runtime::current().application().setClock(clock);
     }
     // Fires what is due up to `ms`, moving the clock to each timer's moment.
     void until(double ms) {
-        Application::instance().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
     }
 };
@@ -107,7 +107,7 @@ TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
                 {std::numeric_limits<double>::infinity(), 5},
                 {std::numeric_limits<double>::quiet_NaN(), 5}};
     for (auto r : rows) {
-        Application::instance().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
+        Runtime::current().application().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
         EXPECT_EQ(at.size(), r.ticks) << "until " << r.until;
     }
 }

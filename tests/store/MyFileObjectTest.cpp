@@ -97,7 +97,7 @@ TEST_F(MyFileObjectTest, CounterTable) {
 
 TEST_F(MyFileObjectTest, FlushTargetsFollowTheNotifications) {
     auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    auto& app = rt::Application::instance();
+    auto& app = rt::Runtime::current().application();
     // Main's own deactivation handler flushes, at priority 0.
     int flushed = 0;
     bool inHandler = false;
@@ -130,7 +130,7 @@ TEST_F(MyFileObjectTest, FlushTargetsFollowTheNotifications) {
 
 TEST_F(MyFileObjectTest, ExitingWritesTheSecondaryWhenDeactivated) {
     auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    auto& app = rt::Application::instance();
+    auto& app = rt::Runtime::current().application();
     app.notify(rt::Event::DEACTIVATE);
     app.notify(rt::Event::EXITING);
     EXPECT_EQ(so->exitFlg, 1);
@@ -141,7 +141,7 @@ TEST_F(MyFileObjectTest, ExitingWritesTheSecondaryWhenDeactivated) {
 TEST_F(MyFileObjectTest, NoRootMeansNoHooks) {
     root->parent()->removeChild(root.get());
     auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    rt::Application::instance().notify(rt::Event::DEACTIVATE);
+    rt::Runtime::current().application().notify(rt::Event::DEACTIVATE);
     EXPECT_EQ(so->activationFlg, 0);  // a simulated deactivation: flush writes the primary
 }
 
@@ -149,7 +149,7 @@ TEST_F(MyFileObjectTest, HooksAreHeldWeakly) {
     std::weak_ptr<MyFileObject> weak = MyFileObject::getLocal(rt::Runtime::current(), "urno");
     MyFileObject::close("urno");
     EXPECT_TRUE(weak.expired());
-    rt::Application::instance().notify(rt::Event::DEACTIVATE);  // nothing left to call
+    rt::Runtime::current().application().notify(rt::Event::DEACTIVATE);  // nothing left to call
 }
 
 TEST_F(MyFileObjectTest, RemovedKeyStaysInTheSecondary) {

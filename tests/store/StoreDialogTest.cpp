@@ -23,7 +23,7 @@ protected:
         auto btn = dialogOf(so)->getChildByName("init_btn");
         ASSERT_TRUE(btn);
         auto b = btn->getBounds();
-        auto& stage = rt::Application::instance().stage();
+        auto& stage = rt::Runtime::current().application().stage();
         stage.pointerDown(b.x + b.width / 2, b.y + b.height / 2);
         stage.pointerUp(b.x + b.width / 2, b.y + b.height / 2);
     }
@@ -111,7 +111,7 @@ TEST_F(StoreDialogTest, FullScreenAdStaysInFront) {
     auto ad = std::make_shared<FakeZengamen>();
     root->addChild(ad);
     root->addChild(std::make_shared<rt::Sprite>());
-    rt::Application::instance().runFrame();  // ...until the check sees the count change
+    rt::Runtime::current().application().runFrame();  // ...until the check sees the count change
     int n = root->numChildren();
     EXPECT_EQ(root->getChildIndex(ad.get()), n - 1);
     EXPECT_EQ(root->getChildIndex(so.get()), n - 2);
@@ -135,18 +135,18 @@ TEST_F(StoreDialogTest, DialogStandsInFrontOfScreensAddedLater) {
     };
     screen("ad_appJisha");
     screen("gameScene");
-    rt::Application::instance().runFrame();
+    rt::Runtime::current().application().runFrame();
     EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     tapInitButton(*so);
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 2);
     screen("shopScene");  // a screen switch between frames
-    rt::Application::instance().runFrame();
+    rt::Runtime::current().application().runFrame();
     tapInitButton(*so);
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 3);
     EXPECT_EQ(gameTaps, 0);
     // The restart page stays in front too.
     screen("gameScene2");
-    rt::Application::instance().runFrame();
+    rt::Runtime::current().application().runFrame();
     EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     EXPECT_TRUE(so->alertDialog->getChildByName("restart_dialog")->visible);
 }

@@ -51,7 +51,7 @@ protected:
         rt::Runtime::current().renewApplication();
         root = std::make_shared<rt::Sprite>();
         root->name = "main";
-        rt::Application::instance().stage().addChild(root);
+        rt::Runtime::current().application().stage().addChild(root);
     }
     void TearDown() override {
         resetStores(dir);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     rt::Library::instance().load(rt::Library::defaultDir());
     rt::PrivateFiles::setFolder(dir);
     auto clock = std::make_shared<rt::VirtualClock>();
-    rt::Application& app = rt::Application::instance();
+    rt::Application& app = rt::Runtime::current().application();
     app.setClock(clock);
     app.device().screenWidth = w;
     app.device().screenHeight = h;

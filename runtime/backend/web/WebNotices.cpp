@@ -3,6 +3,7 @@
 #include <emscripten.h>
 
 #include "runtime/app/Application.h"
+#include "runtime/app/Runtime.h"
 
 namespace rt {
 
@@ -26,7 +27,7 @@ bool WebNotices::show(const std::string& id, const std::string& title, const std
 }
 
 bool WebNotices::showAt(const std::string& id, double wallMs, const std::string& title, const std::string& body) {
-    const double delay = wallMs - Application::instance().wallMs();
+    const double delay = wallMs - runtime_.application().wallMs();
     return urno_notice_at(id.c_str(), delay > 0 ? delay : 0, title.c_str(), body.c_str()) != 0;
 }
 
