@@ -28,10 +28,17 @@ struct Sandbox {
         fs::remove_all(root, ec);
     }
     // Every file or folder below `dir`.
+    // A folder can be going away while it is counted (the run's watcher
+    // removes it): a count that meets a vanished entry is made again.
     size_t entriesIn(const char* dir) const {
         size_t n = 0;
-        for (auto it = fs::recursive_directory_iterator(root / dir); it != fs::recursive_directory_iterator(); ++it)
-            ++n;
+        for (int tries = 0; tries < 50; ++tries) {
+            std::error_code ec;
+            n = 0;
+            fs::recursive_directory_iterator it(root / dir, ec), end;
+            for (; !ec && it != end; it.increment(ec)) ++n;
+            if (!ec) return n;
+        }
         return n;
     }
     struct Result {
