@@ -308,16 +308,28 @@ int dump(rt::Runtime& runtime, const std::string& name) {
     return 0;
 }
 
-int exportTree(rt::Runtime& runtime, const std::string& name) {
+// The tree the next start would load, the old data taken in; none (and
+// why, in `why`) when neither copy holds a game.
+std::optional<Value> loadedTree(rt::Runtime& runtime, const std::string& name, std::string* why = nullptr) {
     Copy prim = readFile(name + "_prim");
     Copy seco = readShared(runtime, name + "_seco");
     Plan p = plan(runtime, name, prim, seco);
     takeInOldData(runtime, name, p.tree);
     if (!p.tree.isObject()) {
-        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
+        if (why) *why = p.why;
+        return std::nullopt;
+    }
+    return std::move(p.tree);
+}
+
+int exportTree(rt::Runtime& runtime, const std::string& name) {
+    std::string why;
+    std::optional<Value> tree = loadedTree(runtime, name, &why);
+    if (!tree) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
-    std::cout << p.tree.toJson(2) << "\n";
+    std::cout << tree->toJson(2) << "\n";
     return 0;
 }
 
@@ -504,17 +516,15 @@ int sayFailure(rt::Runtime& runtime, const urno::transfer::Failure& f) {
 
 // Uploads the tree the next start would load, as the game's own AMF 3 bytes.
 int transferIssue(rt::Runtime& runtime, const std::string& name, const std::string& password) {
-    Copy prim = readFile(name + "_prim");
-    Copy seco = readShared(runtime, name + "_seco");
-    Plan p = plan(runtime, name, prim, seco);
-    takeInOldData(runtime, name, p.tree);
-    if (!p.tree.isObject()) {
-        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), p.why.c_str());
+    std::string why;
+    std::optional<Value> tree = loadedTree(runtime, name, &why);
+    if (!tree) {
+        std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), why.c_str());
         return 1;
     }
     std::vector<uint8_t> bytes;
     try {
-        rt::amf3::encodeWithinLimits(p.tree, bytes, rt::amf3::Limits{});
+        rt::amf3::encodeWithinLimits(*tree, bytes, rt::amf3::Limits{});
     } catch (const rt::amf3::EncodeError& e) {
         std::fprintf(stderr, "urno-save: %s: %s\n", name.c_str(), e.what());
         return 1;
@@ -610,12 +620,7 @@ bool saveExists(rt::Runtime& runtime, const std::string& name) {
 
 std::optional<Value> currentTree(rt::Runtime& runtime, const std::string& name) {
     if (!saveExists(runtime, name)) return std::nullopt;
-    Copy prim = readFile(name + "_prim");
-    Copy seco = readShared(runtime, name + "_seco");
-    Plan p = plan(runtime, name, prim, seco);
-    takeInOldData(runtime, name, p.tree);
-    if (!p.tree.isObject()) return std::nullopt;
-    return p.tree;
+    return loadedTree(runtime, name);
 }
 
 }  // namespace
