@@ -146,19 +146,27 @@ build() {
   echo "built $out ($(du -sh "$out" | cut -f1))"
 }
 
+# One scenario under node: SCRIPT COMMAND... plays it, counts it, and shows
+# its log when it fails.
+node_scenario() {
+  what=$1
+  shift
+  if "$@" >"$obj/scenario.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED (node): $what"
+    cat "$obj/scenario.log"
+  fi
+}
+
 scenarios() {
   [ -x "$out/node/urno" ] && [ -f "$obj/node/urno-http-check.js" ] || build
   check="$native/tools/scenario_check/urno-scenario-check"
   passed=0 failed=0 skipped=0
   cd tests/scenarios
   for s in $(find . -name '*.txt' ! -name CMakeLists.txt | sort); do
-    if "$check" "$out/node/urno" "$s" >"$obj/scenario.log" 2>&1; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      echo "FAILED (node): $s"
-      cat "$obj/scenario.log"
-    fi
+    node_scenario "$s" "$check" "$out/node/urno" "$s"
   done
   cd "$root"
   # The ads scenarios, each against its own stand-in server, as ctest plays them natively.
@@ -167,14 +175,8 @@ scenarios() {
   # the browser lays them out), so that footer loads.
   for s in tests/scenarios/ads/*.scenario; do
     case "$s" in */hostile_footer.scenario) skipped=$((skipped + 1)); continue ;; esac
-    if sh tests/scenarios/ads/run-with-standin.sh "$native/tools/standin/urno-standin" "$check" "$out/node/urno" "$s" \
-      >"$obj/scenario.log" 2>&1; then
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-      echo "FAILED (node): $s"
-      cat "$obj/scenario.log"
-    fi
+    node_scenario "$s" sh tests/scenarios/ads/run-with-standin.sh "$native/tools/standin/urno-standin" "$check" \
+      "$out/node/urno" "$s"
   done
   echo "web scenarios: $passed passed, $failed failed, $skipped skipped (desktop only)"
   # The runner's wire itself: answers, errors, limits, order, a cancel.
