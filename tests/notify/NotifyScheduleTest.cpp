@@ -34,150 +34,105 @@ constexpr double min(double m) {
     return kDay + m * 60000.0;
 }
 
+// Minutes after kDay of a clock time; past 24 the next day.
+constexpr double t(int hour, int minute = 0) {
+    return hour * 60 + minute;
+}
+
+// A row says what differs from the usual day: both kinds off, quiet from
+// 22:00 to 08:00, the clock at UTC, the game away.
 struct ScheduleCase {
-    const char* name;
-    bool fever, offline;
-    int quietStart, quietEnd;  // minutes after local midnight
-    int utcOffsetMin;
-    bool inFront;
-    double lastFever, away, now;               // minutes after kDay
-    std::optional<double> feverAt, offlineAt;  // minutes after kDay; none: no notice
+    const char* name = "";
+    bool fever = false, offline = false;
+    struct Quiet {
+        int start = 22 * 60, end = 8 * 60;  // minutes after local midnight
+    } quiet = {};
+    int utcOffsetMin = 0;
+    bool inFront = false;
+    struct At {
+        double lastFever = 0, away = 0, now = 0;
+    } at = {};
+    std::optional<double> feverAt = {}, offlineAt = {};  // none: no notice
 };
 
-constexpr int H = 60;
-// name | kinds on | quiet hours | local offset | in front | last fever, away, now | fever due, offline due
 const ScheduleCase kCases[] = {
-    {"both off: nothing", false, false, 22 * H, 8 * H, 0, false, 12 * H, 12 * H + 10, 12 * H + 10, {}, {}},
-    {"fever 40 min after the last one",
-     true,
-     false,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     12 * H,
-     12 * H + 10,
-     12 * H + 10,
-     12 * H + 40,
-     {}},
-    {"offline full 30 min after going away",
-     false,
-     true,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     12 * H,
-     12 * H + 10,
-     12 * H + 10,
-     {},
-     12 * H + 40},
-    {"each kind on its own", true, true, 22 * H, 8 * H, 0, false, 12 * H, 12 * H + 10, 12 * H + 10, 12 * H + 40,
-     12 * H + 40},
-    {"the game in front: nothing", true, true, 22 * H, 8 * H, 0, true, 12 * H, 12 * H + 10, 12 * H + 10, {}, {}},
-    {"fever already ready when the game went away: no notice",
-     true,
-     false,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     12 * H,
-     12 * H + 50,
-     12 * H + 50,
-     {},
-     {}},
-    {"quiet hours across midnight: waits for 08:00", true, true, 22 * H, 8 * H, 0, false, 21 * H + 40, 21 * H + 50,
-     21 * H + 50, 24 * H + 8 * H, 24 * H + 8 * H},
-    {"quiet hours after midnight: the same morning",
-     true,
-     false,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     24 * H + 1 * H,
-     24 * H + 1 * H + 5,
-     24 * H + 1 * H + 5,
-     24 * H + 8 * H,
-     {}},
-    {"just before the quiet hours: on time",
-     true,
-     false,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     21 * H,
-     21 * H + 5,
-     21 * H + 5,
-     21 * H + 40,
-     {}},
-    {"the end of the quiet hours is not quiet",
-     false,
-     true,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     0,
-     7 * H + 30,
-     7 * H + 30,
-     {},
-     8 * H},
-    {"quiet hours within a day (13:00 to 14:00)",
-     false,
-     true,
-     13 * H,
-     14 * H,
-     0,
-     false,
-     0,
-     12 * H + 45,
-     12 * H + 45,
-     {},
-     14 * H},
-    {"no quiet hours when start is end", true, false, 0, 0, 0, false, 2 * H, 2 * H + 5, 2 * H + 5, 2 * H + 40, {}},
-    {"local time: 12:40 UTC is 21:40 in Tokyo, quiet from 21:00 there",
-     true,
-     false,
-     21 * H,
-     7 * H,
-     9 * H,
-     false,
-     12 * H,
-     12 * H + 10,
-     12 * H + 10,
-     22 * H,
-     {}},
-    {"clock set back after going away: still 30 min after, by the wall clock",
-     false,
-     true,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     0,
-     12 * H,
-     11 * H,
-     {},
-     12 * H + 30},
-    {"clock set back before the last fever: ready when the game says so",
-     true,
-     false,
-     22 * H,
-     8 * H,
-     0,
-     false,
-     15 * H,
-     12 * H,
-     12 * H,
-     15 * H + 40,
-     {}},
-    {"looked at late (clock moved on): due now", true, true, 22 * H, 8 * H, 0, false, 12 * H, 12 * H + 10, 15 * H,
-     15 * H, 15 * H},
-    {"looked at late, inside quiet hours: the morning", true, true, 22 * H, 8 * H, 0, false, 12 * H, 12 * H + 10,
-     23 * H, 24 * H + 8 * H, 24 * H + 8 * H},
+    {.name = "both off: nothing", .at = {t(12), t(12, 10), t(12, 10)}},
+    {.name = "fever 40 min after the last one",
+     .fever = true,
+     .at = {t(12), t(12, 10), t(12, 10)},
+     .feverAt = t(12, 40)},
+    {.name = "offline full 30 min after going away",
+     .offline = true,
+     .at = {t(12), t(12, 10), t(12, 10)},
+     .offlineAt = t(12, 40)},
+    {.name = "each kind on its own",
+     .fever = true,
+     .offline = true,
+     .at = {t(12), t(12, 10), t(12, 10)},
+     .feverAt = t(12, 40),
+     .offlineAt = t(12, 40)},
+    {.name = "the game in front: nothing",
+     .fever = true,
+     .offline = true,
+     .inFront = true,
+     .at = {t(12), t(12, 10), t(12, 10)}},
+    {.name = "fever already ready when the game went away: no notice",
+     .fever = true,
+     .at = {t(12), t(12, 50), t(12, 50)}},
+    {.name = "quiet hours across midnight: waits for 08:00",
+     .fever = true,
+     .offline = true,
+     .at = {t(21, 40), t(21, 50), t(21, 50)},
+     .feverAt = t(32),
+     .offlineAt = t(32)},
+    {.name = "quiet hours after midnight: the same morning",
+     .fever = true,
+     .at = {t(25), t(25, 5), t(25, 5)},
+     .feverAt = t(32)},
+    {.name = "just before the quiet hours: on time",
+     .fever = true,
+     .at = {t(21), t(21, 5), t(21, 5)},
+     .feverAt = t(21, 40)},
+    {.name = "the end of the quiet hours is not quiet",
+     .offline = true,
+     .at = {t(0), t(7, 30), t(7, 30)},
+     .offlineAt = t(8)},
+    {.name = "quiet hours within a day (13:00 to 14:00)",
+     .offline = true,
+     .quiet = {13 * 60, 14 * 60},
+     .at = {t(0), t(12, 45), t(12, 45)},
+     .offlineAt = t(14)},
+    {.name = "no quiet hours when start is end",
+     .fever = true,
+     .quiet = {0, 0},
+     .at = {t(2), t(2, 5), t(2, 5)},
+     .feverAt = t(2, 40)},
+    {.name = "local time: 12:40 UTC is 21:40 in Tokyo, quiet from 21:00 there",
+     .fever = true,
+     .quiet = {21 * 60, 7 * 60},
+     .utcOffsetMin = 9 * 60,
+     .at = {t(12), t(12, 10), t(12, 10)},
+     .feverAt = t(22)},
+    {.name = "clock set back after going away: still 30 min after, by the wall clock",
+     .offline = true,
+     .at = {t(0), t(12), t(11)},
+     .offlineAt = t(12, 30)},
+    {.name = "clock set back before the last fever: ready when the game says so",
+     .fever = true,
+     .at = {t(15), t(12), t(12)},
+     .feverAt = t(15, 40)},
+    {.name = "looked at late (clock moved on): due now",
+     .fever = true,
+     .offline = true,
+     .at = {t(12), t(12, 10), t(15)},
+     .feverAt = t(15),
+     .offlineAt = t(15)},
+    {.name = "looked at late, inside quiet hours: the morning",
+     .fever = true,
+     .offline = true,
+     .at = {t(12), t(12, 10), t(23)},
+     .feverAt = t(32),
+     .offlineAt = t(32)},
 };
 
 class ScheduleTest : public ::testing::TestWithParam<ScheduleCase> {};
@@ -187,13 +142,13 @@ TEST_P(ScheduleTest, Due) {
     NotifySchedule::Input in;
     in.prefs.fever = c.fever;
     in.prefs.offline = c.offline;
-    in.prefs.quietStart = c.quietStart;
-    in.prefs.quietEnd = c.quietEnd;
+    in.prefs.quietStart = c.quiet.start;
+    in.prefs.quietEnd = c.quiet.end;
     in.utcOffsetMin = c.utcOffsetMin;
     in.inFront = c.inFront;
-    in.lastFeverMs = min(c.lastFever);
-    in.awayMs = min(c.away);
-    in.nowMs = min(c.now);
+    in.lastFeverMs = min(c.at.lastFever);
+    in.awayMs = min(c.at.away);
+    in.nowMs = min(c.at.now);
     std::optional<double> fever, offline;
     for (const NotifySchedule::Due& d : NotifySchedule::due(in)) {
         std::optional<double>& slot = d.kind == Kind::FeverReady ? fever : offline;
