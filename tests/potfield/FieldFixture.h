@@ -222,6 +222,12 @@ struct FieldFixture : ::testing::Test {
     void settleCoins() {
         for (int i = 0; i < 200 && activeCoins() > 0; ++i) frame();
     }
+    // The paper fan's move in hand: its strikes show the pose and do no damage.
+    void takeHarisen() {
+        field->wazaFlg = 1;
+        field->wazaTypeNo = 5;
+        field->wazaLv = 0;
+    }
 };
 
 }  // namespace potfield

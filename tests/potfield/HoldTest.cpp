@@ -12,9 +12,7 @@ TEST_F(FieldFixture, HoldingThePotStrikesFiveTimesASecondUntilLifted) {
     start(3);
     frame();
     // The paper fan's strikes do no damage: the pot stands the whole hold.
-    field->wazaFlg = 1;
-    field->wazaTypeNo = 5;
-    field->wazaLv = 0;
+    takeHarisen();
     press(*field->tap_mc);
     EXPECT_EQ(host->taps, 1) << "the press strikes at once";
     std::vector<int> perSecond;

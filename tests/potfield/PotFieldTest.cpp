@@ -200,9 +200,7 @@ TEST_F(FieldFixture, PressScalesThePotAndReleaseRestoresIt) {
 TEST_F(FieldFixture, HarisenStrikesShowThePoseButDoNoDamage) {
     start(3);
     frame();
-    field->wazaFlg = 1;
-    field->wazaTypeNo = 5;
-    field->wazaLv = 0;
+    takeHarisen();
     press(*field->tap_mc);
     EXPECT_EQ(host->count("harisenSound"), 1);
     EXPECT_EQ(field->ch->currentFrame(), 7);
