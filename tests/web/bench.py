@@ -47,8 +47,8 @@ import time
 
 sys.dont_write_bytecode = True  # no cache files in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser_test  # noqa: E402
-from browser_test import ROOT, Failure  # noqa: E402
+import pagetest  # noqa: E402
+from pagetest import Failure, Served  # noqa: E402
 FIRST_FRAME = "globalThis.urnoHost && urnoHost.firstFrame > 0"
 
 # Before the page's scripts: every requestAnimationFrame callback timed, and
@@ -78,7 +78,7 @@ requestAnimationFrame(frame);
 </script></body></html>"""
 
 
-class Tab(browser_test.Tab):
+class Tab(pagetest.Tab):
     """A phone's page of a bench browser, its frames timed by the probe."""
 
     def __init__(self, browser, target=None):
@@ -102,13 +102,7 @@ class Tab(browser_test.Tab):
 def Browser():
     """A chromium whose one page (the one it opens with: no other page of
     the bench's in the memory measured) is a bench Tab."""
-    return browser_test.Chromium(tab=Tab)
-
-
-def serve(folder):
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), folder, "0"],
-                              stdout=subprocess.PIPE)
-    return server, int(server.stdout.readline())
+    return pagetest.Chromium(tab=Tab)
 
 
 class Proxy:
@@ -299,10 +293,10 @@ def main():
     empty_dir = tempfile.mkdtemp(prefix="urno-bench-empty-")
     with open(os.path.join(empty_dir, "index.html"), "w") as f:
         f.write(EMPTY_PAGE)
-    servers = [serve(build), serve(empty_dir)]
+    servers = [Served(build), Served(empty_dir)]
     if test_build:
-        servers.append(serve(test_build))
-    port, empty_port = servers[0][1], servers[1][1]
+        servers.append(Served(test_build))
+    port, empty_port = servers[0].port, servers[1].port
     url = "http://127.0.0.1:%d/" % port
     result = {}
     try:
@@ -315,7 +309,7 @@ def main():
         if want("busy"):
             result["busy"] = script_time(url, "http://127.0.0.1:%d/" % empty_port, seconds, True)
         if want("frame") and test_build:
-            result["frame_ms"] = frame_cost("http://127.0.0.1:%d/" % servers[2][1])
+            result["frame_ms"] = frame_cost(servers[2].url)
             if native:
                 w, h = result["frame_ms"]["device"]
                 env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
@@ -335,9 +329,8 @@ def main():
         print("web bench FAILED: %s" % e)
         return 1
     finally:
-        for server, _ in servers:
-            server.terminate()
-            server.wait()
+        for server in servers:
+            server.close()
         subprocess.run(["rm", "-rf", empty_dir])
     print(json.dumps(result))
     return 0

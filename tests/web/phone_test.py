@@ -19,22 +19,19 @@
 import base64
 import json
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.dont_write_bytecode = True  # no cache files in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import browser_test  # noqa: E402
-from browser_test import ROOT, Chromium, Failure  # noqa: E402
+import pagetest  # noqa: E402
+from pagetest import Chromium, Failure, Served  # noqa: E402
 
 FIRST_FRAME = "globalThis.urnoHost && urnoHost.firstFrame > 0"
 NO_LOCKS = "delete Navigator.prototype.locks;"
 
 
-class Tab(browser_test.Tab):
+class Tab(pagetest.Tab):
     """One more page of the same browser, at a phone's shape; a page promise
     that never settles fails its step, not the run."""
 
@@ -283,30 +280,19 @@ def main():
     args = sys.argv[1:]
     build = os.path.abspath(args[0])
     screens = os.path.abspath(args[args.index("--screens") + 1]) if "--screens" in args else None
-    served = tempfile.mkdtemp(prefix="urno-web-phone-")
-    shutil.rmtree(served)
-    shutil.copytree(build, served, ignore=shutil.ignore_patterns("node"))
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tests", "web", "serve.py"), served, "0"],
-                              stdout=subprocess.PIPE)
-    url = "http://127.0.0.1:%d/" % int(server.stdout.readline())
     failed = 0
-    try:
+    with Served(build, copy=True) as server:
+        url = server.url
         for name, run in (("tabs with Web Locks", lambda b: two_tabs(b, url, screens, True)),
                           ("tabs with the lease", lambda b: two_tabs(b, url, screens, False)),
                           ("storage", lambda b: cleared_store(b, url, screens)),
                           ("shape", lambda b: shape(b, url, screens, build))):
-            browser = Chromium()
             try:
-                run(browser)
+                with Chromium() as browser:
+                    run(browser)
             except Failure as e:
                 failed += 1
                 print("web phone test FAILED (%s): %s" % (name, e))
-            finally:
-                browser.close()
-    finally:
-        server.terminate()
-        server.wait()
-        shutil.rmtree(served, ignore_errors=True)
     print("web phone test: %d passed, %d failed" % (4 - failed, failed))
     return 1 if failed else 0
 

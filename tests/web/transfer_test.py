@@ -11,7 +11,6 @@ reloads) on the transferred save.
 BUILD_DIR is the test page (build/web-test); NATIVE_BUILD has urno-save and
 urno-transfer (build/test).
 """
-import json
 import os
 import re
 import shutil
@@ -22,7 +21,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from browser_test import ROOT, Chromium, Failure, Game  # noqa: E402
+from pagetest import ROOT, Chromium, Failure, Game, Served, stop, wait_until  # noqa: E402
 
 
 def start_service(work, native):
@@ -62,19 +61,8 @@ def run(game, code):
     game.load()
     game.wait_frames(12)
     # A young game of the page's own, brought in by the page's import.
-    young = json.load(open(os.path.join(ROOT, "docs/screens/transfer.save.json")))
-    ok = game.b.eval("new Promise(r => { const t = %s; const n = lengthBytesUTF8(t) + 1, p = Module._malloc(n);"
-                     " stringToUTF8(t, p, n); const ok = Module._urno_save_import(p); Module._free(p);"
-                     " FS.syncfs(false, () => r(ok)); })" % json.dumps(json.dumps(young)))
-    if ok != 0:
-        raise Failure("the page's import refused the young save: %s" % ok)
-    game.load(reload=True)
-    game.wait_frames(12)
-    game.tap("@scene.op_pop.skip_btn", 12)
-    for _ in range(5):
-        game.tap("@scene.op_pop.start_btn", 24)
-        if (game.inspect("@scene.op_pop") or {}).get("x") == 5000:
-            break
+    with open(os.path.join(ROOT, "docs/screens/transfer.save.json")) as f:
+        game.restart_with(f.read())
     game.tap("@scene.menu_bar.data_btn", 24)
     game.tap("@scene.transfer_btn", 6)
     if pop(game).get("fields", {}).get("stat") != 1:
@@ -86,9 +74,7 @@ def run(game, code):
     for c in "2468":
         game.tap("@scene.transfer_pop.page.key_" + c, 1)
     game.tap("@scene.transfer_pop.page.ok_btn", 2)
-    game.b.wait("(() => { const p = Module._malloc(64); stringToUTF8('@scene.transfer_pop', p, 64);"
-                " const r = Module._urno_page_inspect(p); Module._free(p); const s = JSON.parse(UTF8ToString(r));"
-                " Module._free(r); return s && s.fields.stat !== 7; })()", 30, "the service's answer")
+    wait_until(lambda: pop(game).get("fields", {}).get("stat") not in (None, 7), 30, "the service's answer")
     fields = pop(game).get("fields", {})
     if fields.get("stat") != 8:
         raise Failure("the claim did not bring the compare view: %s" % fields)
@@ -104,9 +90,7 @@ def run(game, code):
     game.shot("transfer-compare")
     # Taken: the page starts again on the transferred save.
     game.tap("@scene.transfer_pop.page.ok_btn", 2)
-    game.b.wait("(() => { const p = Module._malloc(64); stringToUTF8('@scene.transfer_pop', p, 64);"
-                " const r = Module._urno_page_inspect(p); Module._free(p); const s = JSON.parse(UTF8ToString(r));"
-                " Module._free(r); return s && s.fields.stat !== 11; })()", 30, "the service's confirm")
+    wait_until(lambda: pop(game).get("fields", {}).get("stat") not in (None, 11), 30, "the service's confirm")
     if pop(game).get("fields", {}).get("stat") != 9:
         raise Failure("the save was not taken: %s" % pop(game).get("fields"))
     before = game.b.eval("performance.timeOrigin")
@@ -128,14 +112,10 @@ def main():
     screens = os.path.abspath(args[args.index("--screens") + 1]) if "--screens" in args else None
     work = tempfile.mkdtemp(prefix="urno-web-transfer-")
     service, port = start_service(work, native)
-    server = browser = None
     try:
         code = issue_on_desktop(work, native, port)
-        server = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), build, "0"], stdout=subprocess.PIPE)
-        page = int(server.stdout.readline())
-        browser = Chromium()
-        game = Game(browser, "http://127.0.0.1:%d/?setting=transfer_host=127.0.0.1:%d" % (page, port), screens)
-        run(game, code)
+        with Served(build) as server, Chromium() as browser:
+            run(Game(browser, server.url + "?setting=transfer_host=127.0.0.1:%d" % port, screens), code)
         print("web transfer test: 1 passed, 0 failed")
         return 0
     except Failure as e:
@@ -143,13 +123,7 @@ def main():
         print("web transfer test: 0 passed, 1 failed")
         return 1
     finally:
-        if browser:
-            browser.close()
-        if server:
-            server.terminate()
-            server.wait()
-        service.terminate()
-        service.wait()
+        stop(service)
         shutil.rmtree(work, ignore_errors=True)
 
 
