@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -29,12 +28,12 @@ def start_service(work, native):
     proc = subprocess.Popen([os.path.join(native, "tools/transfer/urno-transfer"), "--sqlite",
                              os.path.join(work, "transfers.db"), "--port", "0", "--port-file", port_file],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(400):
-        if os.path.exists(port_file) and open(port_file).read().strip():
-            return proc, int(open(port_file).read())
-        time.sleep(0.025)
-    proc.kill()
-    raise Failure("urno-transfer did not start")
+    try:
+        return proc, int(wait_until(lambda: os.path.exists(port_file) and open(port_file).read().strip(), 10,
+                                    "urno-transfer's port"))
+    except Failure:
+        stop(proc)
+        raise
 
 
 def issue_on_desktop(work, native, port):
