@@ -409,6 +409,44 @@ TEST_F(StoreSafetyTest, LockNameThatIsNotAFileIsDamage) {
     runtime.files().unlockFolder();
 }
 
+// Each runtime keeps a private folder of its own: the folder, the file calls
+// and the lock. A second runtime on the same folder is a second game (refused,
+// as a second process is), and a runtime that ends gives its lock up.
+TEST_F(StoreSafetyTest, EachRuntimeKeepsItsOwnFolder) {
+    using St = rt::FileStream::Status;
+    auto write = [](rt::Runtime& r, const std::string& text) {
+        rt::FileStream fs(r.files());
+        bool ok = fs.open("note", rt::FileStream::Mode::Write) == St::Ok &&
+                  fs.writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == St::Ok &&
+                  fs.commit() == St::Ok;
+        return fs.close() && ok;
+    };
+    const auto other = urno_test::freshDir("other");
+    ASSERT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Held);
+    urno_test::FaultyIo full;
+    full.failWrite = -ENOSPC;
+    runtime.files().setIo(&full);
+    {
+        rt::Runtime second;
+        second.files().setFolder(other);
+        EXPECT_TRUE(write(second, "second")) << "the first runtime's file calls reached the second";
+        EXPECT_FALSE(write(runtime, "first"));
+        EXPECT_TRUE(std::filesystem::exists(other / "note"));
+        EXPECT_FALSE(exists("note"));
+        EXPECT_EQ(second.files().lockFolder(), rt::PrivateFiles::Lock::Held);
+
+        rt::Runtime same;
+        same.files().setFolder(dir);
+        EXPECT_EQ(same.files().lockFolder(), rt::PrivateFiles::Lock::Busy);
+    }
+    rt::Runtime after;
+    after.files().setFolder(other);
+    EXPECT_EQ(after.files().lockFolder(), rt::PrivateFiles::Lock::Held) << "an ended runtime kept its lock";
+    runtime.files().setIo(nullptr);
+    runtime.files().unlockFolder();
+    std::filesystem::remove_all(other);
+}
+
 // Anything but a regular file at the database's name or beside it (a link,
 // a folder, a FIFO, a dangling link) is damage: the database goes aside with
 // its side files and a fresh one is started. The primary loads without the
