@@ -67,25 +67,24 @@ bool PrivateFiles::ensureFolder() {
     return !ec;
 }
 
-bool PrivateFiles::exists(std::string_view name) {
+std::optional<FileIo::Facts> PrivateFiles::factsOf(std::string_view name) {
     auto p = pathOf(name);
-    return p && io().facts(p->c_str(), true).has_value();
+    if (!p) return std::nullopt;
+    return io().facts(p->c_str(), true);
+}
+
+bool PrivateFiles::exists(std::string_view name) {
+    return factsOf(name).has_value();
 }
 
 std::optional<double> PrivateFiles::modificationTime(std::string_view name) {
-    auto p = pathOf(name);
-    if (!p) return std::nullopt;
-    auto f = io().facts(p->c_str(), true);
-    if (!f) return std::nullopt;
-    return f->mtimeMs;
+    auto f = factsOf(name);
+    return f ? std::optional<double>(f->mtimeMs) : std::nullopt;
 }
 
 std::optional<uint64_t> PrivateFiles::size(std::string_view name) {
-    auto p = pathOf(name);
-    if (!p) return std::nullopt;
-    auto f = io().facts(p->c_str(), true);
-    if (!f) return std::nullopt;
-    return f->size;
+    auto f = factsOf(name);
+    return f ? std::optional<uint64_t>(f->size) : std::nullopt;
 }
 
 std::optional<double> PrivateFiles::freeSpace() {

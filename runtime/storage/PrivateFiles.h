@@ -71,6 +71,8 @@ public:
     bool sync();
 
 private:
+    // What stands at the name (a link followed); nothing for a refused name.
+    std::optional<FileIo::Facts> factsOf(std::string_view name);
     FileIo& ioLocked() { return io_ ? *io_ : platformIo_; }
     void releaseLock();
 
