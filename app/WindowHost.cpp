@@ -60,7 +60,7 @@ WindowHost::WindowHost(rt::Runtime& runtime, const Options& o) : runtime_(runtim
     }
     // The player's window keeps its size and place beside the save (a
     // scripted window always opens the same).
-    if (!o.script) wo.settingsFile = (rt::PrivateFiles::folder() / kWindowSettings).string();
+    if (!o.script) wo.settingsFile = (runtime_.files().folder() / kWindowSettings).string();
     host_ = std::make_unique<rt::SdlHost>(wo);
     host_->install(runtime_);
     if (auto icon = iconPicture(runtime_.library())) host_->window().setIcon(*icon, 2);

@@ -137,9 +137,9 @@ bool makeScratchData() {
 // where none can be had, nothing is played, so nothing is written.
 bool saveFolderIsFree(bool window) {
     std::string why;
-    rt::PrivateFiles::Lock lock = rt::PrivateFiles::lockFolder(&why);
+    rt::PrivateFiles::Lock lock = urno::bootRuntime().files().lockFolder(&why);
     if (lock == rt::PrivateFiles::Lock::Held) return true;
-    std::string folder = rt::PrivateFiles::folder().string();
+    std::string folder = urno::bootRuntime().files().folder().string();
     bool busy = lock == rt::PrivateFiles::Lock::Busy;
     std::cerr << "urno: "
               << (busy ? "urno is already running on this save folder (" + folder + "). Close it, then start again."
@@ -158,7 +158,7 @@ bool saveFolderIsFree(bool window) {
 // as after an import): the same program with the same options, on the same
 // folder, once the lock is given up. Where that fails the game just ends.
 void startAgain(char** argv) {
-    rt::PrivateFiles::unlockFolder();
+    urno::bootRuntime().files().unlockFolder();
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
             std::cerr << "urno: cannot make a temporary data folder; give one with --data DIR\n";
             return 1;
         }
-        rt::PrivateFiles::setFolder(scratchData);
+        urno::bootRuntime().files().setFolder(scratchData);
     }
     // A script on a folder it cannot make would play with every save
     // refused and still end "successfully": a test would pass on nothing.
@@ -302,7 +302,7 @@ int main(int argc, char** argv) {
         quit(1);
     }
     rt::installSdlImageDecoder();  // pictures in web pages, with or without a window
-    if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
+    if (!o.dataDir.empty()) urno::bootRuntime().files().setFolder(o.dataDir);
     urno::setDeviceFacts(deviceFacts(o), rt::Library::defaultDir());
     urno::startGame();
 

@@ -71,7 +71,7 @@ Main::Main(rt::Runtime& runtime) : AdHost(runtime) {
 void Main::init() {
     readBuildSettings();
     // The player's own settings come first: the screens write numbers with them.
-    PlayerSettings::load().apply(runtime().audio());
+    PlayerSettings::load(runtime().files()).apply(runtime().audio());
     const rt::DeviceInfo& dev = runtime().application().device();
     iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
 

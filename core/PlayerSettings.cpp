@@ -92,14 +92,14 @@ void PlayerSettings::into(rt::SettingsFile::Values& v) const {
     v["quiet_end"] = quiet_end;
 }
 
-PlayerSettings PlayerSettings::load() {
-    return from(rt::SettingsFile::load());
+PlayerSettings PlayerSettings::load(rt::PrivateFiles& files) {
+    return from(rt::SettingsFile::load(files));
 }
 
-bool PlayerSettings::save() const {
-    rt::SettingsFile::Values v = rt::SettingsFile::load();
+bool PlayerSettings::save(rt::PrivateFiles& files) const {
+    rt::SettingsFile::Values v = rt::SettingsFile::load(files);
     into(v);
-    return rt::SettingsFile::save(v);
+    return rt::SettingsFile::save(files, v);
 }
 
 void PlayerSettings::apply(rt::Audio& audio) const {

@@ -7,7 +7,8 @@
 
 namespace rt {
 class Audio;
-}
+class PrivateFiles;
+}  // namespace rt
 
 namespace urno {
 
@@ -34,11 +35,11 @@ struct PlayerSettings {
     static PlayerSettings from(const rt::SettingsFile::Values& values);
     void into(rt::SettingsFile::Values& values) const;
 
-    // The file's settings; defaults where it has none.
-    static PlayerSettings load();
+    // The settings file's settings in `files`' folder; defaults where it has none.
+    static PlayerSettings load(rt::PrivateFiles& files);
     // Reads the file anew, puts these settings in and writes it back, so
     // names other owners keep there (the window's place) stay.
-    bool save() const;
+    bool save(rt::PrivateFiles& files) const;
 
     // Puts the settings in force: the numbers' notation, the buses' gains.
     void apply(rt::Audio& audio) const;

@@ -33,7 +33,10 @@ std::string Notifier::bodyOf(Kind k) {
 }
 
 Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs)
-    : runtime_(runtime), notices_(notices), readPrefs_(std::move(readPrefs)), prefs_(readPrefs_()) {
+    : runtime_(runtime),
+      notices_(notices),
+      readPrefs_(readPrefs ? std::move(readPrefs) : [&runtime] { return NotifyPrefs::load(runtime.files()); }),
+      prefs_(readPrefs_()) {
     // The game starts in front: what an earlier run left waiting is moot.
     if (prefs_.fever || prefs_.offline)
         for (Kind k : kKinds) notices_.cancel(idOf(k));

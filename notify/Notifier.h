@@ -27,8 +27,9 @@ class Notifier {
 public:
     using PrefsReader = std::function<NotifyPrefs()>;
     // `notices` outlives the notifier. Made as the game starts (in front);
-    // `readPrefs` gives the switches as they are now.
-    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs = NotifyPrefs::load);
+    // `readPrefs` gives the switches as they are now (by default, the
+    // settings file of the runtime's private folder).
+    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs = nullptr);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;

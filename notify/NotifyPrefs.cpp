@@ -18,8 +18,8 @@ NotifyPrefs NotifyPrefs::parse(const std::string& text) {
     return from(rt::SettingsFile::parse(text));
 }
 
-NotifyPrefs NotifyPrefs::load() {
-    return from(rt::SettingsFile::load());
+NotifyPrefs NotifyPrefs::load(rt::PrivateFiles& files) {
+    return from(rt::SettingsFile::load(files));
 }
 
 NotifyPrefs NotifyPrefs::from(const rt::SettingsFile::Values& values) {

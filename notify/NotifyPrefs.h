@@ -3,6 +3,10 @@
 
 #include "runtime/storage/SettingsFile.h"
 
+namespace rt {
+class PrivateFiles;
+}
+
 namespace urno {
 
 // Which notices the player asked for, and the hours they want none, read
@@ -21,9 +25,9 @@ struct NotifyPrefs {
     // (the defaults stand).
     static NotifyPrefs parse(const std::string& text);
     static NotifyPrefs from(const rt::SettingsFile::Values& values);
-    // The settings file beside the save, as it is now (the settings popup
-    // rewrites it while the game runs).
-    static NotifyPrefs load();
+    // The settings file beside the save in `files`' folder, as it is now
+    // (the settings popup rewrites it while the game runs).
+    static NotifyPrefs load(rt::PrivateFiles& files);
     // "HH:MM" (00:00 .. 23:59) as minutes after midnight, -1 when it is not.
     static int minutesOf(const std::string& hhmm);
 };

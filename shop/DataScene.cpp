@@ -170,7 +170,7 @@ void DataScene::_shop_btn() {
 
 void DataScene::makeSettings() {
     settei_btn = rowButton(0, "settei_btn", "せってい");
-    settings_pop = std::make_shared<SettingsPop>(main().runtime().audio());
+    settings_pop = std::make_shared<SettingsPop>(main().runtime().audio(), main().runtime().files());
     settings_pop->name = "settings_pop";
     addChildAt(settings_pop, coversIndex());
     settings_pop->onClick = [this] { main().playSE("clickSound"); };

@@ -5,6 +5,7 @@
 
 #include "game/Layout.h"
 #include "runtime/audio/Audio.h"
+#include "runtime/storage/PrivateFiles.h"
 
 namespace urno {
 
@@ -44,7 +45,7 @@ int32_t stepVolume(int32_t v, int32_t by) {
 
 }  // namespace
 
-SettingsPop::SettingsPop(rt::Audio& audio) : audio_(audio) {
+SettingsPop::SettingsPop(rt::Audio& audio, rt::PrivateFiles& files) : audio_(audio), files_(files) {
     layout::bind(*this, "SettingsPop");
     visible = false;
     // The buttons' texts never change.
@@ -125,7 +126,7 @@ void SettingsPop::choose(const std::string& b) {
 void SettingsPop::changed() {
     settings.apply(audio_);
     // A file that cannot be written leaves the choice in force for this run.
-    settings.save();
+    settings.save(files_);
     show();
     if (onChanged) onChanged();
 }
@@ -163,7 +164,7 @@ void SettingsPop::show() {
 
 nlohmann::json SettingsPop::fields() const {
     // Not printed: the owner's callbacks, the mixer it sets and the listener handles.
-    URNO_NOT_PRINTED(onClick, onChanged, onClose, audio_, handles_);
+    URNO_NOT_PRINTED(onClick, onChanged, onClose, audio_, files_, handles_);
     const PlayerSettings& s = settings;
     const std::string numbers = PlayerSettings::notationName(s.numbers);
     const int32_t music_volume = s.music_volume, effects_volume = s.effects_volume;

@@ -13,7 +13,8 @@
 
 namespace rt {
 class Audio;
-}
+class PrivateFiles;
+}  // namespace rt
 
 namespace urno {
 
@@ -21,7 +22,8 @@ namespace urno {
 // written to the settings file at once; closing only hides it.
 class SettingsPop : public rt::MovieClip {
 public:
-    explicit SettingsPop(rt::Audio& audio);
+    // Choices are put in force on `audio` and kept in `files`' settings file.
+    SettingsPop(rt::Audio& audio, rt::PrivateFiles& files);
     ~SettingsPop() override;
 
     // What the owner does: a click sound, a refresh of the numbers on the
@@ -46,6 +48,7 @@ public:
 
 private:
     rt::Audio& audio_;
+    rt::PrivateFiles& files_;
     void show();
     void changed();
 

@@ -587,7 +587,7 @@ void TransferPop::take() {
     // flush: that flush comes first, so it cannot take the new one with it.
     auto it = MyFileObject::instances.find(std::string(SaveKeyTable::GAME_STORE));
     if (it != MyFileObject::instances.end()) it->second->flush();
-    if (!TransferPro::writeReserve(*claimed_)) {
+    if (!TransferPro::writeReserve(parentMC_->runtime().files(), *claimed_)) {
         release();
         return fail({0, "write",
                      "データを書きこめませんでした。\n空き容量をたしかめてください。\nこのコードはまた使えます。", -1},

@@ -95,10 +95,10 @@ std::optional<rt::Value> readSave(std::span<const uint8_t> amf3, std::string* wh
     return std::move(r.value);
 }
 
-bool writeReserve(const rt::Value& tree) {
+bool writeReserve(rt::PrivateFiles& files, const rt::Value& tree) {
     // The same steps as the page's import and urno-save import: the store
     // merges it at the next start, keeping the current save first.
-    rt::FileStream out;
+    rt::FileStream out(files);
     std::string name = std::string(SaveKeyTable::GAME_STORE) + "_reserve1";
     bool ok = out.open(name, rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               out.writeObject(tree) == rt::FileStream::Status::Ok && out.commit() == rt::FileStream::Status::Ok;

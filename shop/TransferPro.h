@@ -7,6 +7,10 @@
 #include "runtime/value/Value.h"
 #include "transfer/TransferClient.h"
 
+namespace rt {
+class PrivateFiles;
+}
+
 namespace urno {
 
 // The data transfer's logic without a screen: what a save shows of itself,
@@ -45,10 +49,11 @@ std::string_view codeAlphabet();
 // nothing (and `why` says so) when it is not one the game could have written.
 std::optional<rt::Value> readSave(std::span<const uint8_t> amf3, std::string* why = nullptr);
 
-// Writes the tree as the game store's reserve, whole or not at all: the
-// next start merges it over the current save, as after an import. False
-// when it could not be written (any earlier reserve stays as it was).
-bool writeReserve(const rt::Value& tree);
+// Writes the tree as the game store's reserve in `files`' folder, whole or
+// not at all: the next start merges it over the current save, as after an
+// import. False when it could not be written (any earlier reserve stays as
+// it was).
+bool writeReserve(rt::PrivateFiles& files, const rt::Value& tree);
 
 }  // namespace TransferPro
 

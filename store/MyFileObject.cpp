@@ -14,7 +14,6 @@
 #include "store/MfoRules.h"
 
 using rt::FileStream;
-using rt::PrivateFiles;
 using rt::Value;
 
 std::map<std::string, std::shared_ptr<MyFileObject>> MyFileObject::instances;
@@ -28,19 +27,10 @@ const std::string MyFileObject::_myDescription =
     "1.0.6: a file whose one value is not an object, or has bytes after it, counts as unreadable";
 std::function<rt::DisplayObjectContainer*()> MyFileObject::rootFinder;
 
-namespace {
-
-std::unique_ptr<FileStream>& streamSlot() {
-    static std::unique_ptr<FileStream> s;
-    return s;
-}
-
-}  // namespace
-
 // --- class operations -----------------------------------------------------
 
 MyFileObject::MyFileObject(PrivateLockClass, rt::Runtime& runtime, const std::string& name)
-    : fileName(name), runtime_(runtime) {
+    : fileName(name), runtime_(runtime), stream_(std::make_unique<FileStream>(runtime.files())) {
     this->name = name;
     visible = false;
 }
@@ -51,7 +41,6 @@ MyFileObject::~MyFileObject() {
 
 std::shared_ptr<MyFileObject> MyFileObject::getLocal(rt::Runtime& runtime, const std::string& name) {
     if (auto it = instances.find(name); it != instances.end()) return it->second;
-    stream();  // the one file stream exists before the first store opens
     auto store = std::make_shared<MyFileObject>(PrivateLockClass{}, runtime, name);
     store->open();
     instances[name] = store;
@@ -69,18 +58,11 @@ void MyFileObject::close(const std::string& name) {
 void MyFileObject::resetAll() {
     for (auto& [n, s] : instances) s->unhookActivation();
     instances.clear();
-    streamSlot().reset();
     _spaceAvailable = 0;
     LESS_MEMORY_FLG = false;
     ALERT_FLG = 0;
     ERROR_FLG = 0;
     RESET_DIALOG_FLG = 0;
-}
-
-FileStream& MyFileObject::stream() {
-    auto& s = streamSlot();
-    if (!s) s = std::make_unique<FileStream>();
-    return *s;
 }
 
 Value MyFileObject::freshTree() {
@@ -109,7 +91,7 @@ bool MyFileObject::flush() {
     auto report = [&](const char* target, bool ok) {
         // Every tree written from now on carries the merged reserves.
         if (ok) {
-            for (const std::string& name : reservesMerged_) PrivateFiles::remove(name);
+            for (const std::string& name : reservesMerged_) runtime_.files().remove(name);
             reservesMerged_.clear();
         }
         // The runner's `flush` log.
@@ -156,7 +138,7 @@ bool MyFileObject::flush() {
 }
 
 void MyFileObject::measureSpace() {
-    if (auto free = PrivateFiles::freeSpace()) _spaceAvailable = *free;
+    if (auto free = runtime_.files().freeSpace()) _spaceAvailable = *free;
 }
 
 MyFileObject::WriteResult MyFileObject::writePrimary() {
@@ -165,16 +147,16 @@ MyFileObject::WriteResult MyFileObject::writePrimary() {
     // Serialising the live tree writes the same bytes as a deep copy of it
     // would, without the copy.
     const std::string name = primName();
-    if (PrivateFiles::exists(name)) measureSpace();  // 0 free does not stop the write
+    if (runtime_.files().exists(name)) measureSpace();  // 0 free does not stop the write
     WriteResult w = writeTreeFile(name, data);
-    if (PrivateFiles::exists(name)) measureSpace();
+    if (runtime_.files().exists(name)) measureSpace();
     return w;
 }
 
 // The file is replaced whole or not at all: a crash or a power cut in the
 // middle leaves the copy that was there before.
 MyFileObject::WriteResult MyFileObject::writeTreeFile(const std::string& name, const Value& tree) {
-    FileStream& fs = stream();
+    FileStream& fs = *stream_;
     FileStream::Status st = fs.open(name, FileStream::Mode::Write);
     if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
     if (st == FileStream::Status::Ok) st = fs.commit();
@@ -199,7 +181,7 @@ bool MyFileObject::writeSecondary() {
 }
 
 void MyFileObject::writeIntFile(const std::string& name, int& errorFlg) {
-    FileStream& fs = stream();
+    FileStream& fs = *stream_;
     FileStream::Status st = fs.open(name, FileStream::Mode::Write);
     if (st == FileStream::Status::Ok) st = fs.writeInt(1);
     if (st == FileStream::Status::Ok) st = fs.commit();
@@ -220,7 +202,7 @@ bool MyFileObject::initialize() {
     writeIntFile(masterName(), mastErrorFlg);
     measureSpace();
     if (LESS_MEMORY_FLG || primErrorFlg || secoErrorFlg || mastErrorFlg) return false;
-    if (PrivateFiles::exists(errorLogName())) PrivateFiles::remove(errorLogName());
+    if (runtime_.files().exists(errorLogName())) runtime_.files().remove(errorLogName());
     return true;
 }
 
@@ -228,7 +210,7 @@ bool MyFileObject::initialize() {
 bool MyFileObject::setUpPrimary() {
     primErrorFlg = 0;
     if (writeTreeFile(primName(), data) != WriteResult::Ok) primErrorFlg = ERROR_TYPE_WRITE_Error;
-    _size = static_cast<double>(PrivateFiles::size(primName()).value_or(0));
+    _size = static_cast<double>(runtime_.files().size(primName()).value_or(0));
     return !LESS_MEMORY_FLG;
 }
 
@@ -246,9 +228,9 @@ void MyFileObject::setUpSecondary() {
 
 void MyFileObject::clear() {
     if (CLOSED_FLG) return;
-    PrivateFiles::remove(masterName());
-    PrivateFiles::remove(primName());
-    PrivateFiles::remove(errorLogName());
+    runtime_.files().remove(masterName());
+    runtime_.files().remove(primName());
+    runtime_.files().remove(errorLogName());
     FILE_STATUS = READ_SUCCESS;
     initialize();
 }
@@ -261,7 +243,7 @@ void MyFileObject::open() {
         data = Value::object();
         return;
     }
-    if (PrivateFiles::exists(masterName()))
+    if (runtime_.files().exists(masterName()))
         loadCopies();
     else
         setUpOrConvert();
@@ -273,7 +255,7 @@ void MyFileObject::open() {
 }
 
 bool MyFileObject::readFileValue(const std::string& name, Value& out, int& errorFlg) {
-    FileStream& fs = stream();
+    FileStream& fs = *stream_;
     FileStream::Status st = fs.open(name, FileStream::Mode::Read);
     if (st == FileStream::Status::NotFound) {
         errorFlg = ERROR_TYPE_NOTFOUND;
@@ -353,7 +335,7 @@ void MyFileObject::useCopy(const Value& copy, int counter, bool rewritePrimary, 
     loaded_iterator = counter;
     if (rewriteSecondary) writeSecondary();
     if (rewritePrimary) writePrimary();
-    PrivateFiles::remove(errorLogName());
+    runtime_.files().remove(errorLogName());
 }
 
 void MyFileObject::failLoad() {
@@ -388,9 +370,9 @@ void MyFileObject::setUpOrConvert() {
 
 // A primary left by a version before the master file.
 void MyFileObject::readOldPrimary(MfoRules::OldSide& side, Value& tree) {
-    if (!PrivateFiles::exists(primName())) return;
+    if (!runtime_.files().exists(primName())) return;
     side.read = readFileValue(primName(), tree, primErrorFlg);
-    auto t = PrivateFiles::modificationTime(primName());
+    auto t = runtime_.files().modificationTime(primName());
     side.usable = side.read && t.has_value();
     side.old = side.read && tree.get("savelastIterator").toInt32() == 0;
     side.time = t.value_or(0);
@@ -436,7 +418,7 @@ void MyFileObject::mergeReserves() {
     Value reserve = loadReserveData(read);
     if (LESS_MEMORY_FLG) return;
     if (!reserve.isObject()) {
-        for (const std::string& name : read) PrivateFiles::remove(name);  // none could be decoded
+        for (const std::string& name : read) runtime_.files().remove(name);  // none could be decoded
         return;
     }
     takeIn(reserve, false, std::move(read));
@@ -445,11 +427,11 @@ void MyFileObject::mergeReserves() {
 
 // An undo cut short by a crash: its journal holds the tree to restore.
 void MyFileObject::takeInRestore() {
-    if (DENY_FLG || LESS_MEMORY_FLG || !PrivateFiles::exists(restoreName())) return;
+    if (DENY_FLG || LESS_MEMORY_FLG || !runtime_.files().exists(restoreName())) return;
     Value tree;
     int err = 0;
     if (!readFileValue(restoreName(), tree, err)) {
-        if (!LESS_MEMORY_FLG) PrivateFiles::remove(restoreName());  // never whole: there is nothing to finish
+        if (!LESS_MEMORY_FLG) runtime_.files().remove(restoreName());  // never whole: there is nothing to finish
         return;
     }
     takeIn(tree, true, {restoreName()});
@@ -513,7 +495,7 @@ void MyFileObject::takeIn(const Value& tree, bool whole, std::vector<std::string
 }
 
 bool MyFileObject::hasBeforeImport() const {
-    return !CLOSED_FLG && PrivateFiles::exists(beforeImportName());
+    return !CLOSED_FLG && runtime_.files().exists(beforeImportName());
 }
 
 Value MyFileObject::readBeforeImport() {
@@ -539,8 +521,8 @@ Value MyFileObject::loadReserveData(std::vector<std::string>& read) {
     Value tree[2];
     for (int i = 0; i < 2; ++i) {
         std::string name = fileName + "_reserve" + std::to_string(i + 1);
-        if (!PrivateFiles::exists(name)) continue;  // counts as ERROR_TYPE_NOTFOUND
-        time[i] = PrivateFiles::modificationTime(name).value_or(0);
+        if (!runtime_.files().exists(name)) continue;  // counts as ERROR_TYPE_NOTFOUND
+        time[i] = runtime_.files().modificationTime(name).value_or(0);
         int err = 0;
         ok[i] = readFileValue(name, tree[i], err);
         read.push_back(name);
@@ -565,7 +547,7 @@ void MyFileObject::writeHaveAllElements() {
 
 void MyFileObject::test_PrimaryDelete() {
     if (CLOSED_FLG) return;
-    PrivateFiles::remove(primName());
+    runtime_.files().remove(primName());
 }
 
 void MyFileObject::test_SecondaryDelete() {
@@ -699,11 +681,11 @@ void MyFileObject::_onInitButton() {
 // --- for the runner ------------------------------------------------------------
 
 nlohmann::json MyFileObject::fieldsJson() const {
-    // Not printed: the runtime, the data trees, dialog, display root and listener handles; bothCopiesDue_ and reservesMerged_ are
+    // Not printed: the runtime, the file stream, the data trees, dialog, display root and listener handles; bothCopiesDue_ and reservesMerged_ are
     // left out so recorded outputs stay as they are, and so are the slot before an import (slotTree_, slotDue_) and
     // secondaryWholeDue_.
-    URNO_NOT_PRINTED(runtime_, data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_, btnUp_,
-                     btnPressed_, bothCopiesDue_, reservesMerged_, slotTree_, slotDue_, secondaryWholeDue_);
+    URNO_NOT_PRINTED(runtime_, stream_, data, prim_data, seco_data, alertDialog, root_, hooks_, frameCheck_, btnDown_,
+                     btnUp_, btnPressed_, bothCopiesDue_, reservesMerged_, slotTree_, slotDue_, secondaryWholeDue_);
     nlohmann::json j =
         URNO_FIELDS(fileName, loaded_iterator, activationFlg, exitFlg, IGNORE_FLG, LAST_WRITE_NO, FILE_STATUS,
                     primErrorFlg, secoErrorFlg, mastErrorFlg, DENY_FLG, CLOSED_FLG, _size, memento_main_children,

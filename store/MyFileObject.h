@@ -188,12 +188,13 @@ private:
     void _close();
     void listenToInitButton(rt::DisplayObject& btn);
     void checkDialogOrder();
-    static rt::FileStream& stream();
     static rt::Value freshTree();
     rt::DisplayObjectContainer* findRoot() const;
     std::shared_ptr<rt::SharedObject> sharedObject(const std::string& name);  // nullptr when it cannot be read
 
     rt::Runtime& runtime_;
+    // Kept for the store's life, so its buffers are not made anew at every write.
+    std::unique_ptr<rt::FileStream> stream_;
     rt::DisplayObjectContainer* root_ = nullptr;
     rt::ListenerHandle hooks_[4];
     rt::ListenerHandle frameCheck_, btnDown_, btnUp_;

@@ -102,7 +102,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
         return 1;
     }
     if (!tree.isObject()) return 1;
-    rt::FileStream out;
+    rt::FileStream out(urno::bootRuntime().files());
     bool ok = out.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               out.writeObject(tree) == rt::FileStream::Status::Ok &&
               out.commit() == rt::FileStream::Status::Ok;  // a reserve is whole or not there
@@ -136,7 +136,7 @@ int main() {
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
     rt::WebHost::install(runtime);
-    rt::PrivateFiles::setFolder(kData);
+    runtime.files().setFolder(kData);
     urno::setDeviceFacts(deviceFacts(), kAssets);
     urno::startGame();
     runtime.application().setExitHandler([](int code) {
@@ -149,8 +149,8 @@ int main() {
     // read as the page is hidden: one turned on meanwhile asks the browser's
     // permission at the player's next touch.
     static rt::WebNotices notices(runtime);
-    static urno::Notifier notifier(runtime, notices, [] {
-        const auto prefs = urno::NotifyPrefs::load();
+    static urno::Notifier notifier(runtime, notices, [&runtime] {
+        const auto prefs = urno::NotifyPrefs::load(runtime.files());
         if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
         return prefs;
     });

@@ -34,6 +34,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -83,9 +84,9 @@ struct Copy {
 };
 
 // As the store reads a file: one object and nothing after it.
-Copy readFile(const std::string& name) {
+Copy readFile(PrivateFiles& files, const std::string& name) {
     Copy c;
-    FileStream fs;
+    FileStream fs(files);
     auto st = fs.open(name, FileStream::Mode::Read);
     if (st == FileStream::Status::Ok) st = fs.readObject(c.tree);
     if (st == FileStream::Status::Ok && (!c.tree.isObject() || fs.bytesAvailable() > 0))
@@ -214,7 +215,8 @@ struct Plan {
 
 Plan plan(rt::Runtime& runtime, const std::string& name, const Copy& prim, const Copy& seco) {
     Plan p;
-    if (PrivateFiles::exists(name + "_master")) {
+    PrivateFiles& files = runtime.files();
+    if (files.exists(name + "_master")) {
         auto c =
             MfoRules::chooseCopy(prim.read, prim.counter(), seco.read, seco.counter(), prim.errorFlg, seco.errorFlg);
         if (c.use == MfoRules::USE_PRIMARY) {
@@ -235,8 +237,8 @@ Plan plan(rt::Runtime& runtime, const std::string& name, const Copy& prim, const
     MfoRules::OldSide ps, ss;
     ps.read = prim.read;
     ps.old = prim.read && prim.counter() == 0;
-    ps.usable = prim.read && PrivateFiles::modificationTime(name + "_prim").has_value();
-    ps.time = PrivateFiles::modificationTime(name + "_prim").value_or(0);
+    ps.usable = prim.read && files.modificationTime(name + "_prim").has_value();
+    ps.time = files.modificationTime(name + "_prim").value_or(0);
     bool stored = false;
     double time = 0;
     readShared(runtime, name + "_seco", &stored, &time);
@@ -268,27 +270,29 @@ void takeInOldData(rt::Runtime& runtime, const std::string& name, Value& tree) {
         if (old.read) MfoRules::copyAllKeys(tree, old.tree);
         tree.set("oldSharedObjectDataConvertedFlg", 1);
     }
-    Copy r[2] = {readFile(name + "_reserve1"), readFile(name + "_reserve2")};
-    double t1 = PrivateFiles::modificationTime(name + "_reserve1").value_or(0);
-    double t2 = PrivateFiles::modificationTime(name + "_reserve2").value_or(0);
+    PrivateFiles& files = runtime.files();
+    Copy r[2] = {readFile(files, name + "_reserve1"), readFile(files, name + "_reserve2")};
+    double t1 = files.modificationTime(name + "_reserve1").value_or(0);
+    double t2 = files.modificationTime(name + "_reserve2").value_or(0);
     int pick = MfoRules::pickReserve(r[0].read, t1, r[1].read, t2);
     if (pick) MfoRules::copyAllKeys(tree, r[pick - 1].tree);
 }
 
 int dump(rt::Runtime& runtime, const std::string& name) {
-    Copy prim = readFile(name + "_prim");
+    Copy prim = readFile(runtime.files(), name + "_prim");
     Copy seco = readShared(runtime, name + "_seco");
     Plan p = plan(runtime, name, prim, seco);
+    PrivateFiles& files = runtime.files();
     nlohmann::ordered_json out;
     out["store"] = name;
-    out["folder"] = PrivateFiles::folder().string();
-    out["master"] = PrivateFiles::exists(name + "_master");
-    out["errorlog"] = PrivateFiles::exists(name + "_errorlog");
+    out["folder"] = files.folder().string();
+    out["master"] = files.exists(name + "_master");
+    out["errorlog"] = files.exists(name + "_errorlog");
     out["primary"] = describe(prim);
     out["secondary"] = describe(seco);
     nlohmann::ordered_json reserves = nlohmann::ordered_json::array();
     for (const char* r : {"_reserve1", "_reserve2"})
-        if (PrivateFiles::exists(name + r)) reserves.push_back(name + r);
+        if (files.exists(name + r)) reserves.push_back(name + r);
     out["reserves"] = reserves;
     if (!reserves.empty()) {
         // What the next start loads is the reserve, merged over that copy.
@@ -311,7 +315,7 @@ int dump(rt::Runtime& runtime, const std::string& name) {
 // The tree the next start would load, the old data taken in; none (and
 // why, in `why`) when neither copy holds a game.
 std::optional<Value> loadedTree(rt::Runtime& runtime, const std::string& name, std::string* why = nullptr) {
-    Copy prim = readFile(name + "_prim");
+    Copy prim = readFile(runtime.files(), name + "_prim");
     Copy seco = readShared(runtime, name + "_seco");
     Plan p = plan(runtime, name, prim, seco);
     takeInOldData(runtime, name, p.tree);
@@ -335,12 +339,12 @@ int exportTree(rt::Runtime& runtime, const std::string& name) {
 
 // The game takes reserves in only when it starts: while it runs on the
 // folder nothing is written. `again` names the command to run again.
-bool lockOrSay(const char* again) {
+bool lockOrSay(PrivateFiles& files, const char* again) {
     std::string why;
-    PrivateFiles::Lock lock = PrivateFiles::lockFolder(&why);
+    PrivateFiles::Lock lock = files.lockFolder(&why);
     if (lock == PrivateFiles::Lock::Busy) {
         std::fprintf(stderr, "urno-save: urno is already running on %s; close it, then %s again\n",
-                     PrivateFiles::folder().c_str(), again);
+                     files.folder().c_str(), again);
         return false;
     }
     if (lock != PrivateFiles::Lock::Held) {
@@ -445,7 +449,7 @@ int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tre
         std::fprintf(stderr, "urno-save: %s: %s; nothing was written\n", file.c_str(), why->c_str());
         return 1;
     }
-    if (!lockOrSay("import")) return 1;
+    if (!lockOrSay(runtime.files(), "import")) return 1;
     // An older export over a newer game would replace it: the tree the
     // merge would make must look at least as far on as the current one.
     if (!force) {
@@ -464,7 +468,7 @@ int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tre
     }
     // Written whole or not at all: a reserve that an earlier import left and
     // no start has merged yet stays as it was when this one fails.
-    FileStream fs;
+    FileStream fs(runtime.files());
     std::string reserve = name + "_reserve1";
     FileStream::Status st = fs.open(reserve, FileStream::Mode::Write);
     if (st == FileStream::Status::Ok) st = fs.writeObject(tree);
@@ -479,11 +483,11 @@ int writeReserve(rt::Runtime& runtime, const std::string& name, const Value& tre
         return 1;
     }
     if (st != FileStream::Status::Ok || !closed) {
-        std::fprintf(stderr, "urno-save: cannot write %s\n", (PrivateFiles::folder() / reserve).c_str());
+        std::fprintf(stderr, "urno-save: cannot write %s\n", (runtime.files().folder() / reserve).c_str());
         return 1;
     }
     std::fprintf(stderr, "urno-save: wrote %s; the next start merges it into %s\n",
-                 (PrivateFiles::folder() / reserve).c_str(), name.c_str());
+                 (runtime.files().folder() / reserve).c_str(), name.c_str());
     return 0;
 }
 
@@ -548,6 +552,32 @@ int transferIssue(rt::Runtime& runtime, const std::string& name, const std::stri
     return rc;
 }
 
+// The two ends of a claimed code's hold on the service, and what the player
+// is told of each: `failed (the service's error); then`, or `done`.
+struct HoldEnd {
+    void (urno::transfer::TransferClient::*call)(std::string, std::string,
+                                                 std::function<void(std::optional<urno::transfer::Failure>)>);
+    const char* failed;
+    const char* then;
+    const char* done;  // nothing said when empty
+};
+const HoldEnd kGiveBack{&urno::transfer::TransferClient::release, "the code could not be given back",
+                        "it can be claimed again in a few minutes", "the code was given back; it can be claimed again"};
+const HoldEnd kTake{&urno::transfer::TransferClient::confirm, "the save is taken, but the service was not told",
+                    "the code may answer again once its hold runs out", ""};
+
+// Ends the hold one way, waits for the service's answer and says how it went.
+void endHold(rt::Http& http, urno::transfer::TransferClient& client, const std::string& code, const std::string& token,
+             const HoldEnd& end) {
+    std::optional<urno::transfer::Failure> why;
+    (client.*end.call)(code, token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
+    settle(http);
+    if (why)
+        std::fprintf(stderr, "urno-save: %s (%s); %s\n", end.failed, why->error.c_str(), end.then);
+    else if (*end.done)
+        std::fprintf(stderr, "urno-save: %s\n", end.done);
+}
+
 // Takes the save of a code in as import does: the claim holds the code for
 // us, the reserve is written, and only then is the transfer ended on the
 // server. A reserve that cannot be written gives the code back. The folder is
@@ -560,7 +590,7 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
                      typed.c_str());
         return 2;
     }
-    if (!lockOrSay("claim")) return 1;
+    if (!lockOrSay(runtime.files(), "claim")) return 1;
     std::optional<urno::transfer::Claimed> claimed;
     int rc = 1;
     urno::transfer::TransferClient client(runtime.http(), transferHost(runtime));
@@ -579,27 +609,11 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
     else
         std::fprintf(stderr, "urno-save: %s: the service sent a save that does not decode\n", source.c_str());
     if (rc != 0) {
-        std::optional<urno::transfer::Failure> why;
-        client.release(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
-        settle(runtime.http());
-        if (why)
-            std::fprintf(stderr,
-                         "urno-save: the code could not be given back (%s); it can be claimed again "
-                         "in a few minutes\n",
-                         why->error.c_str());
-        else
-            std::fprintf(stderr, "urno-save: the code was given back; it can be claimed again\n");
+        endHold(runtime.http(), client, code, claimed->token, kGiveBack);
         return rc;
     }
-    std::optional<urno::transfer::Failure> why;
-    client.confirm(code, claimed->token, [&](std::optional<urno::transfer::Failure> f) { why = std::move(f); });
-    settle(runtime.http());
     // The save is ours either way: the reserve stays.
-    if (why)
-        std::fprintf(stderr,
-                     "urno-save: the save is taken, but the service was not told (%s); the code may "
-                     "answer again once its hold runs out\n",
-                     why->error.c_str());
+    endHold(runtime.http(), client, code, claimed->token, kTake);
     return 0;
 }
 
@@ -607,9 +621,10 @@ int transferClaim(rt::Runtime& runtime, const std::string& name, const std::stri
 // or a folder that was never saved to must say so, not print an empty tree.
 bool saveExists(rt::Runtime& runtime, const std::string& name) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(PrivateFiles::folder(), ec)) return false;
+    PrivateFiles& files = runtime.files();
+    if (!std::filesystem::is_directory(files.folder(), ec)) return false;
     for (const char* suffix : {"_master", "_prim", "_reserve1", "_reserve2"})
-        if (PrivateFiles::exists(name + suffix)) return true;
+        if (files.exists(name + suffix)) return true;
     try {
         auto& db = runtime.sharedObjects();
         return db.getLocal(name + "_seco")->stored() || db.getLocal(name)->stored();
@@ -638,7 +653,7 @@ int main(int argc, char** argv) {
             force = true;
         } else if (a == "--data") {
             if (i + 1 >= argc) return usage();
-            PrivateFiles::setFolder(argv[++i]);
+            runtime.files().setFolder(argv[++i]);
         } else if (a == "--password") {
             if (i + 1 >= argc) return usage();
             password = argv[++i];
@@ -665,7 +680,7 @@ int main(int argc, char** argv) {
             runtime.setSharedObjectsReadOnly(true);
             if (!saveExists(runtime, name)) {
                 std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(),
-                             PrivateFiles::folder().c_str());
+                             runtime.files().folder().c_str());
                 return 1;
             }
             return transferIssue(runtime, name, *password);
@@ -684,7 +699,7 @@ int main(int argc, char** argv) {
         // Reading only: the game may be running.
         runtime.setSharedObjectsReadOnly(true);
         if (!saveExists(runtime, name)) {
-            std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), PrivateFiles::folder().c_str());
+            std::fprintf(stderr, "urno-save: no save named %s in %s\n", name.c_str(), runtime.files().folder().c_str());
             return 1;
         }
         return cmd == "dump" ? dump(runtime, name) : exportTree(runtime, name);

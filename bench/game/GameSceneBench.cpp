@@ -62,7 +62,7 @@ struct Game {
         std::filesystem::remove_all(dir);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
-        rt::PrivateFiles::setFolder(dir);
+        rt::Runtime::current().files().setFolder(dir);
         rt::Runtime::current().renewApplication();
         auto& app = rt::Runtime::current().application();
         app.setClock(clock);

@@ -38,24 +38,32 @@ std::filesystem::path benchDir(const char* tag) {
     return dir;
 }
 
-void freshProcess(const std::filesystem::path& dir) {
+// Each benchmark runs on a runtime of its own; the stores, which hold it,
+// are forgotten before it goes.
+struct BenchRuntime {
+    rt::Runtime runtime;
+    ~BenchRuntime() { MyFileObject::resetAll(); }
+};
+
+void freshProcess(rt::Runtime& runtime, const std::filesystem::path& dir) {
     MyFileObject::resetAll();
-    rt::Runtime::current().closeSharedObjects();
-    rt::PrivateFiles::setFolder(dir);
+    runtime.closeSharedObjects();
+    runtime.files().setFolder(dir);
 }
 
-std::shared_ptr<MyFileObject> storeWithGameTree(const char* tag) {
-    freshProcess(benchDir(tag));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+std::shared_ptr<MyFileObject> storeWithGameTree(rt::Runtime& runtime, const char* tag) {
+    freshProcess(runtime, benchDir(tag));
+    auto so = MyFileObject::getLocal(runtime, "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(5));
     so->flush();
     return so;
 }
 
 void BM_RawWrite(benchmark::State& state) {
-    auto so = storeWithGameTree("raw");
+    BenchRuntime b;
+    auto so = storeWithGameTree(b.runtime, "raw");
     std::vector<uint8_t> bytes = rt::amf3::encode(so->data);
-    std::string path = (rt::PrivateFiles::folder() / "raw_prim").string();
+    std::string path = (b.runtime.files().folder() / "raw_prim").string();
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) state.SkipWithError("write");
@@ -66,15 +74,15 @@ void BM_RawWrite(benchmark::State& state) {
 BENCHMARK(BM_RawWrite)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void flushPrimary(benchmark::State& state, bool sync) {
-    auto so = storeWithGameTree(sync ? "primary" : "primary-nosync");
-    rt::FileStream::setSync(sync);
+    BenchRuntime b;
+    auto so = storeWithGameTree(b.runtime, sync ? "primary" : "primary-nosync");
+    b.runtime.files().setSync(sync);
     so->_onActivate();
     double money = 1;
     for (auto _ : state) {
         so->data.set("money", money += 1.5);  // a tree that changes, as during play
         if (!so->flush()) state.SkipWithError("flush failed");
     }
-    rt::FileStream::setSync(true);
 }
 void BM_FlushPrimary(benchmark::State& state) {
     flushPrimary(state, true);
@@ -88,8 +96,9 @@ BENCHMARK(BM_FlushPrimary_NoSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)
 // A store pinned to the secondary (its primary cannot be written) saves
 // there at every autosave, while the game plays.
 void flushSecondary(benchmark::State& state, bool fullSync) {
-    auto so = storeWithGameTree(fullSync ? "secondary" : "secondary-normal");
-    rt::Runtime::current().sharedObjects().setSynchronousFull(fullSync);
+    BenchRuntime b;
+    auto so = storeWithGameTree(b.runtime, fullSync ? "secondary" : "secondary-normal");
+    b.runtime.sharedObjects().setSynchronousFull(fullSync);
     so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;
     double money = 1;
     for (auto _ : state) {
@@ -106,7 +115,8 @@ void BM_FlushSecondary_NormalSync(benchmark::State& state) {
 // The flush made as the game goes to the background, with the folding of
 // the database's log that follows it.
 void BM_FlushToTheBackground(benchmark::State& state) {
-    auto so = storeWithGameTree("background");
+    BenchRuntime b;
+    auto so = storeWithGameTree(b.runtime, "background");
     so->_onDeactivateFirst();
     double money = 1;
     for (auto _ : state) {
@@ -119,13 +129,14 @@ BENCHMARK(BM_FlushSecondary)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 BENCHMARK(BM_FlushSecondary_NormalSync)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_OpenStore(benchmark::State& state) {
-    auto so = storeWithGameTree("open");
+    BenchRuntime b;
+    auto so = storeWithGameTree(b.runtime, "open");
     so->_onDeactivateFirst();
     so->flush();  // both copies hold the tree
-    std::filesystem::path dir = rt::PrivateFiles::folder();
+    std::filesystem::path dir = b.runtime.files().folder();
     for (auto _ : state) {
-        freshProcess(dir);  // a new start: no open database, no store
-        auto opened = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        freshProcess(b.runtime, dir);  // a new start: no open database, no store
+        auto opened = MyFileObject::getLocal(b.runtime, "urno");
         if (opened->FILE_STATUS != MyFileObject::READ_SUCCESS) state.SkipWithError("not read");
     }
 }

@@ -120,7 +120,8 @@ void BM_TreeStart(benchmark::State& state) {
     std::filesystem::path dir =
         std::filesystem::path(env ? env : URNO_BINARY_DIR "/bench-storage-files") / "tree-start";
     std::vector<uint8_t> reserve = rt::amf3::encode(bigTree(state.range(0)));
-    rt::FileStream::setSync(false);
+    rt::Runtime runtime;
+    runtime.files().setSync(false);
     bool refused = false;
     rt::setEventSink([&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
     for (auto _ : state) {
@@ -128,11 +129,11 @@ void BM_TreeStart(benchmark::State& state) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
-        rt::PrivateFiles::setFolder(dir);
-        rt::Runtime::current().sharedObjects().setSynchronousFull(false);
+        runtime.closeSharedObjects();
+        runtime.files().setFolder(dir);
+        runtime.sharedObjects().setSynchronousFull(false);
         {
-            rt::FileStream fs;
+            rt::FileStream fs(runtime.files());
             if (fs.open("urno_reserve1", rt::FileStream::Mode::Write) != rt::FileStream::Status::Ok ||
                 fs.writeBytes(reserve.data(), reserve.size()) != rt::FileStream::Status::Ok ||
                 fs.commit() != rt::FileStream::Status::Ok)
@@ -140,14 +141,12 @@ void BM_TreeStart(benchmark::State& state) {
             fs.close();
         }
         state.ResumeTiming();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
         if (refused) state.SkipWithError("a flush was refused");
     }
     rt::setEventSink(nullptr);
-    rt::FileStream::setSync(true);
-    MyFileObject::resetAll();
-    rt::Runtime::current().closeSharedObjects();
+    MyFileObject::resetAll();  // the stores hold the runtime
     perKey(state);
 }
 

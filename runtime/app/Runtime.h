@@ -9,6 +9,7 @@ class Audio;
 class ClassRegistry;
 class Http;
 class Library;
+class PrivateFiles;
 class Settings;
 class SharedObjectStore;
 
@@ -36,6 +37,8 @@ public:
         library_.reset();
         settings_.reset();
         application_.reset();
+        // The private folder last: the store and the game's saves write through it.
+        files_.reset();
         if (slot() == this) slot() = nullptr;
     }
     Runtime(const Runtime&) = delete;
@@ -48,6 +51,8 @@ public:
     Http& http();
     Audio& audio();
     AdExtension& adExtension();
+    // The private storage folder: its files, its lock, its file calls.
+    PrivateFiles& files();
     // The shared-object store of the current private folder (opened on
     // first use, and again when the folder has changed).
     SharedObjectStore& sharedObjects();
@@ -91,6 +96,7 @@ private:
     std::shared_ptr<Http> http_;
     std::shared_ptr<AdExtension> adExtension_;
     std::shared_ptr<SharedObjectStore> sharedObjects_;
+    std::shared_ptr<PrivateFiles> files_;
     bool sharedObjectsReadOnly_ = false;
 };
 

@@ -7,10 +7,10 @@ namespace rt {
 
 // The operating system's file calls under the private files. Their POSIX
 // implementation is the platform's own (runtime/backend/posix), for both
-// builds. Tests put a FileIo of their own in place (PrivateFiles::setIo) to
-// make a write fail with ENOSPC, a close fail with EIO, or to record what
-// reached the disk and when it was made durable. Each call answers its
-// result, or -errno.
+// builds; each PrivateFiles keeps one of its own. Tests put a FileIo of
+// their own in place (PrivateFiles::setIo) to make a write fail with ENOSPC,
+// a close fail with EIO, or to record what reached the disk and when it was
+// made durable. Each call answers its result, or -errno.
 class FileIo {
 public:
     enum class Open {
@@ -49,8 +49,6 @@ public:
     // holds the lock until it is closed (the kernel lets it go when the
     // process ends), or -EWOULDBLOCK when another process holds it.
     virtual int lockFile(const char* path);
-
-    static FileIo& posix();
 };
 
 }  // namespace rt

@@ -7,20 +7,7 @@
 
 namespace rt {
 
-namespace {
-
-bool& syncFlag() {
-    static bool sync = true;
-    return sync;
-}
-
-}  // namespace
-
 const uint64_t FileStream::kMaxReadBytes = amf3::maxEncodedBytes(amf3::Limits{});
-
-void FileStream::setSync(bool sync) {
-    syncFlag() = sync;
-}
 
 FileStream::~FileStream() {
     close();
@@ -32,12 +19,12 @@ FileStream::Status FileStream::open(std::string_view name, Mode mode, uint64_t m
     closeFailed_ = false;
     readBuf_.clear();
     readPos_ = 0;
-    auto path = PrivateFiles::pathOf(name);
+    auto path = files_.pathOf(name);
     if (!path) return Status::Io;
     path_ = path->string();
-    FileIo& io = PrivateFiles::io();
+    FileIo& io = files_.io();
     if (mode == Mode::Write) {
-        PrivateFiles::ensureFolder();
+        files_.ensureFolder();
         // A temporary file left by a crash is stale: start it afresh, and
         // create it exclusively so that nothing else (a link) stands there.
         tempPath_ = path_ + ".tmp";
@@ -116,7 +103,7 @@ FileStream::Status FileStream::readBytes(std::string& out) {
 
 FileStream::Status FileStream::writeBytes(const uint8_t* data, size_t n) {
     if (!open_ || mode_ != Mode::Write || fd_ < 0) return Status::Io;
-    FileIo& io = PrivateFiles::io();
+    FileIo& io = files_.io();
     while (n > 0) {
         long w = io.write(fd_, data, n);
         if (w <= 0) return Status::Io;  // ENOSPC, EIO, or no progress
@@ -147,10 +134,11 @@ FileStream::Status FileStream::writeInt(int32_t v) {
 
 FileStream::Status FileStream::commit() {
     if (!open_ || mode_ != Mode::Write || fd_ < 0) return Status::Io;
-    FileIo& io = PrivateFiles::io();
+    FileIo& io = files_.io();
     int fd = fd_;
     fd_ = -1;
-    bool synced = !syncFlag() || io.fsync(fd) == 0;
+    const bool sync = files_.sync();
+    bool synced = !sync || io.fsync(fd) == 0;
     if (io.close(fd) != 0) closeFailed_ = true;
     if (!synced || closeFailed_) {
         io.unlink(tempPath_.c_str());
@@ -161,7 +149,7 @@ FileStream::Status FileStream::commit() {
         return Status::Io;
     }
     // The rename is durable only once the folder is.
-    if (syncFlag() && io.fsyncDir(PrivateFiles::folder().c_str()) != 0) return Status::Io;
+    if (sync && io.fsyncDir(files_.folder().c_str()) != 0) return Status::Io;
     return Status::Ok;
 }
 
@@ -170,7 +158,7 @@ bool FileStream::close() {
     open_ = false;
     readBuf_.clear();
     readPos_ = 0;
-    FileIo& io = PrivateFiles::io();
+    FileIo& io = files_.io();
     if (fd_ >= 0) {
         int fd = fd_;
         fd_ = -1;

@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class PrivateFiles;
+
 // One file of the private folder opened for reading or writing, as the
 // runtime's file stream: reads see the file as it was when opened.
 //
@@ -23,7 +25,8 @@ namespace rt {
 // file is read: a FIFO, a folder or a device at the name reads as Io.
 //
 // The object is meant to be kept and reused (its buffers stay allocated),
-// one file at a time.
+// one file at a time, in the private folder it was made for (which it
+// does not outlive).
 class FileStream {
 public:
     enum class Mode { Read, Write };
@@ -37,7 +40,7 @@ public:
         TooBig,     // writing: a value the decoder would refuse to read back
     };
 
-    FileStream() = default;
+    explicit FileStream(PrivateFiles& files) : files_(files) {}
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
     ~FileStream();
@@ -63,7 +66,8 @@ public:
     Status writeBytes(const uint8_t* data, size_t n);
 
     // Writing: makes the written bytes durable and puts them in place of the
-    // file (fsync, close, rename, fsync of the folder). Io when any step
+    // file (fsync, close, rename, fsync of the folder; the syncs only where
+    // the folder asks for them: PrivateFiles::setSync). Io when any step
     // failed; the file then holds what it held before.
     Status commit();
 
@@ -74,10 +78,9 @@ public:
     bool close();
 
     static const uint64_t kMaxReadBytes;
-    // Whether commit() calls fsync (true unless a benchmark weighs the cost).
-    static void setSync(bool sync);
 
 private:
+    PrivateFiles& files_;
     int fd_ = -1;
     Mode mode_ = Mode::Write;
     bool open_ = false;

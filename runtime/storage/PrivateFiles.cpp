@@ -5,34 +5,11 @@
 #include <cstring>
 #include <mutex>
 
-#include "runtime/storage/FileIo.h"
+#include "runtime/app/Runtime.h"
 
 namespace rt {
 
 namespace {
-
-struct State {
-    std::mutex m;
-    std::optional<std::filesystem::path> folder;
-    FileIo* io = nullptr;
-    int lockFd = -1;
-    std::filesystem::path lockedFolder;
-};
-
-FileIo& ioOf(State& s) {
-    return s.io ? *s.io : FileIo::posix();
-}
-
-void releaseLock(State& s) {
-    if (s.lockFd >= 0) ioOf(s).close(s.lockFd);  // closing the last descriptor releases the lock
-    s.lockFd = -1;
-    s.lockedFolder.clear();
-}
-
-State& state() {
-    static State s;
-    return s;
-}
 
 std::filesystem::path defaultFolder() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -43,16 +20,33 @@ std::filesystem::path defaultFolder() {
 
 }  // namespace
 
+PrivateFiles& Runtime::files() {
+    if (!files_) files_ = std::make_shared<PrivateFiles>();
+    return *files_;
+}
+
+PrivateFiles::~PrivateFiles() {
+    // A test's replacement calls may be gone by now: the platform's own let the lock go.
+    io_ = nullptr;
+    releaseLock();
+}
+
+void PrivateFiles::releaseLock() {
+    if (lockFd_ >= 0) ioLocked().close(lockFd_);  // closing the last descriptor releases the lock
+    lockFd_ = -1;
+    lockedFolder_.clear();
+}
+
 void PrivateFiles::setFolder(std::filesystem::path dir) {
-    std::lock_guard lock(state().m);
-    if (state().lockFd >= 0 && state().lockedFolder != dir) releaseLock(state());
-    state().folder = std::move(dir);
+    std::lock_guard lock(m_);
+    if (lockFd_ >= 0 && lockedFolder_ != dir) releaseLock();
+    folder_ = std::move(dir);
 }
 
 std::filesystem::path PrivateFiles::folder() {
-    std::lock_guard lock(state().m);
-    if (!state().folder) state().folder = defaultFolder();
-    return *state().folder;
+    std::lock_guard lock(m_);
+    if (!folder_) folder_ = defaultFolder();
+    return *folder_;
 }
 
 bool PrivateFiles::validName(std::string_view name) {
@@ -73,25 +67,24 @@ bool PrivateFiles::ensureFolder() {
     return !ec;
 }
 
-bool PrivateFiles::exists(std::string_view name) {
+std::optional<FileIo::Facts> PrivateFiles::factsOf(std::string_view name) {
     auto p = pathOf(name);
-    return p && io().facts(p->c_str(), true).has_value();
+    if (!p) return std::nullopt;
+    return io().facts(p->c_str(), true);
+}
+
+bool PrivateFiles::exists(std::string_view name) {
+    return factsOf(name).has_value();
 }
 
 std::optional<double> PrivateFiles::modificationTime(std::string_view name) {
-    auto p = pathOf(name);
-    if (!p) return std::nullopt;
-    auto f = io().facts(p->c_str(), true);
-    if (!f) return std::nullopt;
-    return f->mtimeMs;
+    auto f = factsOf(name);
+    return f ? std::optional<double>(f->mtimeMs) : std::nullopt;
 }
 
 std::optional<uint64_t> PrivateFiles::size(std::string_view name) {
-    auto p = pathOf(name);
-    if (!p) return std::nullopt;
-    auto f = io().facts(p->c_str(), true);
-    if (!f) return std::nullopt;
-    return f->size;
+    auto f = factsOf(name);
+    return f ? std::optional<uint64_t>(f->size) : std::nullopt;
 }
 
 std::optional<double> PrivateFiles::freeSpace() {
@@ -112,10 +105,9 @@ bool PrivateFiles::remove(std::string_view name) {
 
 PrivateFiles::Lock PrivateFiles::lockFolder(std::string* why) {
     std::filesystem::path dir = folder();
-    std::lock_guard lock(state().m);
-    State& s = state();
-    if (s.lockFd >= 0 && s.lockedFolder == dir) return Lock::Held;
-    releaseLock(s);
+    std::lock_guard lock(m_);
+    if (lockFd_ >= 0 && lockedFolder_ == dir) return Lock::Held;
+    releaseLock();
     auto fail = [&](const std::string& what, int err) {
         if (why) *why = what + ": " + std::strerror(err);
         return Lock::Failed;
@@ -124,7 +116,7 @@ PrivateFiles::Lock PrivateFiles::lockFolder(std::string* why) {
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail("cannot make " + dir.string(), ec.value());
     std::filesystem::path path = dir / kLockName;
-    FileIo& fio = ioOf(s);
+    FileIo& fio = ioLocked();
     // Something other than a regular file at the name cannot carry the lock
     // (a folder, a dangling link): it is put aside like any damaged file of
     // the store, so that a second game can never run beside the first.
@@ -138,24 +130,34 @@ PrivateFiles::Lock PrivateFiles::lockFolder(std::string* why) {
     int fd = fio.lockFile(path.c_str());
     if (fd == -EWOULDBLOCK) return Lock::Busy;
     if (fd < 0) return fail("cannot lock " + path.string(), -fd);
-    s.lockFd = fd;
-    s.lockedFolder = dir;
+    lockFd_ = fd;
+    lockedFolder_ = dir;
     return Lock::Held;
 }
 
 void PrivateFiles::unlockFolder() {
-    std::lock_guard lock(state().m);
-    releaseLock(state());
+    std::lock_guard lock(m_);
+    releaseLock();
 }
 
 void PrivateFiles::setIo(FileIo* io) {
-    std::lock_guard lock(state().m);
-    state().io = io;
+    std::lock_guard lock(m_);
+    io_ = io;
 }
 
 FileIo& PrivateFiles::io() {
-    std::lock_guard lock(state().m);
-    return state().io ? *state().io : FileIo::posix();
+    std::lock_guard lock(m_);
+    return ioLocked();
+}
+
+void PrivateFiles::setSync(bool sync) {
+    std::lock_guard lock(m_);
+    sync_ = sync;
+}
+
+bool PrivateFiles::sync() {
+    std::lock_guard lock(m_);
+    return sync_;
 }
 
 }  // namespace rt

@@ -47,17 +47,17 @@ std::string SettingsFile::format(const Values& values) {
     return text;
 }
 
-SettingsFile::Values SettingsFile::load(std::string_view name) {
-    FileStream f;
+SettingsFile::Values SettingsFile::load(PrivateFiles& files, std::string_view name) {
+    FileStream f(files);
     if (f.open(name, FileStream::Mode::Read, kMaxBytes) != FileStream::Status::Ok) return {};
     std::string text;
     if (f.readBytes(text) != FileStream::Status::Ok) return {};
     return parse(text);
 }
 
-bool SettingsFile::save(const Values& values, std::string_view name) {
+bool SettingsFile::save(PrivateFiles& files, const Values& values, std::string_view name) {
     const std::string text = format(values);
-    FileStream f;
+    FileStream f(files);
     if (f.open(name, FileStream::Mode::Write) != FileStream::Status::Ok) return false;
     if (f.writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != FileStream::Status::Ok)
         return false;

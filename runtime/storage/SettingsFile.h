@@ -5,6 +5,8 @@
 
 namespace rt {
 
+class PrivateFiles;
+
 // The settings file of the private folder, beside the save but apart from
 // it: a few lines of "name value" (UTF-8, one setting a line, # starts a
 // comment). Several owners share it (the window's place, the player's
@@ -18,11 +20,12 @@ public:
     static Values parse(std::string_view text);
     static std::string format(const Values& values);
 
-    // The file's names and values; a missing or unreadable file is empty.
-    static Values load(std::string_view name = kName);
+    // The file's names and values in `files`' folder; a missing or
+    // unreadable file is empty.
+    static Values load(PrivateFiles& files, std::string_view name = kName);
     // Writes the whole file anew through the private folder (a temporary
     // file renamed over it, so a crash leaves the old or the new file).
-    static bool save(const Values& values, std::string_view name = kName);
+    static bool save(PrivateFiles& files, const Values& values, std::string_view name = kName);
 };
 
 }  // namespace rt

@@ -12,6 +12,8 @@
 
 namespace rt {
 
+class PrivateFiles;
+
 // Where the shared objects are kept, one engine per platform under the one
 // cache (SharedObjectStore): SQLite on the desktop (runtime/backend/sqlite),
 // a file per object in the browser (runtime/backend/web). An engine keeps
@@ -47,8 +49,10 @@ public:
     // stored before is stored any more.
     std::function<void()> lostEverything;
 
-    // The engine of this build for the store at `path`.
-    static std::unique_ptr<SharedObjectEngine> open(const std::filesystem::path& path, bool readOnly);
+    // The engine of this build for the store at `path`, inside `files`'
+    // folder (which outlives the engine).
+    static std::unique_ptr<SharedObjectEngine> open(PrivateFiles& files, const std::filesystem::path& path,
+                                                    bool readOnly);
 };
 
 }  // namespace rt

@@ -20,10 +20,10 @@ double nowMs() {
 
 SharedObjectStore& Runtime::sharedObjects() {
     auto& s = sharedObjects_;
-    std::filesystem::path want = PrivateFiles::folder() / SharedObjectStore::kFileName;
+    std::filesystem::path want = files().folder() / SharedObjectStore::kFileName;
     if (!s || s->path_ != want || s->readOnly_ != sharedObjectsReadOnly_) {
         s.reset();  // the old engine lets its files go first
-        s.reset(new SharedObjectStore(want, sharedObjectsReadOnly_));
+        s.reset(new SharedObjectStore(files(), want, sharedObjectsReadOnly_));
     }
     return *s;
 }
@@ -32,8 +32,8 @@ void Runtime::closeSharedObjects() {
     sharedObjects_.reset();
 }
 
-SharedObjectStore::SharedObjectStore(std::filesystem::path path, bool readOnly)
-    : path_(std::move(path)), readOnly_(readOnly), engine_(SharedObjectEngine::open(path_, readOnly)) {
+SharedObjectStore::SharedObjectStore(PrivateFiles& files, std::filesystem::path path, bool readOnly)
+    : path_(std::move(path)), readOnly_(readOnly), engine_(SharedObjectEngine::open(files, path_, readOnly)) {
     engine_->lostEverything = [this] {
         for (auto& [name, so] : objects_) so->storedAt_.reset();
     };

@@ -20,6 +20,7 @@ struct SharedObjectError : std::runtime_error {
     bool outOfMemory;
 };
 
+class PrivateFiles;
 class Runtime;
 class SharedObjectEngine;
 
@@ -81,7 +82,7 @@ public:
 private:
     friend class SharedObject;
     friend class Runtime;
-    SharedObjectStore(std::filesystem::path path, bool readOnly);
+    SharedObjectStore(PrivateFiles& files, std::filesystem::path path, bool readOnly);
     SharedObject::FlushStatus write(SharedObject& so);
     void erase(SharedObject& so);
 

@@ -83,8 +83,8 @@ protected:
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
         rt::Runtime::current().closeSharedObjects();
-        rt::PrivateFiles::setIo(nullptr);
-        rt::PrivateFiles::setFolder(dir);
+        rt::Runtime::current().files().setIo(nullptr);
+        rt::Runtime::current().files().setFolder(dir);
         rt::Runtime::current().renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
         rt::Runtime::current().application().setClock(clock);

@@ -100,7 +100,7 @@ protected:
         MyFileObject::resetAll();
         MyFileObject::rootFinder = nullptr;
         rt::Runtime::current().closeSharedObjects();
-        rt::PrivateFiles::setFolder(dir);
+        rt::Runtime::current().files().setFolder(dir);
         newApplication();
         rt::seedRandom(7);
     }

@@ -39,7 +39,7 @@ struct MainFixture : ::testing::Test {
         std::filesystem::remove_all(dir);
         rt::Runtime::current().renewApplication();
         rt::Runtime::current().application().setClock(clock);
-        rt::PrivateFiles::setFolder(dir);
+        rt::Runtime::current().files().setFolder(dir);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
         auto make = [this](Main&) {

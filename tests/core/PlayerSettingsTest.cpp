@@ -23,7 +23,7 @@ class PlayerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = urnotest::freshDir("prefs");
-        rt::PrivateFiles::setFolder(dir);
+        rt::Runtime::current().files().setFolder(dir);
     }
     void TearDown() override {
         PlayerSettings{}.apply(rt::Runtime::current().audio());
@@ -42,7 +42,7 @@ TEST_F(PlayerSettingsTest, RoundTripKeepsOtherNames) {
     // The desktop's window place, a name of a later version, a comment.
     std::ofstream(dir / rt::SettingsFile::kName) << "# by hand\nwindow_x 120\nwindow_y  -40\r\n"
                                                     "window_width 640\nlater_setting some value\n\nnumbers commas\n";
-    EXPECT_EQ(PlayerSettings::load(), PlayerSettings{});
+    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), PlayerSettings{});
     PlayerSettings s;
     s.numbers = Notation::Man;
     s.music_volume = 30;
@@ -51,9 +51,9 @@ TEST_F(PlayerSettingsTest, RoundTripKeepsOtherNames) {
     s.notify_fever = true;
     s.quiet_start = "23:30";
     s.quiet_end = "06:00";
-    ASSERT_TRUE(s.save());
-    EXPECT_EQ(PlayerSettings::load(), s);
-    auto v = rt::SettingsFile::load();
+    ASSERT_TRUE(s.save(rt::Runtime::current().files()));
+    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), s);
+    auto v = rt::SettingsFile::load(rt::Runtime::current().files());
     EXPECT_EQ(v["window_x"], "120");
     EXPECT_EQ(v["window_y"], "-40");
     EXPECT_EQ(v["window_width"], "640");
@@ -88,10 +88,10 @@ TEST_F(PlayerSettingsTest, DamagedValuesReadAsDefaults) {
     };
     for (const auto& c : cases) {
         std::ofstream(dir / rt::SettingsFile::kName, std::ios::trunc) << c.line << "\n";
-        EXPECT_EQ(PlayerSettings::load(), c.want) << c.line;
+        EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), c.want) << c.line;
     }
     std::filesystem::remove(dir / rt::SettingsFile::kName);
-    EXPECT_EQ(PlayerSettings::load(), PlayerSettings{});
+    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), PlayerSettings{});
 }
 
 TEST_F(PlayerSettingsTest, ApplyPutsNotationAndGainsInForce) {

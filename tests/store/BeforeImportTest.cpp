@@ -33,7 +33,7 @@ class BeforeImportTest : public StoreFixture {
 protected:
     // A game saved twice (primary and secondary), the live tree returned.
     Value playedGame() {
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
         so->data.set("extraKey", "kept only by the game");
         EXPECT_TRUE(so->flush());
@@ -50,7 +50,7 @@ protected:
     }
     Value loaded() {
         restart();
-        Value t = MyFileObject::getLocal(rt::Runtime::current(), "urno")->data.clone();
+        Value t = MyFileObject::getLocal(runtime, "urno")->data.clone();
         restart();
         return t;
     }
@@ -65,18 +65,18 @@ protected:
 // reserve writes no slot.
 TEST_F(BeforeImportTest, SlotHoldsTheSaveFromBeforeTheMerge) {
     Value before = playedGame();
-    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
+    MyFileObject::getLocal(runtime, "urno")->flush();
     restart();
     EXPECT_FALSE(exists("urno_before_import"));
 
     before = loaded();
     writeValue("urno_reserve1", older());
     RenameLog io;
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("money"), Value(0));
     EXPECT_TRUE(so->hasBeforeImport());
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     ASSERT_GE(io.placed.size(), 2u);
     EXPECT_EQ(io.placed[0], "urno_before_import");
     EXPECT_EQ(io.placed[1], "urno_prim");
@@ -114,7 +114,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
     Value imported = loaded();
     ASSERT_EQ(imported.get("importedOnly"), Value(1));
 
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     int counter = so->loaded_iterator;
     ASSERT_TRUE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(before));
@@ -124,7 +124,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
     EXPECT_EQ(game(loaded()), game(before));
     EXPECT_EQ(game(shared("urno_seco")), game(before));  // both copies hold it
 
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_TRUE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(imported));
     EXPECT_EQ(game(loaded()), game(imported));
@@ -132,7 +132,7 @@ TEST_F(BeforeImportTest, UndoRestoresExactlyAndCanBeUndone) {
 
     // Nothing in the slot: nothing to undo, nothing changes.
     std::filesystem::remove(file("urno_before_import"));
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_FALSE(so->hasBeforeImport());
     EXPECT_FALSE(so->restoreBeforeImport());
     EXPECT_EQ(game(so->data), game(imported));
@@ -154,7 +154,7 @@ TEST_F(BeforeImportTest, TheNextStartFinishesAnUndo) {
 
     // Killed after the restored tree landed, before the journal went: the
     // slot keeps the imported game.
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_TRUE(so->restoreBeforeImport());  // back to the imported one
     restart();
     writeValue("urno_restore", imported);
@@ -171,8 +171,8 @@ TEST_F(BeforeImportTest, NoCopyBeforeTheSlot) {
     writeValue("urno_reserve1", older());
     RenameLog io;
     io.refuse = "urno_before_import";
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("money"), Value(0));
     EXPECT_FALSE(so->flush());
     EXPECT_TRUE(io.placed.empty());
@@ -180,7 +180,7 @@ TEST_F(BeforeImportTest, NoCopyBeforeTheSlot) {
     EXPECT_EQ(readValue("urno_prim"), before);
     io.refuse.clear();
     EXPECT_TRUE(so->flush());
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     EXPECT_EQ(io.placed[0], "urno_before_import");
     EXPECT_FALSE(exists("urno_reserve1"));
     EXPECT_EQ(readValue("urno_before_import"), before);

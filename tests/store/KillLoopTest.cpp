@@ -38,8 +38,8 @@ Value treeOf(int gen) {
     return rt::amf3::decode(rt::amf3::encode(t)).value;
 }
 
-[[noreturn]] void childLoop(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+[[noreturn]] void childLoop(rt::Runtime& runtime, int fd, int firstGen, unsigned seed) {
+    auto so = MyFileObject::getLocal(runtime, "urno");
     Message started{2, 0, 0, 0};
     if (::write(fd, &started, sizeof started) != sizeof started) ::_exit(3);
     std::mt19937 rng(seed);
@@ -81,7 +81,7 @@ TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            childLoop(fds[1], (it + 1) * 100000, static_cast<unsigned>(it));
+            childLoop(runtime, fds[1], (it + 1) * 100000, static_cast<unsigned>(it));
         }
         ::close(fds[1]);
         // Kill at a random moment: one time in five during the child's start
@@ -125,7 +125,7 @@ TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
 
         // The next start.
         restart();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         ASSERT_EQ(so->DENY_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::ALERT_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::LESS_MEMORY_FLG, false) << "iteration " << it;

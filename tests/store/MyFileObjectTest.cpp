@@ -20,7 +20,7 @@ TEST_F(MyFileObjectTest, NewInstallation) {
             log.push_back(e["store"].get<std::string>() + " " + e["target"].get<std::string>() + " " +
                           (e["ok"].get<bool>() ? "ok" : "failed"));
     });
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     // Set-up wrote the primary, cleared the secondary, wrote the master; the
     // empty old shared object adds only the flag, flushed to the primary.
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
@@ -41,7 +41,7 @@ TEST_F(MyFileObjectTest, NewInstallation) {
 }
 
 TEST_F(MyFileObjectTest, SetUpPrimaryHoldsOnlyTheCounter) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->clear();
     EXPECT_EQ(readValue("urno_prim"), Value::object({{"savelastIterator", 1}}));
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
@@ -49,14 +49,14 @@ TEST_F(MyFileObjectTest, SetUpPrimaryHoldsOnlyTheCounter) {
 }
 
 TEST_F(MyFileObjectTest, SameStoreUntilClosed) {
-    auto a = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    EXPECT_EQ(MyFileObject::getLocal(rt::Runtime::current(), "urno"), a);
+    auto a = MyFileObject::getLocal(runtime, "urno");
+    EXPECT_EQ(MyFileObject::getLocal(runtime, "urno"), a);
     a->data.set("money", 5.0);
     a->flush();
     MyFileObject::close("urno");
     EXPECT_EQ(a->CLOSED_FLG, 1);
     EXPECT_FALSE(a->flush());
-    auto b = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto b = MyFileObject::getLocal(runtime, "urno");
     EXPECT_NE(a, b);
     EXPECT_EQ(b->data.get("money"), Value(5.0));  // read from the files again
     EXPECT_EQ(b->FILE_STATUS, MyFileObject::READ_SUCCESS);
@@ -86,7 +86,7 @@ TEST_F(MyFileObjectTest, CounterTable) {
         putShared(
             "urno_seco",
             Value::object({{"savelastIterator", r.seco}, {"mark", "seco"}, {"oldSharedObjectDataConvertedFlg", 1}}));
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
         EXPECT_EQ(so->data.get("mark"), Value(r.used)) << r.prim << "/" << r.seco;
         EXPECT_EQ(so->loaded_iterator, std::string(r.used) == "prim" ? r.prim : r.seco);
@@ -96,8 +96,8 @@ TEST_F(MyFileObjectTest, CounterTable) {
 }
 
 TEST_F(MyFileObjectTest, FlushTargetsFollowTheNotifications) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    auto& app = rt::Runtime::current().application();
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    auto& app = runtime.application();
     // Main's own deactivation handler flushes, at priority 0.
     int flushed = 0;
     bool inHandler = false;
@@ -129,8 +129,8 @@ TEST_F(MyFileObjectTest, FlushTargetsFollowTheNotifications) {
 }
 
 TEST_F(MyFileObjectTest, ExitingWritesTheSecondaryWhenDeactivated) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    auto& app = rt::Runtime::current().application();
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    auto& app = runtime.application();
     app.notify(rt::Event::DEACTIVATE);
     app.notify(rt::Event::EXITING);
     EXPECT_EQ(so->exitFlg, 1);
@@ -140,20 +140,20 @@ TEST_F(MyFileObjectTest, ExitingWritesTheSecondaryWhenDeactivated) {
 
 TEST_F(MyFileObjectTest, NoRootMeansNoHooks) {
     root->parent()->removeChild(root.get());
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    rt::Runtime::current().application().notify(rt::Event::DEACTIVATE);
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    runtime.application().notify(rt::Event::DEACTIVATE);
     EXPECT_EQ(so->activationFlg, 0);  // a simulated deactivation: flush writes the primary
 }
 
 TEST_F(MyFileObjectTest, HooksAreHeldWeakly) {
-    std::weak_ptr<MyFileObject> weak = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    std::weak_ptr<MyFileObject> weak = MyFileObject::getLocal(runtime, "urno");
     MyFileObject::close("urno");
     EXPECT_TRUE(weak.expired());
-    rt::Runtime::current().application().notify(rt::Event::DEACTIVATE);  // nothing left to call
+    runtime.application().notify(rt::Event::DEACTIVATE);  // nothing left to call
 }
 
 TEST_F(MyFileObjectTest, RemovedKeyStaysInTheSecondary) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->data.set("gone", 1);
     so->_onDeactivateFirst();
     so->flush();
@@ -163,7 +163,7 @@ TEST_F(MyFileObjectTest, RemovedKeyStaysInTheSecondary) {
 }
 
 TEST_F(MyFileObjectTest, ClearKeepsTheCounterGoing) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->flush();
     so->flush();
     int before = so->loaded_iterator;
@@ -176,7 +176,7 @@ TEST_F(MyFileObjectTest, ClearKeepsTheCounterGoing) {
 }
 
 TEST_F(MyFileObjectTest, PrimaryCutInTheMiddleUsesTheSecondary) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->data.set("money", 5.0);
     so->_onDeactivateFirst();
     so->flush();  // the secondary has counter 2
@@ -184,7 +184,7 @@ TEST_F(MyFileObjectTest, PrimaryCutInTheMiddleUsesTheSecondary) {
     auto b = bytes("urno_prim");
     b.resize(b.size() / 2);
     writeBytes("urno_prim", b);
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
     EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_EOF);
     EXPECT_EQ(so->data.get("money"), Value(5.0));
@@ -192,12 +192,12 @@ TEST_F(MyFileObjectTest, PrimaryCutInTheMiddleUsesTheSecondary) {
 }
 
 TEST_F(MyFileObjectTest, EmptySecondaryUsesThePrimary) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->data.set("money", 7.0);
     so->flush();
     so->test_SecondaryDelete();
     restart();
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY);
     EXPECT_EQ(so->secoErrorFlg, MyFileObject::ERROR_TYPE_NOTFOUND);
     EXPECT_EQ(shared("urno_seco").get("money"), Value(7.0));
@@ -205,13 +205,13 @@ TEST_F(MyFileObjectTest, EmptySecondaryUsesThePrimary) {
 
 TEST_F(MyFileObjectTest, OldSharedObjectIsTakenInOnce) {
     putShared("urno", Value::object({{"money", 77.0}, {"tapCount", 3}}));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("money"), Value(77.0));
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     so->data.set("money", 1.0);
     so->flush();
     restart();
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("money"), Value(1.0));  // not again
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
     EXPECT_EQ(shared("urno").get("money"), Value(77.0));  // left untouched
@@ -249,7 +249,7 @@ TEST_F(MyFileObjectTest, ReserveTable) {
         };
         put(r.r1, "urno_reserve1", r.age1);
         put(r.r2, "urno_reserve2", r.age2);
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         if (r.merged) {
             EXPECT_EQ(so->data.get("mark"), Value(r.merged));
         } else {
@@ -265,7 +265,7 @@ TEST_F(MyFileObjectTest, ReserveTable) {
 
 TEST_F(MyFileObjectTest, OldPrimaryWithoutMasterIsConverted) {
     writeValue("urno_prim", Value::object({{"money", 3.5}, {"souchiNumArray", Value::array({1, 2, 3})}}));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     EXPECT_EQ(so->data.get("money"), Value(3.5));
     EXPECT_EQ(readValue("urno_prim").get("souchiNumArray"), Value::array({1, 2, 3}));
@@ -278,14 +278,14 @@ TEST_F(MyFileObjectTest, OldSecondaryNewerThanOldPrimaryWins) {
     std::filesystem::last_write_time(file("urno_prim"),
                                      std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     putShared("urno_seco", Value::object({{"mark", "seco"}}));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("mark"), Value("seco"));
 }
 
 TEST_F(MyFileObjectTest, NoMasterAndCountersAboveZeroConvertNothing) {
     writeValue("urno_prim", tree(4, "prim"));
     putShared("urno_seco", tree(5, "seco"));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_FALSE(so->data.has("mark"));
     EXPECT_EQ(so->data.get("oldSharedObjectDataConvertedFlg"), Value(1));
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);  // step 14 on a first opening
@@ -293,13 +293,13 @@ TEST_F(MyFileObjectTest, NoMasterAndCountersAboveZeroConvertNothing) {
 
 TEST_F(MyFileObjectTest, GameTreeSurvivesBothCopies) {
     Value game = urno_test::gameTree(9);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     MfoRules::copyAllKeys(so->data, game);
     ASSERT_TRUE(so->flush());
     so->_onDeactivateFirst();
     ASSERT_TRUE(so->flush());
     restart();
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     for (const auto& k : game.keys()) {
         if (k == "savelastIterator") continue;
         // An int past 2^28 comes back as a Number; its value is the same.
@@ -308,7 +308,7 @@ TEST_F(MyFileObjectTest, GameTreeSurvivesBothCopies) {
 }
 
 TEST_F(MyFileObjectTest, BadNameCannotLeaveTheFolder) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "../evil");
+    auto so = MyFileObject::getLocal(runtime, "../evil");
     EXPECT_EQ(so->DENY_FLG, 1);
     EXPECT_FALSE(so->flush());
     EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "evil_prim"));

@@ -164,7 +164,7 @@ class PowerCutTest : public StoreFixture {};
 
 TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
     RecordingIo io(dir);
-    rt::PrivateFiles::setIo(&io);
+    runtime.files().setIo(&io);
     io.adoptFolder();
     // The newest gen whose flush had answered true, by the step count at
     // which it answered.
@@ -174,7 +174,7 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
         if (so.flush()) durable.emplace_back(io.steps(), gen);
     };
     {
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");  // a new install
+        auto so = MyFileObject::getLocal(runtime, "urno");  // a new install
         for (int gen = 1; gen <= 3; ++gen) flushGen(*so, gen);
         so->_onDeactivateFirst();
         flushGen(*so, 4);  // to the secondary
@@ -190,12 +190,12 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
     }
     io.adoptFolder();  // the reserve lay there, durable, before the start
     size_t secondStart = io.steps();
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_EQ(so->data.get("gen"), Value(7));
     durable.emplace_back(io.steps(), 7);
     for (int gen = 8; gen <= 9; ++gen) flushGen(*so, gen);
     io.finish();
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     restart();
 
     int starts = 0, fellBack = 0, setUpAfresh = 0;
@@ -210,9 +210,9 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
         for (const auto& [n, bytes] : cut.database)
             std::ofstream(folder / n, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        rt::PrivateFiles::setFolder(folder);
+        runtime.files().setFolder(folder);
         restart();
-        auto after = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto after = MyFileObject::getLocal(runtime, "urno");
         ++starts;
         std::string where = "cut before step " + std::to_string(k) + " (" + cut.step + ")";
         ASSERT_EQ(after->DENY_FLG, 0) << where;
@@ -238,7 +238,7 @@ TEST_F(PowerCutTest, EveryCutOfEveryStepLeavesTheLastDurableCopy) {
         restart();
         std::filesystem::remove_all(folder);
     }
-    rt::PrivateFiles::setFolder(dir);
+    runtime.files().setFolder(dir);
     std::printf(
         "power cut: %d cuts swept over %zu recorded steps; %d starts found a torn primary; %d started "
         "afresh (cut before the first durable flush)\n",

@@ -16,14 +16,14 @@ protected:
     // Master present, primary missing, secondary empty: nothing can be read.
     std::shared_ptr<MyFileObject> openUnreadable() {
         writeMaster();
-        return MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        return MyFileObject::getLocal(runtime, "urno");
     }
     std::shared_ptr<rt::MovieClip> dialogOf(MyFileObject& so) { return so.alertDialog->child<rt::MovieClip>("dialog"); }
     void tapInitButton(MyFileObject& so) {
         auto btn = dialogOf(so)->getChildByName("init_btn");
         ASSERT_TRUE(btn);
         auto b = btn->getBounds();
-        auto& stage = rt::Runtime::current().application().stage();
+        auto& stage = runtime.application().stage();
         stage.pointerDown(b.x + b.width / 2, b.y + b.height / 2);
         stage.pointerUp(b.x + b.width / 2, b.y + b.height / 2);
     }
@@ -57,7 +57,7 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     EXPECT_EQ(so->alertDialog->getChildByName("bg_guide"), nullptr);  // left as soon as displayed
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 1);
 
-    auto other = MyFileObject::getLocal(rt::Runtime::current(), "ng_ad_string");
+    auto other = MyFileObject::getLocal(runtime, "ng_ad_string");
     EXPECT_FALSE(other->flush());  // no store writes in this run
     EXPECT_FALSE(so->flush());
     EXPECT_EQ(other->loaded_iterator, 0);  // refused without raising the counter, its step-14 flush too
@@ -84,8 +84,8 @@ TEST_F(StoreDialogTest, UnreadableStoreShowsTheDialogAndTwoTapsWipe) {
     // again: the fresh tree lacks the flag.
     putShared("urno", Value::object({{"money", 50.0}}));
     restart();
-    rt::Runtime::current().renewApplication();
-    auto again = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    runtime.renewApplication();
+    auto again = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(again->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     EXPECT_EQ(again->data.get("money"), Value(50.0));
     EXPECT_TRUE(again->flush());
@@ -99,7 +99,7 @@ TEST_F(StoreDialogTest, ShownOncePerRun) {
     EXPECT_EQ(root->numChildren(), 1);
     // A second failing store shows nothing more.
     writeBytes("other_master", {0, 0, 0, 1});
-    auto other = MyFileObject::getLocal(rt::Runtime::current(), "other");
+    auto other = MyFileObject::getLocal(runtime, "other");
     EXPECT_EQ(other->FILE_STATUS, MyFileObject::READ_FAILURE);
     EXPECT_EQ(other->parent(), nullptr);
 }
@@ -111,7 +111,7 @@ TEST_F(StoreDialogTest, FullScreenAdStaysInFront) {
     auto ad = std::make_shared<FakeZengamen>();
     root->addChild(ad);
     root->addChild(std::make_shared<rt::Sprite>());
-    rt::Runtime::current().application().runFrame();  // ...until the check sees the count change
+    runtime.application().runFrame();  // ...until the check sees the count change
     int n = root->numChildren();
     EXPECT_EQ(root->getChildIndex(ad.get()), n - 1);
     EXPECT_EQ(root->getChildIndex(so.get()), n - 2);
@@ -135,18 +135,18 @@ TEST_F(StoreDialogTest, DialogStandsInFrontOfScreensAddedLater) {
     };
     screen("ad_appJisha");
     screen("gameScene");
-    rt::Runtime::current().application().runFrame();
+    runtime.application().runFrame();
     EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     tapInitButton(*so);
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 2);
     screen("shopScene");  // a screen switch between frames
-    rt::Runtime::current().application().runFrame();
+    runtime.application().runFrame();
     tapInitButton(*so);
     EXPECT_EQ(MyFileObject::RESET_DIALOG_FLG, 3);
     EXPECT_EQ(gameTaps, 0);
     // The restart page stays in front too.
     screen("gameScene2");
-    rt::Runtime::current().application().runFrame();
+    runtime.application().runFrame();
     EXPECT_EQ(root->getChildIndex(so.get()), root->numChildren() - 1);
     EXPECT_TRUE(so->alertDialog->getChildByName("restart_dialog")->visible);
 }

@@ -17,7 +17,7 @@ class StoreFaultTest : public StoreFixture {
 protected:
     // The secondary holds the game at gen 1, the primary, newer, at gen 2.
     void layOutTwoCopies() {
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(1));
         so->data.set("gen", 1);
         so->_onDeactivateFirst();
@@ -31,7 +31,7 @@ protected:
     std::shared_ptr<MyFileObject> openWithPrimary(const std::vector<uint8_t>& b) {
         restart();
         writeBytes("urno_prim", b);
-        return MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        return MyFileObject::getLocal(runtime, "urno");
     }
     std::vector<uint8_t> primary;
 };
@@ -96,7 +96,7 @@ TEST_F(StoreFaultTest, DatabaseMissing) {
     layOutTwoCopies();
     for (const char* f : {"sharedobjects.sqlite", "sharedobjects.sqlite-wal", "sharedobjects.sqlite-shm"})
         std::filesystem::remove(file(f));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY);
     EXPECT_EQ(so->data.get("gen"), Value(2));
     EXPECT_EQ(shared("urno_seco").get("gen"), Value(2));  // rewritten
@@ -126,7 +126,7 @@ TEST_F(StoreFaultTest, DatabaseCorrupt) {
         else
             for (size_t i = 4096; i < db.size(); ++i) db[i] = static_cast<uint8_t>(i * 7);
         writeBytes("sharedobjects.sqlite", db);
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         EXPECT_EQ(MyFileObject::LESS_MEMORY_FLG, false) << variant;
         EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY) << variant;
         EXPECT_EQ(so->data.get("gen"), Value(2)) << variant;
@@ -138,8 +138,8 @@ TEST_F(StoreFaultTest, DatabaseCorrupt) {
 }
 
 TEST_F(StoreFaultTest, DatabaseFullAnswersPending) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    auto& db = rt::Runtime::current().sharedObjects();
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    auto& db = runtime.sharedObjects();
     db.setQuotaBytes(1);  // no page beyond those in use
     so->data.set("big", std::string(200000, 'x'));
     so->_onDeactivateFirst();
@@ -147,21 +147,21 @@ TEST_F(StoreFaultTest, DatabaseFullAnswersPending) {
     EXPECT_EQ(so->IGNORE_FLG, 2);  // pinned to the secondary, the last target chosen by state
     db.setQuotaBytes(0);
     EXPECT_TRUE(so->flush());
-    auto direct = rt::Runtime::current().sharedObjects().getLocal("urno_seco");
+    auto direct = runtime.sharedObjects().getLocal("urno_seco");
     db.setQuotaBytes(1);
     direct->data().set("bigger", std::string(400000, 'y'));
     EXPECT_EQ(direct->flush(), rt::SharedObject::FlushStatus::Pending);
 }
 
 TEST_F(StoreFaultTest, DatabaseBusyAnswersPending) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    rt::Runtime::current().sharedObjects().setBusyTimeoutMs(10);
+    runtime.sharedObjects().setBusyTimeoutMs(10);
     so->_onDeactivateFirst();
     EXPECT_FALSE(so->flush());
-    auto direct = rt::Runtime::current().sharedObjects().getLocal("urno_seco");
+    auto direct = runtime.sharedObjects().getLocal("urno_seco");
     EXPECT_EQ(direct->flush(), rt::SharedObject::FlushStatus::Pending);
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
@@ -171,41 +171,41 @@ TEST_F(StoreFaultTest, DatabaseBusyAnswersPending) {
 // A full disk under the primary: the write fails without touching the copy
 // that was there, and play goes on being saved, to the secondary.
 TEST_F(StoreFaultTest, FullDiskSendsFlushesToTheSecondary) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->data.set("money", 1.0);
     ASSERT_TRUE(so->flush());
     auto before = bytes("urno_prim");
     urno_test::FaultyIo io;
     io.failWrite = -ENOSPC;
-    rt::PrivateFiles::setIo(&io);
+    runtime.files().setIo(&io);
     so->data.set("money", 2.0);
     EXPECT_TRUE(so->flush());
     EXPECT_EQ(so->IGNORE_FLG, MfoRules::TARGET_SECONDARY);
     EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG);
     EXPECT_EQ(bytes("urno_prim"), before);
     EXPECT_FALSE(exists("urno_prim.tmp"));
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     so->data.set("money", 3.0);
     EXPECT_TRUE(so->flush());  // active, yet pinned to the secondary for the run
     EXPECT_EQ(bytes("urno_prim"), before);
     EXPECT_EQ(shared("urno_seco").get("money"), Value(3.0));
     restart();
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
     EXPECT_EQ(so->data.get("money"), Value(3.0));
 }
 
 TEST_F(StoreFaultTest, FailedCloseIsMemoryShortage) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     urno_test::FaultyIo io;
     io.failClose = -EIO;
-    rt::PrivateFiles::setIo(&io);
+    runtime.files().setIo(&io);
     EXPECT_FALSE(so->flush());
     EXPECT_TRUE(MyFileObject::LESS_MEMORY_FLG);
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     EXPECT_FALSE(so->flush());
     EXPECT_FALSE(so->initialize());
-    auto later = MyFileObject::getLocal(rt::Runtime::current(), "later");
+    auto later = MyFileObject::getLocal(runtime, "later");
     EXPECT_EQ(later->data, Value::object());  // stores opened later stay empty
     EXPECT_FALSE(exists("later_master"));
 }
@@ -214,9 +214,9 @@ TEST_F(StoreFaultTest, ReadErrorIsIo) {
     layOutTwoCopies();
     urno_test::FaultyIo io;
     io.failOpenRead = -EIO;
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    runtime.files().setIo(nullptr);
     EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_IO);
     EXPECT_EQ(so->data.get("gen"), Value(1));
 }
@@ -225,9 +225,9 @@ TEST_F(StoreFaultTest, CloseErrorOnReadStillUsesTheValueAndShowsTheDialog) {
     layOutTwoCopies();
     urno_test::FaultyIo io;
     io.failClose = -EIO;
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    runtime.files().setIo(nullptr);
     EXPECT_TRUE(MyFileObject::LESS_MEMORY_FLG);
     EXPECT_EQ(so->data.get("gen"), Value(2));
     EXPECT_EQ(MyFileObject::ALERT_FLG, 1);

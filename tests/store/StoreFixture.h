@@ -33,29 +33,28 @@ inline std::filesystem::path freshDir(const std::string& tag) {
     return dir;
 }
 
-// Resets the store's process-wide state, the runtime and the folder.
-inline void resetStores(const std::filesystem::path& dir) {
+// Resets the store's process-wide state, the runtime's store and its folder.
+inline void resetStores(rt::Runtime& runtime, const std::filesystem::path& dir) {
     MyFileObject::resetAll();
     MyFileObject::rootFinder = nullptr;
     rt::setEventSink(nullptr);
-    rt::Runtime::current().closeSharedObjects();
-    rt::PrivateFiles::setIo(nullptr);
-    rt::PrivateFiles::setFolder(dir);
+    runtime.closeSharedObjects();
+    runtime.files().setIo(nullptr);
+    runtime.files().setFolder(dir);
 }
 
 class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        resetStores(dir);
-        rt::Runtime::current().renewApplication();
+        resetStores(runtime, dir);
         root = std::make_shared<rt::Sprite>();
         root->name = "main";
-        rt::Runtime::current().application().stage().addChild(root);
+        runtime.application().stage().addChild(root);
     }
     void TearDown() override {
-        resetStores(dir);
-        rt::Runtime::current().renewApplication();
+        // The stores hold this runtime: none may outlive the test.
+        resetStores(runtime, dir);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -63,7 +62,7 @@ protected:
     // Forget everything in memory, as a new start of the application does.
     void restart() {
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
     }
 
     std::filesystem::path file(const std::string& name) const { return dir / name; }
@@ -85,21 +84,22 @@ protected:
     void writeMaster() const { writeBytes("urno_master", {0, 0, 0, 1}); }
     // Puts a tree into a shared object of the database, as an earlier run did.
     void putShared(const std::string& name, const rt::Value& tree) {
-        auto so = rt::Runtime::current().sharedObjects().getLocal(name);
+        auto so = runtime.sharedObjects().getLocal(name);
         so->data() = tree.clone();
         ASSERT_EQ(so->flush(), rt::SharedObject::FlushStatus::Flushed);
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
     }
     rt::Value shared(const std::string& name) {
-        rt::Runtime::current().closeSharedObjects();  // read what is stored, not what is cached
-        auto v = rt::Runtime::current().sharedObjects().getLocal(name)->data().clone();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();  // read what is stored, not what is cached
+        auto v = runtime.sharedObjects().getLocal(name)->data().clone();
+        runtime.closeSharedObjects();
         return v;
     }
     static rt::Value tree(int counter, const std::string& mark) {
         return rt::Value::object({{"savelastIterator", counter}, {"mark", mark}, {"money", 12.5}});
     }
 
+    rt::Runtime runtime;
     std::filesystem::path dir;
     std::shared_ptr<rt::Sprite> root;
 };

@@ -28,7 +28,7 @@ class StoreSafetyTest : public StoreFixture {
 protected:
     // A game at `gen` in both copies, counters equal.
     void layOutGame(int gen, const std::string& name = "urno") {
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), name);
+        auto so = MyFileObject::getLocal(runtime, name);
         MfoRules::copyAllKeys(so->data, urno_test::gameTree(gen));
         so->data.set("gen", gen);
         ASSERT_TRUE(so->flush());
@@ -39,14 +39,14 @@ protected:
     std::shared_ptr<MyFileObject> startWithSpoiledPrimary() {
         restart();
         writeBytes("urno_prim", {});
-        return MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        return MyFileObject::getLocal(runtime, "urno");
     }
 };
 
 // A new install writes its first game to both copies: a primary spoiled
 // before the first trip to the background falls back to it, not to nothing.
 TEST_F(StoreSafetyTest, FirstFlushOfANewInstallWritesBothCopies) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->data.set("money", 7.0);
     ASSERT_TRUE(so->flush());
     Value seco = shared("urno_seco");
@@ -62,7 +62,7 @@ TEST_F(StoreSafetyTest, FirstFlushOfANewInstallWritesBothCopies) {
 TEST_F(StoreSafetyTest, ReserveMergeWritesBothCopies) {
     layOutGame(1);
     writeValue("urno_reserve1", Value::object({{"money", 99.5}, {"gen", 5}}));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     EXPECT_EQ(shared("urno_seco").get("gen"), Value(5));
     so = startWithSpoiledPrimary();
@@ -79,21 +79,21 @@ TEST_F(StoreSafetyTest, ReserveStaysUntilAFlushAnswersTrue) {
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-    rt::Runtime::current().sharedObjects().setBusyTimeoutMs(10);
+    runtime.sharedObjects().setBusyTimeoutMs(10);
     urno_test::FaultyIo io;
     io.failWrite = -ENOSPC;
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("gen"), Value(7));
     EXPECT_TRUE(exists("urno_reserve1"));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     io.failWrite = 0;
     EXPECT_TRUE(so->flush());
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(nullptr);
     EXPECT_FALSE(exists("urno_reserve1"));
     restart();
-    EXPECT_EQ(MyFileObject::getLocal(rt::Runtime::current(), "urno")->data.get("gen"), Value(7));
+    EXPECT_EQ(MyFileObject::getLocal(runtime, "urno")->data.get("gen"), Value(7));
 }
 
 // One flipped bit in the schema renames a column or the table: the
@@ -113,7 +113,7 @@ TEST_F(StoreSafetyTest, DatabaseThatIsNotOursIsDamage) {
         ASSERT_EQ(sqlite3_open(file("sharedobjects.sqlite").c_str(), &h), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
         sqlite3_close(h);
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG) << sql;
         EXPECT_EQ(MyFileObject::ALERT_FLG, 0) << sql;
         EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_PRIM_ONLY) << sql;
@@ -150,7 +150,7 @@ TEST_F(StoreSafetyTest, RandomBitFlipsInTheDatabaseNeverStopSaving) {
         b[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
         writeBytes("sharedobjects.sqlite", b);
         writeBytes("urno_prim", prim);
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         so->_onDeactivateFirst();
         bool saved = so->flush();
         if (MyFileObject::LESS_MEMORY_FLG || MyFileObject::ALERT_FLG || !saved || so->data.get("gen") != Value(8)) {
@@ -177,7 +177,7 @@ TEST_F(StoreSafetyTest, TreesPastTheDecoderLimitsAreNeverWritten) {
     for (int i = 0; i < (1 << 18); ++i) wide.push(i);
     for (const Value& big : {deep, wide}) {
         restart();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         so->data.set("big", big);
         EXPECT_FALSE(so->flush());
         so->_onDeactivateFirst();
@@ -198,7 +198,7 @@ TEST_F(StoreSafetyTest, UnwritablePrimarySavesToTheSecondary) {
     layOutGame(4);
     std::filesystem::remove(file("urno_prim"));
     std::filesystem::create_directories(file("urno_prim") / "inside");
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
     so->data.set("gen", 40);
     EXPECT_TRUE(so->flush());
@@ -206,7 +206,7 @@ TEST_F(StoreSafetyTest, UnwritablePrimarySavesToTheSecondary) {
     EXPECT_TRUE(so->flush());
     EXPECT_EQ(so->IGNORE_FLG, MfoRules::TARGET_SECONDARY);
     restart();
-    EXPECT_EQ(MyFileObject::getLocal(rt::Runtime::current(), "urno")->data.get("gen"), Value(41));
+    EXPECT_EQ(MyFileObject::getLocal(runtime, "urno")->data.get("gen"), Value(41));
 }
 
 // A link at the primary's name is never followed: not read, and a write
@@ -220,7 +220,7 @@ TEST_F(StoreSafetyTest, LinksAreNotFollowed) {
         .write(reinterpret_cast<const char*>(victimBytes.data()), static_cast<std::streamsize>(victimBytes.size()));
     std::filesystem::remove(file("urno_prim"));
     std::filesystem::create_symlink(victim, file("urno_prim"));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_IO);
     EXPECT_EQ(so->data.get("gen"), Value(5));  // the secondary, not the link's counter 1000
     so->data.set("gen", 6);
@@ -264,7 +264,7 @@ TEST_F(StoreSafetyTest, FifoAtAStoreFileIsAnUnreadableCopy) {
         std::filesystem::remove(file(c.file));
         ASSERT_EQ(::mkfifo(file(c.file).c_str(), 0644), 0);
         int status = inChild([&] {
-            auto so = MyFileObject::getLocal(rt::Runtime::current(), c.store);
+            auto so = MyFileObject::getLocal(runtime, c.store);
             if (so->data.get("gen") != Value(4)) return 1;
             so->data.set("gen", 5);
             if (!so->flush()) return 2;
@@ -293,9 +293,9 @@ TEST_F(StoreSafetyTest, HugePrimaryIsRefusedWithoutReadingIt) {
             return r;
         }
     } io;
-    rt::PrivateFiles::setIo(&io);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
-    rt::PrivateFiles::setIo(nullptr);
+    runtime.files().setIo(&io);
+    auto so = MyFileObject::getLocal(runtime, "urno");
+    runtime.files().setIo(nullptr);
     EXPECT_EQ(so->primErrorFlg, MyFileObject::ERROR_TYPE_READ_DEF);
     EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SECO_ONLY);
     EXPECT_EQ(so->data.get("gen"), Value(6));
@@ -312,7 +312,7 @@ TEST_F(StoreSafetyTest, CounterWrapsAt32Bits) {
     putShared(
         "urno_seco",
         Value::object({{"savelastIterator", INT32_MAX - 1}, {"oldSharedObjectDataConvertedFlg", 1}, {"money", 0.5}}));
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_EQ(so->loaded_iterator, INT32_MAX);
     EXPECT_TRUE(so->flush());
     EXPECT_EQ(readValue("urno_prim").get("savelastIterator").toInt32(), INT32_MIN);
@@ -327,7 +327,7 @@ TEST_F(StoreSafetyTest, SparseKeyStaysSparse) {
     ASSERT_EQ(reserve.size(), 31u);
     layOutGame(7);
     writeBytes("urno_reserve1", reserve);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     ASSERT_EQ(so->FILE_STATUS, MyFileObject::READ_OLD_RESERVE);
     auto check = [](const Value& t, const char* where) {
         Value arr = t.get("arr");
@@ -339,7 +339,7 @@ TEST_F(StoreSafetyTest, SparseKeyStaysSparse) {
     check(readValue("urno_prim"), "primary");
     check(shared("urno_seco"), "secondary");
     restart();
-    check(MyFileObject::getLocal(rt::Runtime::current(), "urno")->data, "next start");
+    check(MyFileObject::getLocal(runtime, "urno")->data, "next start");
 }
 
 // The folder lock: a second process is told, and a killed holder leaves no
@@ -350,8 +350,8 @@ TEST_F(StoreSafetyTest, FolderLockIsHeldForTheLifeOfTheProcess) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        rt::PrivateFiles::unlockFolder();
-        char ok = rt::PrivateFiles::lockFolder() == rt::PrivateFiles::Lock::Held ? 'y' : 'n';
+        runtime.files().unlockFolder();
+        char ok = runtime.files().lockFolder() == rt::PrivateFiles::Lock::Held ? 'y' : 'n';
         if (::write(ready[1], &ok, 1) != 1) ::_exit(3);
         ::pause();
         ::_exit(0);
@@ -359,12 +359,12 @@ TEST_F(StoreSafetyTest, FolderLockIsHeldForTheLifeOfTheProcess) {
     char ok = 0;
     ASSERT_EQ(::read(ready[0], &ok, 1), 1);
     EXPECT_EQ(ok, 'y');
-    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Busy);
+    EXPECT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Busy);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);
-    EXPECT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);  // again: still ours
-    rt::PrivateFiles::unlockFolder();
+    EXPECT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Held);
+    EXPECT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Held);  // again: still ours
+    runtime.files().unlockFolder();
     ::close(ready[0]);
     ::close(ready[1]);
 }
@@ -390,23 +390,61 @@ TEST_F(StoreSafetyTest, LockNameThatIsNotAFileIsDamage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        rt::PrivateFiles::unlockFolder();
+        runtime.files().unlockFolder();
         fs::remove_all(dir);
         fs::create_directories(dir);
         c.make();
         std::string why;
-        ASSERT_EQ(rt::PrivateFiles::lockFolder(&why), rt::PrivateFiles::Lock::Held) << why;
+        ASSERT_EQ(runtime.files().lockFolder(&why), rt::PrivateFiles::Lock::Held) << why;
         EXPECT_EQ(fs::symlink_status(lock).type(), fs::file_type::regular);
         fs::path aside = lock;
         aside += ".corrupt";
         EXPECT_TRUE(fs::symlink_status(aside).type() != fs::file_type::not_found);
-        int status = inChild([] {
-            rt::PrivateFiles::unlockFolder();  // the child's copy of the descriptor is not its own lock
-            return rt::PrivateFiles::lockFolder() == rt::PrivateFiles::Lock::Busy ? 0 : 1;
+        int status = inChild([&] {
+            runtime.files().unlockFolder();  // the child's copy of the descriptor is not its own lock
+            return runtime.files().lockFolder() == rt::PrivateFiles::Lock::Busy ? 0 : 1;
         });
         EXPECT_EQ(status, 0) << "a second process got the lock";
     }
-    rt::PrivateFiles::unlockFolder();
+    runtime.files().unlockFolder();
+}
+
+// Each runtime keeps a private folder of its own: the folder, the file calls
+// and the lock. A second runtime on the same folder is a second game (refused,
+// as a second process is), and a runtime that ends gives its lock up.
+TEST_F(StoreSafetyTest, EachRuntimeKeepsItsOwnFolder) {
+    using St = rt::FileStream::Status;
+    auto write = [](rt::Runtime& r, const std::string& text) {
+        rt::FileStream fs(r.files());
+        bool ok = fs.open("note", rt::FileStream::Mode::Write) == St::Ok &&
+                  fs.writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == St::Ok &&
+                  fs.commit() == St::Ok;
+        return fs.close() && ok;
+    };
+    const auto other = urno_test::freshDir("other");
+    ASSERT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Held);
+    urno_test::FaultyIo full;
+    full.failWrite = -ENOSPC;
+    runtime.files().setIo(&full);
+    {
+        rt::Runtime second;
+        second.files().setFolder(other);
+        EXPECT_TRUE(write(second, "second")) << "the first runtime's file calls reached the second";
+        EXPECT_FALSE(write(runtime, "first"));
+        EXPECT_TRUE(std::filesystem::exists(other / "note"));
+        EXPECT_FALSE(exists("note"));
+        EXPECT_EQ(second.files().lockFolder(), rt::PrivateFiles::Lock::Held);
+
+        rt::Runtime same;
+        same.files().setFolder(dir);
+        EXPECT_EQ(same.files().lockFolder(), rt::PrivateFiles::Lock::Busy);
+    }
+    rt::Runtime after;
+    after.files().setFolder(other);
+    EXPECT_EQ(after.files().lockFolder(), rt::PrivateFiles::Lock::Held) << "an ended runtime kept its lock";
+    runtime.files().setIo(nullptr);
+    runtime.files().unlockFolder();
+    std::filesystem::remove_all(other);
 }
 
 // Anything but a regular file at the database's name or beside it (a link,
@@ -438,7 +476,7 @@ TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
             }
             if (k == "dangling link") fs::create_symlink(outside / "nowhere", file(name));
 
-            auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+            auto so = MyFileObject::getLocal(runtime, "urno");
             EXPECT_EQ(so->data.get("gen"), Value(8));
             EXPECT_EQ(MyFileObject::ALERT_FLG, 0);
             EXPECT_FALSE(MyFileObject::LESS_MEMORY_FLG);
@@ -453,7 +491,7 @@ TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
             std::ifstream in(victim);
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not the game's");
             restart();
-            so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+            so = MyFileObject::getLocal(runtime, "urno");
             EXPECT_EQ(so->FILE_STATUS, MyFileObject::READ_SUCCESS);
             EXPECT_EQ(so->data.get("gen"), Value(10));
             ++cases;
@@ -468,7 +506,7 @@ TEST_F(StoreSafetyTest, DatabaseSideFileThatIsNotAFileIsDamage) {
 // secondary, and emptied by the flush on the way to the background.
 TEST_F(StoreSafetyTest, DatabaseLogStaysSmall) {
     layOutGame(1);
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     so->IGNORE_FLG = MfoRules::TARGET_SECONDARY;  // as when the primary cannot be written
     const auto wal = file(std::string(rt::SharedObjectStore::kFileName) + "-wal");
     uintmax_t largest = 0;
@@ -483,7 +521,7 @@ TEST_F(StoreSafetyTest, DatabaseLogStaysSmall) {
     ASSERT_TRUE(so->flush());
     EXPECT_EQ(std::filesystem::file_size(wal), 0u);
     restart();
-    EXPECT_EQ(MyFileObject::getLocal(rt::Runtime::current(), "urno")->data.get("gen"), Value(1499));
+    EXPECT_EQ(MyFileObject::getLocal(runtime, "urno")->data.get("gen"), Value(1499));
 }
 
 }  // namespace

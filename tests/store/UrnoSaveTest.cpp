@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(UrnoSaveTest, DumpExportImport) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
     so->data.set("money", 1000.5);
     ASSERT_TRUE(so->flush());  // primary, counter 2
@@ -73,13 +73,13 @@ TEST_F(UrnoSaveTest, DumpExportImport) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(other / "urno_reserve1"));
     restart();
-    rt::PrivateFiles::setFolder(other);
-    auto moved = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    runtime.files().setFolder(other);
+    auto moved = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(moved->data.get("money"), Value(2000.5));
     EXPECT_EQ(moved->data.get("floorItemBuyFlgArray"), urno_test::gameTree(4).get("floorItemBuyFlgArray"));
     EXPECT_FALSE(std::filesystem::exists(other / "urno_reserve1"));
     restart();
-    rt::PrivateFiles::setFolder(dir);
+    runtime.files().setFolder(dir);
     std::filesystem::remove_all(other);
 
     run("dump ../x", &status);
@@ -105,7 +105,7 @@ TEST_F(UrnoSaveTest, DumpAndExportOfNoSaveFailAndCreateNothing) {
 
 // After an import, dump names the reserve as what the next start loads.
 TEST_F(UrnoSaveTest, DumpAfterImportNamesTheReserve) {
-    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
+    MyFileObject::getLocal(runtime, "urno")->flush();
     restart();
     int status = -1;
     run("import urno " + json("save.json", R"({"money": 5})").string(), &status);
@@ -160,8 +160,8 @@ TEST_F(UrnoSaveTest, ImportRefusesWhatTheGameCouldNotRead) {
 // While the game runs on the folder (it holds the folder lock), import
 // refuses; dump still reads.
 TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
-    MyFileObject::getLocal(rt::Runtime::current(), "urno")->flush();
-    ASSERT_EQ(rt::PrivateFiles::lockFolder(), rt::PrivateFiles::Lock::Held);
+    MyFileObject::getLocal(runtime, "urno")->flush();
+    ASSERT_EQ(runtime.files().lockFolder(), rt::PrivateFiles::Lock::Held);
     int status = -1;
     std::string out = run("import urno " + json("save.json", R"({"money": 5})").string(), &status, true);
     EXPECT_EQ(status, 1);
@@ -169,14 +169,14 @@ TEST_F(UrnoSaveTest, ImportRefusesWhileTheGameRuns) {
     EXPECT_FALSE(exists("urno_reserve1"));
     run("dump urno", &status);
     EXPECT_EQ(status, 0);
-    rt::PrivateFiles::unlockFolder();
+    runtime.files().unlockFolder();
 }
 
 // An export of an older game over a newer one is refused, saying which looks
 // farther and by how much, unless forced; how far is the gold made, then
 // the devices, of the tree the merge would make.
 TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    auto so = MyFileObject::getLocal(runtime, "urno");
     MfoRules::copyAllKeys(so->data, urno_test::gameTree(4));
     so->data.set("totalMakeMoney", 123461293.0);
     Value devices = Value::array();
@@ -219,7 +219,7 @@ TEST_F(UrnoSaveTest, ImportRefusesAnOlderSaveUnlessForced) {
     out = run("import urno " + json("old.json", older).string() + " --force", &status, true);
     EXPECT_EQ(status, 0) << out;
     restart();
-    so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+    so = MyFileObject::getLocal(runtime, "urno");
     EXPECT_EQ(so->data.get("totalMakeMoney"), Value(0));
     EXPECT_EQ(readValue("urno_before_import").get("totalMakeMoney"), Value(123461293.0));
     // An import over no save at all compares with nothing.

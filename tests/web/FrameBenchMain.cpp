@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     auto dir = std::filesystem::temp_directory_path() / ("urno-frame-bench-" + std::to_string(::getpid()));
     rt::HeadlessBackend::install(rt::Runtime::current());
     rt::Library::instance().load(rt::Library::defaultDir());
-    rt::PrivateFiles::setFolder(dir);
+    rt::Runtime::current().files().setFolder(dir);
     auto clock = std::make_shared<rt::VirtualClock>();
     rt::Application& app = rt::Runtime::current().application();
     app.setClock(clock);

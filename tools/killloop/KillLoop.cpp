@@ -139,7 +139,7 @@ bool send(int fd, Kind kind, int gen) {
     if (!send(fd, kImportStarted, importGen)) ::_exit(3);
     Value tree = treeOf(importGen);
     tree.set("imported", importGen);
-    rt::FileStream fs;
+    rt::FileStream fs(rt::Runtime::current().files());
     bool ok = fs.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               fs.writeObject(tree) == rt::FileStream::Status::Ok && fs.commit() == rt::FileStream::Status::Ok;
     ok = fs.close() && ok;
@@ -153,7 +153,7 @@ void forgetEverything() {
 }
 
 bool primaryIsWhole() {
-    rt::FileStream fs;
+    rt::FileStream fs(rt::Runtime::current().files());
     auto st = fs.open("urno_prim", rt::FileStream::Mode::Read);
     if (st == rt::FileStream::Status::NotFound) return true;  // never written yet
     Value v;
@@ -168,7 +168,7 @@ bool primaryIsWhole() {
 // holds no game, there is none to keep.
 bool slotHolds(int importBefore, bool nothingSaved) {
     if (nothingSaved && importBefore == -1) return true;
-    rt::FileStream fs;
+    rt::FileStream fs(rt::Runtime::current().files());
     Value v;
     bool whole = fs.open("urno_before_import", rt::FileStream::Mode::Read) == rt::FileStream::Status::Ok &&
                  fs.readObject(v) == rt::FileStream::Status::Ok && v.isObject() && fs.bytesAvailable() == 0;
@@ -182,7 +182,7 @@ bool slotHolds(int importBefore, bool nothingSaved) {
 }
 
 Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed) {
-    rt::PrivateFiles::setFolder(folder);
+    rt::Runtime::current().files().setFolder(folder);
     std::mt19937 rng(seed);
     Counts c;
     int lastAcked = -1;     // newest gen whose flush answered true (or that a start loaded)

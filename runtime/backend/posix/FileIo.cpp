@@ -134,9 +134,4 @@ int FileIo::lockFile(const char* path) {
     return fd;
 }
 
-FileIo& FileIo::posix() {
-    static FileIo io;
-    return io;
-}
-
 }  // namespace rt

@@ -44,7 +44,8 @@ bool filesAreRegular(const std::filesystem::path& db) {
 
 class SqliteObjectEngine : public SharedObjectEngine {
 public:
-    SqliteObjectEngine(std::filesystem::path path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+    SqliteObjectEngine(PrivateFiles& files, std::filesystem::path path, bool readOnly)
+        : files_(files), path_(std::move(path)), readOnly_(readOnly) {}
     ~SqliteObjectEngine() override { closeDatabase(); }
 
     std::optional<Stored> read(const std::string& name) override;
@@ -63,6 +64,7 @@ private:
     bool ensureOpen();
     void quarantine();
 
+    PrivateFiles& files_;
     std::filesystem::path path_;
     bool readOnly_;
     sqlite3* db_ = nullptr;
@@ -75,8 +77,9 @@ private:
     bool lastOutOfMemory_ = false;  // the last failure to open was a shortage of memory
 };
 
-std::unique_ptr<SharedObjectEngine> SharedObjectEngine::open(const std::filesystem::path& path, bool readOnly) {
-    return std::make_unique<SqliteObjectEngine>(path, readOnly);
+std::unique_ptr<SharedObjectEngine> SharedObjectEngine::open(PrivateFiles& files, const std::filesystem::path& path,
+                                                             bool readOnly) {
+    return std::make_unique<SqliteObjectEngine>(files, path, readOnly);
 }
 
 void SqliteObjectEngine::closeDatabase() {
@@ -106,7 +109,7 @@ void SqliteObjectEngine::quarantine() {
 }
 
 SqliteObjectEngine::Open SqliteObjectEngine::openDatabase(std::string& why) {
-    if (!readOnly_) PrivateFiles::ensureFolder();
+    if (!readOnly_) files_.ensureFolder();
     if (!filesAreRegular(path_)) {
         why = "something other than a file stands at the database's name or beside it";
         return Open::Damaged;

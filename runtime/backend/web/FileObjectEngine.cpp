@@ -32,8 +32,7 @@ std::string fileNameOf(const std::string& name) {
     return out + ".so";
 }
 
-bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
-    FileIo& io = PrivateFiles::io();
+bool readAll(FileIo& io, const fs::path& p, std::vector<uint8_t>& out) {
     int fd = io.open(p.c_str(), FileIo::Open::Read);
     if (fd < 0) return false;
     uint8_t buf[8192];
@@ -43,8 +42,7 @@ bool readAll(const fs::path& p, std::vector<uint8_t>& out) {
     return n == 0;
 }
 
-bool writeAll(const fs::path& p, const std::vector<uint8_t>& data) {
-    FileIo& io = PrivateFiles::io();
+bool writeAll(FileIo& io, const fs::path& p, const std::vector<uint8_t>& data) {
     int fd = io.open(p.c_str(), FileIo::Open::Replace);
     if (fd < 0) return false;
     size_t done = 0;
@@ -71,7 +69,8 @@ uint64_t folderBytes(const fs::path& dir, const fs::path& except) {
 
 class FileObjectEngine : public SharedObjectEngine {
 public:
-    FileObjectEngine(fs::path path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {}
+    FileObjectEngine(PrivateFiles& files, fs::path path, bool readOnly)
+        : files_(files), path_(std::move(path)), readOnly_(readOnly) {}
 
     std::optional<Stored> read(const std::string& name) override;
     bool damaged(const std::string& name) override;
@@ -83,21 +82,22 @@ private:
     bool ensureOpen();
     void quarantine();
 
+    PrivateFiles& files_;
     fs::path path_;  // a folder with one file per object
     bool readOnly_;
     int64_t quotaBytes_ = 64ll << 20;
     std::vector<uint8_t> buf_;
 };
 
-std::unique_ptr<SharedObjectEngine> SharedObjectEngine::open(const fs::path& path, bool readOnly) {
-    return std::make_unique<FileObjectEngine>(path, readOnly);
+std::unique_ptr<SharedObjectEngine> SharedObjectEngine::open(PrivateFiles& files, const fs::path& path, bool readOnly) {
+    return std::make_unique<FileObjectEngine>(files, path, readOnly);
 }
 
 bool FileObjectEngine::ensureOpen() {
     // Read-only: a store that is not there simply holds nothing.
     if (readOnly_) return true;
     std::error_code ec;
-    PrivateFiles::ensureFolder();
+    files_.ensureFolder();
     if (fs::exists(path_, ec) && !fs::is_directory(path_, ec)) quarantine();
     fs::create_directories(path_, ec);
     return !ec;
@@ -119,7 +119,7 @@ std::optional<SharedObjectEngine::Stored> FileObjectEngine::read(const std::stri
     std::error_code ec;
     if (!fs::exists(file, ec)) return std::nullopt;
     std::vector<uint8_t> bytes;
-    if (!readAll(file, bytes)) throw SharedObjectError("cannot read shared object " + name);
+    if (!readAll(files_.io(), file, bytes)) throw SharedObjectError("cannot read shared object " + name);
     Stored out;
     if (bytes.size() >= kHeader && std::memcmp(bytes.data(), kMagic, 4) == 0) {
         std::memcpy(&out.mtime, bytes.data() + 4, sizeof out.mtime);
@@ -157,7 +157,7 @@ SharedObject::FlushStatus FileObjectEngine::write(const std::string& name, std::
     fs::path temp = file;
     temp += ".new";
     std::error_code ec;
-    if (!writeAll(temp, buf_)) {
+    if (!writeAll(files_.io(), temp, buf_)) {
         fs::remove(temp, ec);
         return SharedObject::FlushStatus::Error;
     }

@@ -262,7 +262,7 @@ public:
         installTextRasterizer();
         runtime.audio().setDevice(WebAudioDevice::open());
         setBrowserOpener([this](const std::string& url) { openUrl(url); });
-        PrivateFiles::setIo(&watchedIo());
+        runtime.files().setIo(&watchedIo());
     }
     void present(Stage&) override { rt::present(); }
     void openUrl(const std::string& url) override { urno_host_open(url.c_str()); }
