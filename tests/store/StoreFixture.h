@@ -36,7 +36,6 @@ inline std::filesystem::path freshDir(const std::string& tag) {
 // Resets the store's process-wide state, the runtime and the folder.
 inline void resetStores(const std::filesystem::path& dir) {
     MyFileObject::resetAll();
-    MyFileObject::rootFinder = nullptr;
     rt::setEventSink(nullptr);
     rt::Runtime::current().closeSharedObjects();
     rt::PrivateFiles::setIo(nullptr);
