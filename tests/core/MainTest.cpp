@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/Main.h"
 #include "core/SaveKeys.h"
@@ -232,4 +233,17 @@ TEST_F(MainFixture, TheHostHearsOfOfflinePaymentsThatPaidAfterAKnownAbsence) {
         EXPECT_EQ(notices[0].awayMs, r.away);
         EXPECT_EQ(notices[0].paid, r.paid);
     }
+}
+
+TEST_F(MainFixture, TheStoresDialogStandsOnMainWhateverStandsFirstOnTheStage) {
+    // Something on the stage before the game: the store must not take it for the root.
+    auto first = std::make_shared<rt::Sprite>();
+    rt::Runtime::current().application().stage().addChild(first);
+    // A master file without copies: nothing can be read, the wipe dialog shows.
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "urno_master", std::ios::binary).write("\0\0\0\1", 4);
+    launch();
+    ASSERT_EQ(MyFileObject::ALERT_FLG, 1);
+    EXPECT_EQ(main->so->parent(), main.get());
+    EXPECT_EQ(first->numChildren(), 0);
 }
