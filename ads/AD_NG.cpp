@@ -15,7 +15,7 @@ constexpr size_t kMaxListBytes = 256 * 1024;
 
 AD_NG::AD_NG(const std::string& domain, AdHost* main) : AdLookup(main->runtime(), "?", kMaxListBytes) {
     url = "http://" + domain + "/api_v1/ad_ng_list.php";
-    so = MyFileObject::getLocal(main->runtime(), "ng_ad_string");
+    so = MyFileObject::getLocal(main->runtime(), "ng_ad_string", &main->adRootClip());
     if (so && !so->data.get("ngArray").isArray()) so->data.set("ngArray", rt::Value::array());
     send();
 }

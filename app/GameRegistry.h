@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "core/MainHost.h"
 #include "runtime/display/DisplayObject.h"
 
 namespace rt {
@@ -10,11 +11,22 @@ class Runtime;
 
 namespace urno {
 
-// Binds the game's classes to their library symbols and the screens to
-// Main's factories. Called once, before anything is created.
+// The game as the program launches it: the real screens, and the "while
+// you were away" banner after an offline payment.
+class GameRegistry : public MainHost {
+public:
+    std::shared_ptr<Scene> makeGameScene(Main& m) override;
+    std::shared_ptr<Scene> makeShopScene(Main& m) override;
+    std::shared_ptr<Scene> makeDataScene(Main& m) override;
+    void timeMoneyNotice(Main& m, double awayMs, double paid) override;
+};
+
+// Binds the game's classes to their library symbols. Called once, before
+// anything is created.
 void registerGame(rt::ClassRegistry& classes);
 
-// What the runtime creates at launch: the root object, on the stage.
+// What the runtime creates at launch: the root object, on the stage, with
+// the real screens.
 std::shared_ptr<rt::DisplayObject> launchRoot(rt::Runtime& runtime);
 // The current screen (the runner's @scene), if any.
 std::shared_ptr<rt::DisplayObject> currentScene();

@@ -45,24 +45,14 @@ Main* Main::getInstance() {
     return instanceSlot();
 }
 
-Main::SceneFactories& Main::sceneFactories() {
-    static SceneFactories f;
-    return f;
-}
-
-Main::TimeMoneyNotice& Main::timeMoneyNotice() {
-    static TimeMoneyNotice n;
-    return n;
-}
-
-std::shared_ptr<Main> Main::launch(rt::Runtime& runtime) {
-    auto m = std::make_shared<Main>(runtime);
+std::shared_ptr<Main> Main::launch(rt::Runtime& runtime, std::unique_ptr<MainHost> host) {
+    auto m = std::make_shared<Main>(runtime, std::move(host));
     runtime.application().stage().addChild(m);
     m->init();
     return m;
 }
 
-Main::Main(rt::Runtime& runtime) : AdHost(runtime) {
+Main::Main(rt::Runtime& runtime, std::unique_ptr<MainHost> host) : AdHost(runtime), host_(std::move(host)) {
     name = "main";
     // The first instance is the one everybody reaches.
     if (!instanceSlot()) instanceSlot() = this;
@@ -76,8 +66,7 @@ void Main::init() {
     iOS_ = dev.manufacturer.find("iOS") != std::string::npos;
 
     // The store: the wipe dialog, if it must show, stands on this root.
-    MyFileObject::rootFinder = [] { return static_cast<rt::DisplayObjectContainer*>(Main::getInstance()); };
-    so = MyFileObject::getLocal(runtime(), appName);
+    so = MyFileObject::getLocal(runtime(), appName, this);
     fps = rt::toInt32(runtime().application().frameRate());
     // Show-all scaling and nearest-neighbour drawing are the stage's own.
     if (iOS_) runtime().application().setKeepAwake(true);
@@ -135,16 +124,24 @@ void Main::makeAdFrames() {
 }
 
 void Main::makeSound() {
-    SoundHost host;
-    host.chudanFlg = [this] { return chudanFlg; };
-    host.soundNg = [this] { return storedInt(data(), SaveKey::soundNg) == 1; };
-    host.now = [this] { return runtime().application().wallMs(); };
-    host.addFrameListener = [this](std::function<void()> step) {
-        return runtime().application().addEnterFrame(std::move(step));
-    };
-    host.audio = &runtime().audio();
-    soundMaster = std::make_shared<SoundMaster>(host);
-    soundNg = storedInt(data(), SaveKey::soundNg) == 1 ? 1 : 0;
+    soundMaster = std::make_shared<SoundMaster>(*this);
+    soundNg = soundNgSaved() ? 1 : 0;
+}
+
+bool Main::soundNgSaved() const {
+    return storedInt(so->data, SaveKey::soundNg) == 1;
+}
+
+double Main::soundWallMs() const {
+    return runtime().application().wallMs();
+}
+
+rt::ListenerHandle Main::addSoundFrameListener(std::function<void()> step) {
+    return runtime().application().addEnterFrame(std::move(step));
+}
+
+rt::Audio& Main::soundAudio() {
+    return runtime().audio();
 }
 
 // The NG list, the video rewards and, on iOS, ambient audio and push registration.
@@ -238,18 +235,15 @@ void Main::showScene(std::shared_ptr<Scene> s, std::shared_ptr<Scene>& slot) {
 }
 
 void Main::toGame() {
-    auto& f = sceneFactories().game;
-    showScene(f ? f(*this) : nullptr, gameScene);
+    showScene(host_->makeGameScene(*this), gameScene);
 }
 
 void Main::toShop() {
-    auto& f = sceneFactories().shop;
-    showScene(f ? f(*this) : nullptr, shopScene);
+    showScene(host_->makeShopScene(*this), shopScene);
 }
 
 void Main::toData() {
-    auto& f = sceneFactories().data;
-    showScene(f ? f(*this) : nullptr, dataScene);
+    showScene(host_->makeDataScene(*this), dataScene);
 }
 
 // ---- The frame-rate gate ----
@@ -509,7 +503,7 @@ void Main::culcTimeMoney() {
     const double paid = timeMoney();
     payTimeMoney();
     saveData();
-    if (paid > 0 && knownAbsence && timeMoneyNotice()) timeMoneyNotice()(*this, awayMs, paid);
+    if (paid > 0 && knownAbsence) host_->timeMoneyNotice(*this, awayMs, paid);
 }
 void Main::startGame() {
     writeGameStart(data());
@@ -536,9 +530,9 @@ nlohmann::json arr2(const A& a) {
 }  // namespace
 
 nlohmann::json Main::fields() const {
-    // Not printed: display objects, the store and sound master (each prints itself), listener handles; the host
-    // marker and iOS_ are facts of the build, fixed at start.
-    URNO_NOT_PRINTED(click_host_marker, blackTopMC, blackBottomMC, so, soundMaster, tickHandle_, fpsCheckHandle_,
+    // Not printed: the host that makes the screens, display objects, the store and sound master (each prints
+    // itself), listener handles; the host marker and iOS_ are facts of the build, fixed at start.
+    URNO_NOT_PRINTED(host_, click_host_marker, blackTopMC, blackBottomMC, so, soundMaster, tickHandle_, fpsCheckHandle_,
                      silenceHandle_, activateHandle_, deactivateHandle_, exitingHandle_, iOS_);
     nlohmann::json j = URNO_FIELDS(
         domain, appID, appName, vNo, push_app_id, push_client_id, push_domain, web_host, stageWidth, stageHeight,

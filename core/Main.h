@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,10 +7,12 @@
 
 #include "ads/AdHost.h"
 #include "core/GameState.h"
+#include "core/MainHost.h"
 #include "core/Scene.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
 #include "runtime/value/Value.h"
+#include "sound/SoundHost.h"
 
 class MyFileObject;
 
@@ -25,28 +26,17 @@ class SoundMaster;
 // screen at a time, driven by one per-frame tick. The economy and the saved
 // state are GameState's fields and operations (money, souchiNumArray,
 // addMoney, culcFloorMps, ...), which Main inherits.
-class Main : public rt::MovieClip, public GameState, public AdHost {
+class Main : public rt::MovieClip, public GameState, public AdHost, public SoundHost {
 public:
     static Main* getInstance();
 
-    // How Main makes its screens. The program registers the real ones
-    // (GameScene, ShopScene, DataScene); tests may register others.
-    struct SceneFactories {
-        std::function<std::shared_ptr<Scene>(Main&)> game, shop, data;
-    };
-    static SceneFactories& sceneFactories();
-
-    // Told after an offline-earnings payment that paid something: how long
-    // the player was away (ms by the wall clock, uncapped) and what the floors
-    // earned. The game screen's code shows its "while you were away" banner.
-    using TimeMoneyNotice = std::function<void(Main&, double awayMs, double paid)>;
-    static TimeMoneyNotice& timeMoneyNotice();
-
     // What the runtime does at launch: makes the one Main, puts it on the
-    // stage and runs init().
-    static std::shared_ptr<Main> launch(rt::Runtime& runtime);
+    // stage and runs init(). `host` makes the screens and tells of the
+    // offline payments; Main keeps it as long as it lives.
+    static std::shared_ptr<Main> launch(rt::Runtime& runtime, std::unique_ptr<MainHost> host);
 
-    explicit Main(rt::Runtime& runtime);  // registers the instance; init() does the rest, once Main stands on the stage
+    // Registers the instance; init() does the rest, once Main stands on the stage.
+    Main(rt::Runtime& runtime, std::unique_ptr<MainHost> host);
     ~Main() override;
     void init();
 
@@ -133,6 +123,13 @@ public:
     std::shared_ptr<::MyFileObject> adStore() override { return so; }
     std::shared_ptr<rt::DisplayObject> adBlackBand(int top) override;
 
+    // What the sound engine needs of the root.
+    int32_t soundChudanFlg() const override { return chudanFlg; }
+    bool soundNgSaved() const override;
+    double soundWallMs() const override;
+    rt::ListenerHandle addSoundFrameListener(std::function<void()> step) override;
+    rt::Audio& soundAudio() override;
+
     std::string className() const override { return "Main"; }
     nlohmann::json fields() const override;
 
@@ -163,6 +160,7 @@ private:
     void _onExiting();
     static Main*& instanceSlot();
 
+    std::unique_ptr<MainHost> host_;
     rt::ListenerHandle tickHandle_, fpsCheckHandle_, silenceHandle_;
     rt::ListenerHandle activateHandle_, deactivateHandle_, exitingHandle_;
     bool iOS_ = false;

@@ -53,10 +53,6 @@ AwayBanner::~AwayBanner() {
     tapHandle_.remove();
 }
 
-void AwayBanner::install() {
-    Main::timeMoneyNotice() = &AwayBanner::notify;
-}
-
 void AwayBanner::notify(Main& m, double awayMs, double paid) {
     // A glance at another app is no absence worth a banner.
     if (!(awayMs >= MIN_AWAY_MS)) return;

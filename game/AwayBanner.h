@@ -24,10 +24,9 @@ public:
     AwayBanner();
     ~AwayBanner() override;
 
-    // Lets Main's offline-earnings payments show the banner.
-    static void install();
     // Tells of a payment of `paid` after `awayMs` away, as soon as the game
-    // screen is free to show it.
+    // screen is free to show it (Main's host passes its offline-earnings
+    // payments on here).
     static void notify(Main& m, double awayMs, double paid);
 
     // "12秒", "5分3秒", "2時間5分", "3日4時間", "365日": the time away in its

@@ -8,7 +8,6 @@
 #include "core/Main.h"
 #include "core/MyUtil.h"
 #include "core/SaveKeys.h"
-#include "game/AwayBanner.h"
 #include "game/CharaField.h"
 #include "game/FieldArt.h"
 #include "game/FieldClasses.h"
@@ -39,8 +38,6 @@ void GameScene::registerScene(rt::ClassRegistry& reg) {
     reg.add<HelpPop>("HelpPop");
     reg.add<FloorBtn>("FloorBtn");
     registerFieldClasses(reg);
-    AwayBanner::install();
-    Main::sceneFactories().game = [](Main& m) { return std::make_shared<GameScene>(1, m); };
 }
 
 rt::Stage& GameScene::fieldStage() const {

@@ -39,8 +39,7 @@ public:
     GameScene(int32_t sceneNo, Main& main);
     ~GameScene() override;
 
-    // Binds the screen's classes to their symbols and makes this the game
-    // screen Main builds. Once, before Main starts.
+    // Binds the screen's classes to their symbols. Once, before Main starts.
     static void registerScene(rt::ClassRegistry& reg);
 
     // MIN_Y of the scroller: how far the pot field may rise so that the last

@@ -25,10 +25,6 @@ using layout::childOf;
 
 }  // namespace
 
-void DataScene::registerScene() {
-    Main::sceneFactories().data = [](Main& m) { return std::make_shared<DataScene>(1, m); };
-}
-
 DataScene::DataScene(int32_t no, Main& m) : BarScene("DataSceneMC", no, m) {
     for (size_t i = 0; i < shougouArray.size(); ++i) shougouArray[i] = ShopPro::shougouArray()[i];
 

@@ -24,9 +24,6 @@ class DataScene : public BarScene {
 public:
     DataScene(int32_t sceneNo, Main& parentMC);
 
-    // Lets Main build this screen (sceneFactories().data).
-    static void registerScene();
-
     void _start() override;
     void play_loop() override;
     void _remove() override;

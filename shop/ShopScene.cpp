@@ -34,7 +34,6 @@ bool withinTap(int32_t pressY, double releaseY) {
 }  // namespace
 
 void ShopScene::registerScene(rt::ClassRegistry& reg) {
-    Main::sceneFactories().shop = [](Main& m) { return std::make_shared<ShopScene>(1, m); };
     reg.add<ShopMain>("ShopMain");
     reg.add<ItemPop>("ItemPop");
     reg.add<MainItemPop>("MainItemPop");

@@ -28,8 +28,8 @@ public:
     ShopScene(int32_t sceneNo, Main& parentMC);
     ~ShopScene() override;
 
-    // Lets Main build this screen (sceneFactories().shop) and binds the
-    // shop's laid-out classes to their symbols.
+    // Binds the shop's laid-out classes to their symbols. Once, before Main
+    // starts.
     static void registerScene(rt::ClassRegistry& reg);
 
     // ---- Scene ----

@@ -5,9 +5,9 @@
 
 namespace urno {
 
-MySoundManager::MySoundManager(SoundHost host) : host_(std::move(host)) {
-    audio_ = host_.audio;
-    frameListener_ = host_.addFrameListener([this] { onEnterFrame(); });
+MySoundManager::MySoundManager(SoundHost& host) : host_(host) {
+    audio_ = &host_.soundAudio();
+    frameListener_ = host_.addSoundFrameListener([this] { onEnterFrame(); });
 }
 
 MySoundManager::~MySoundManager() {
@@ -18,11 +18,11 @@ MySoundManager::~MySoundManager() {
 }
 
 bool MySoundManager::interrupted() const {
-    return host_.chudanFlg && host_.chudanFlg() == 1;
+    return host_.soundChudanFlg() == 1;
 }
 
 double MySoundManager::now() const {
-    return host_.now();
+    return host_.soundWallMs();
 }
 
 void MySoundManager::log(const char* kind, const std::string& name, const double* volume) {

@@ -19,11 +19,11 @@ namespace urno {
 // The sound engine: BGMs and SEs by name, fades, envelopes,
 // muting, interruption, and a cache of at most 5 loaded SEs.
 //
-// Wiring, besides the SoundHost seams:
+// Wiring, besides the SoundHost it is made with:
 // - Completions of the channels come from rt::Audio::pump(), which the app
 //   calls between frames; a loop's next play starts in there.
 // - The per-frame step onEnterFrame() is registered through
-//   SoundHost::addFrameListener when the engine is made.
+//   SoundHost::addSoundFrameListener when the engine is made.
 // - The scenario runner: describe() is the body of `print sound`;
 //   setLogHook() receives the events `se`, `se-stop`, `bgm`, `bgm-stop`
 //   ({"kind", "name"} plus "volume" for the starts; the runner adds "t").
@@ -42,7 +42,8 @@ public:
                             VOLME_160 = 1.6, VOLME_170 = 1.7, VOLME_180 = 1.8, VOLME_190 = 1.9, VOLME_200 = 2.0,
                             VOLME_210 = 2.1, VOLME_220 = 2.2, VOLME_230 = 2.3, VOLME_240 = 2.4, VOLME_250 = 2.5;
 
-    explicit MySoundManager(SoundHost host = {});
+    // `host` outlives the engine.
+    explicit MySoundManager(SoundHost& host);
     ~MySoundManager();
     MySoundManager(const MySoundManager&) = delete;
     MySoundManager& operator=(const MySoundManager&) = delete;
@@ -115,7 +116,7 @@ private:
     void stopAndLog(MySound& s, const char* kind, Stop stop);
     void log(const char* kind, const std::string& name, const double* volume = nullptr);
 
-    SoundHost host_;
+    SoundHost& host_;
     rt::Audio* audio_;
     rt::ListenerHandle frameListener_;
     std::function<void(const nlohmann::json&)> logHook_;

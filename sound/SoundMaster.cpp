@@ -55,9 +55,8 @@ const SoundMaster::Entry SoundMaster::kCatalogue[45] = {
     {"main4Sound", "Main4Sound", true, 0, 30000, M::VOLME_70},
 };
 
-SoundMaster::SoundMaster(SoundHost host) {
-    auto soundNg = host.soundNg;
-    sm = std::make_shared<MySoundManager>(std::move(host));
+SoundMaster::SoundMaster(SoundHost& host) {
+    sm = std::make_shared<MySoundManager>(host);
     // SEs with the immediate-load flag, BGMs without; the flag does nothing.
     for (const Entry& e : kCatalogue) {
         if (e.bgm) {
@@ -66,7 +65,7 @@ SoundMaster::SoundMaster(SoundHost host) {
             sm->addSE(e.name, e.asset, e.startTime, e.loops, e.volume, true);
         }
     }
-    if (soundNg && soundNg()) {
+    if (host.soundNgSaved()) {
         sm->volOffBGM();
         sm->volOffSE();
     } else {

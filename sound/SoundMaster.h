@@ -9,10 +9,11 @@ namespace urno {
 
 // The one object through which the game makes sound: it makes the
 // engine, registers the catalogue of 45 sounds and applies the player's mute
-// setting, then forwards. `host` stands for the `main` (see SoundHost).
+// setting, then forwards. `host` stands for the `main` (see SoundHost) and
+// outlives it.
 class SoundMaster {
 public:
-    explicit SoundMaster(SoundHost host = {});
+    explicit SoundMaster(SoundHost& host);
 
     std::shared_ptr<MySoundManager> sm;
 

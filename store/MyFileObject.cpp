@@ -25,7 +25,6 @@ int MyFileObject::RESET_DIALOG_FLG = 0;
 const std::string MyFileObject::_myVersion = "1.0.6";
 const std::string MyFileObject::_myDescription =
     "1.0.6: a file whose one value is not an object, or has bytes after it, counts as unreadable";
-std::function<rt::DisplayObjectContainer*()> MyFileObject::rootFinder;
 
 // --- class operations -----------------------------------------------------
 
@@ -39,10 +38,11 @@ MyFileObject::~MyFileObject() {
     unhookActivation();
 }
 
-std::shared_ptr<MyFileObject> MyFileObject::getLocal(rt::Runtime& runtime, const std::string& name) {
+std::shared_ptr<MyFileObject> MyFileObject::getLocal(rt::Runtime& runtime, const std::string& name,
+                                                     rt::DisplayObjectContainer* root) {
     if (auto it = instances.find(name); it != instances.end()) return it->second;
     auto store = std::make_shared<MyFileObject>(PrivateLockClass{}, runtime, name);
-    store->open();
+    store->open(root);
     instances[name] = store;
     return store;
 }
@@ -70,7 +70,6 @@ Value MyFileObject::freshTree() {
 }
 
 rt::DisplayObjectContainer* MyFileObject::findRoot() const {
-    if (rootFinder) return rootFinder();
     auto& stage = runtime_.application().stage();
     for (const auto& c : stage.children())
         if (c->isContainer()) return static_cast<rt::DisplayObjectContainer*>(c.get());
@@ -237,7 +236,7 @@ void MyFileObject::clear() {
 
 // --- opening ------------------------------------------------------
 
-void MyFileObject::open() {
+void MyFileObject::open(rt::DisplayObjectContainer* root) {
     // After a memory shortage nothing more is read.
     if (LESS_MEMORY_FLG) {
         data = Value::object();
@@ -250,7 +249,7 @@ void MyFileObject::open() {
     takeInOldSharedObject();
     takeInRestore();
     mergeReserves();
-    hookActivation();
+    hookActivation(root);
     if (ERROR_FLG || LESS_MEMORY_FLG) viewAlertMessage();
 }
 
@@ -557,8 +556,8 @@ void MyFileObject::test_SecondaryDelete() {
 
 // --- activation --------------------------------------------------------------
 
-void MyFileObject::hookActivation() {
-    root_ = findRoot();
+void MyFileObject::hookActivation(rt::DisplayObjectContainer* root) {
+    root_ = root ? root : findRoot();
     if (!root_) return;
     auto& n = runtime_.application().notifications();
     std::weak_ptr<MyFileObject> self = std::static_pointer_cast<MyFileObject>(shared_from_this());

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,7 +55,12 @@ public:
 
     // --- class operations ---
     // The store `name`, opened on `runtime`'s shared objects the first time.
-    static std::shared_ptr<MyFileObject> getLocal(rt::Runtime& runtime, const std::string& name);
+    // `root` is the application root (`Main`) that the store follows the
+    // activation of and carries its load-error dialog on; without one, the
+    // opening takes the stage's first container child, and with none there,
+    // no hooks and no dialog. A store already open keeps its root.
+    static std::shared_ptr<MyFileObject> getLocal(rt::Runtime& runtime, const std::string& name,
+                                                  rt::DisplayObjectContainer* root = nullptr);
     static void close(const std::string& name);
     static double spaceAvailable() { return _spaceAvailable; }
     static std::string version() { return _myVersion; }
@@ -125,10 +129,6 @@ public:
     static const std::string _myVersion;
     static const std::string _myDescription;
 
-    // The application root (`Main`): the game sets this once; without it the
-    // store finds the stage's first container child. No root: no hooks and no
-    // dialog.
-    static std::function<rt::DisplayObjectContainer*()> rootFinder;
     // Every flush reports to the event log ("flush": the store, the target
     // "primary", "secondary" or "none", and whether it was written).
     // Forgets every store and the process-wide state (a new run, tests).
@@ -152,7 +152,7 @@ private:
     // Opening: the newer readable copy, or a set-up that takes in what
     // versions before the master file left; then the old shared object and
     // the reserve files that lie ready.
-    void open();
+    void open(rt::DisplayObjectContainer* root);
     void loadCopies();
     void useCopy(const rt::Value& copy, int counter, bool rewritePrimary, bool rewriteSecondary);
     void failLoad();
@@ -183,7 +183,7 @@ private:
     void setUpSecondary();
     void measureSpace();
 
-    void hookActivation();
+    void hookActivation(rt::DisplayObjectContainer* root);
     void unhookActivation();
     void _close();
     void listenToInitButton(rt::DisplayObject& btn);

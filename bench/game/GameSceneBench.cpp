@@ -32,6 +32,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
 #include "store/MyFileObject.h"
+#include "tests/game/GameScreenHost.h"
 
 using namespace urno;
 
@@ -70,7 +71,7 @@ struct Game {
         app.device().screenHeight = 1136;
         app.stage().setScreen(640, 1136);
         rt::seedRandom(3);
-        main = urno::Main::launch(rt::Runtime::current());
+        main = urno::Main::launch(rt::Runtime::current(), std::make_unique<urnotest::GameScreenHost>());
         for (int i = 0; i < 12; ++i) tick();
         // Boss mode, the tutorial and the opening behind us, every floor full.
         main->tutoFlg = 5;

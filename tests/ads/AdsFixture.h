@@ -81,7 +81,6 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
-        MyFileObject::rootFinder = nullptr;
         rt::Runtime::current().closeSharedObjects();
         rt::Runtime::current().files().setIo(nullptr);
         rt::Runtime::current().files().setFolder(dir);

@@ -98,7 +98,6 @@ protected:
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        MyFileObject::rootFinder = nullptr;
         rt::Runtime::current().closeSharedObjects();
         rt::Runtime::current().files().setFolder(dir);
         newApplication();
@@ -118,14 +117,15 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    // Launches the game on a device screen of w x h pixels.
-    void launchGame(int w, int h) {
+    // Launches the game on a device screen of w x h pixels, with the screens
+    // `host` makes.
+    void launchGame(int w, int h, std::unique_ptr<urno::MainHost> host) {
         auto& dev = rt::Runtime::current().application().device();
         dev.screenWidth = w;
         dev.screenHeight = h;
         dev.os = "Linux";
         rt::Runtime::current().application().stage().setScreen(w, h);
-        main = urno::Main::launch(rt::Runtime::current());
+        main = urno::Main::launch(rt::Runtime::current(), std::move(host));
     }
     // n frames at the game's 24 a second.
     void frames(int n) {

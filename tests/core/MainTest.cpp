@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/Main.h"
 #include "core/SaveKeys.h"
@@ -28,12 +29,31 @@ struct FakeScene : Scene {
     std::string className() const override { return "FakeScene"; }
 };
 
+// Makes a counting screen at every switch and keeps the notices it is told.
+struct FakeHost : MainHost {
+    struct Notice {
+        double awayMs, paid;
+    };
+    std::vector<std::shared_ptr<FakeScene>>& made;
+    std::vector<Notice>& notices;
+    FakeHost(std::vector<std::shared_ptr<FakeScene>>& m, std::vector<Notice>& n) : made(m), notices(n) {}
+    std::shared_ptr<Scene> make() {
+        made.push_back(std::make_shared<FakeScene>());
+        return made.back();
+    }
+    std::shared_ptr<Scene> makeGameScene(Main&) override { return make(); }
+    std::shared_ptr<Scene> makeShopScene(Main&) override { return make(); }
+    std::shared_ptr<Scene> makeDataScene(Main&) override { return make(); }
+    void timeMoneyNotice(Main&, double awayMs, double paid) override { notices.push_back({awayMs, paid}); }
+};
+
 struct MainFixture : ::testing::Test {
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("urno_main_test_" + std::to_string(::getpid()));
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
     std::shared_ptr<Main> main;
     std::vector<std::shared_ptr<FakeScene>> made;
+    std::vector<FakeHost::Notice> notices;
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
@@ -42,19 +62,12 @@ struct MainFixture : ::testing::Test {
         rt::Runtime::current().files().setFolder(dir);
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
-        auto make = [this](Main&) {
-            auto s = std::make_shared<FakeScene>();
-            made.push_back(s);
-            return std::static_pointer_cast<Scene>(s);
-        };
-        Main::sceneFactories() = {make, make, make};
     }
     void TearDown() override {
         main.reset();
         rt::Runtime::current().renewApplication();
         MyFileObject::resetAll();
         rt::Runtime::current().closeSharedObjects();
-        Main::sceneFactories() = {};
         std::filesystem::remove_all(dir);
     }
     void launch(int w = 640, int h = 960, const std::string& os = "Linux") {
@@ -62,7 +75,7 @@ struct MainFixture : ::testing::Test {
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
-        main = Main::launch(rt::Runtime::current());
+        main = Main::launch(rt::Runtime::current(), std::make_unique<FakeHost>(made, notices));
     }
     // One frame period of virtual time, then the frame.
     void frames(int n) {
@@ -192,4 +205,45 @@ TEST_F(MainFixture, AutosaveOnEveryTwentyFifthFrame) {
     frames(1);
     EXPECT_EQ(main->moneySaveCnt, 0);
     EXPECT_DOUBLE_EQ(main->data().get(SaveKey::money).toNumber(), main->money);
+}
+
+TEST_F(MainFixture, TheHostHearsOfOfflinePaymentsThatPaidAfterAKnownAbsence) {
+    launch();
+    const double now = 1767225600000.0, hour = 3600000;
+    // columns: lastTime, ms away, mps → told?, the gold told of
+    struct Row {
+        double lastTime, away, mps;
+        bool told;
+        double paid;
+    } rows[] = {
+        {now - hour / 6, hour / 6, 10, true, 3000},
+        {now - 1000 * hour, 1000 * hour, 10, true, 10 * GameState::OFFLINE_MAX_MS / 1000 / 2},  // away told uncapped
+        {0, now, 10, false, 0},                                                                 // no time recorded
+        {now - hour, hour, 0, false, 0},                                                        // nothing earned
+        {now + hour, -hour, 10, false, 0},                                                      // a clock set back
+    };
+    for (auto r : rows) {
+        notices.clear();
+        main->lastTime = r.lastTime;
+        main->nowTime = r.lastTime + r.away;
+        main->mps = r.mps;
+        main->culcTimeMoney();
+        ASSERT_EQ(notices.size(), r.told ? 1u : 0u) << r.lastTime << " " << r.mps;
+        if (!r.told) continue;
+        EXPECT_EQ(notices[0].awayMs, r.away);
+        EXPECT_EQ(notices[0].paid, r.paid);
+    }
+}
+
+TEST_F(MainFixture, TheStoresDialogStandsOnMainWhateverStandsFirstOnTheStage) {
+    // Something on the stage before the game: the store must not take it for the root.
+    auto first = std::make_shared<rt::Sprite>();
+    rt::Runtime::current().application().stage().addChild(first);
+    // A master file without copies: nothing can be read, the wipe dialog shows.
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "urno_master", std::ios::binary).write("\0\0\0\1", 4);
+    launch();
+    ASSERT_EQ(MyFileObject::ALERT_FLG, 1);
+    EXPECT_EQ(main->so->parent(), main.get());
+    EXPECT_EQ(first->numChildren(), 0);
 }

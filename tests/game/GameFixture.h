@@ -25,6 +25,7 @@
 #include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 #include "tests/common/GameTestEnv.h"
+#include "tests/game/GameScreenHost.h"
 
 namespace gamescreen {
 
@@ -118,7 +119,7 @@ protected:
 
     // Launches the game on a device screen of w x h pixels; `before` may
     // prepare the saved state (the store is open by then).
-    void launch(int w = 640, int h = 1136) { launchGame(w, h); }
+    void launch(int w = 640, int h = 1136) { launchGame(w, h, std::make_unique<urnotest::GameScreenHost>()); }
     // A second run of the application on the same folder.
     void relaunch(int w = 640, int h = 1136) {
         restartApplication();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameRegistry.h"
 #include "core/Main.h"
 #include "game/AwayBanner.h"
 #include "game/CharaField.h"
@@ -39,14 +40,12 @@ protected:
         dir = urnotest::freshDir("awayplace");
         resetWorld();
         rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::GameScene::registerScene(rt::Runtime::current().classes());
-        urno::ShopScene::registerScene(rt::Runtime::current().classes());
-        urno::DataScene::registerScene();
+        urno::registerGame(rt::Runtime::current().classes());
     }
     void TearDown() override { cleanUp(); }
 
     urno::GameScene& playing(int w, int h, bool feverOffered) {
-        launchGame(w, h);
+        launchGame(w, h, std::make_unique<urno::GameRegistry>());
         auto& m = *main;
         m.gameStartFlg = 1;
         m.tutoFlg = 5;

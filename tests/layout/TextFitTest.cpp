@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/GameRegistry.h"
 #include "core/GamePro.h"
 #include "core/Main.h"
 #include "core/MyUtil.h"
@@ -267,16 +268,14 @@ protected:
         dir = urnotest::freshDir("textfit");
         resetWorld();
         rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::GameScene::registerScene(rt::Runtime::current().classes());
-        urno::ShopScene::registerScene(rt::Runtime::current().classes());
-        urno::DataScene::registerScene();
+        urno::registerGame(rt::Runtime::current().classes());
     }
     void TearDown() override { cleanUp(); }
 
     // The end of the game: every floor open with all items, every main
     // item, the largest statistics.
     void launchAtTheEnd() {
-        launchGame(640, 1136);
+        launchGame(640, 1136, std::make_unique<urno::GameRegistry>());
         auto& m = *main;
         m.gameStartFlg = 1;
         m.tutoFlg = 5;

@@ -138,15 +138,27 @@ inline void addSounds(const std::filesystem::path& dir) {
     }
 }
 
+// The shop and data screens as the program makes them; the shop's tests
+// never show the game screen, nor its away banner.
+class ShopScreensHost : public urno::MainHost {
+public:
+    std::shared_ptr<urno::Scene> makeGameScene(urno::Main&) override { return nullptr; }
+    std::shared_ptr<urno::Scene> makeShopScene(urno::Main& m) override {
+        return std::make_shared<urno::ShopScene>(1, m);
+    }
+    std::shared_ptr<urno::Scene> makeDataScene(urno::Main& m) override {
+        return std::make_shared<urno::DataScene>(1, m);
+    }
+    void timeMoneyNotice(urno::Main&, double, double) override {}
+};
+
 class ShopFixture : public ::testing::Test, protected urnotest::GameTestEnv {
 protected:
     void SetUp() override {
         dir = urnotest::freshDir("shop");
         resetWorld();
         addArt();
-        urno::Main::sceneFactories().game = nullptr;  // the shop's tests never show the game screen
         urno::ShopScene::registerScene(rt::Runtime::current().classes());
-        urno::DataScene::registerScene();
         rt::setEventSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
     }
@@ -164,7 +176,7 @@ protected:
     // Launches the game on a device screen of w x h pixels, past its first
     // start (the tutorial done), with no screen shown yet.
     void launch(int w = 640, int h = 960) {
-        launchGame(w, h);
+        launchGame(w, h, std::make_unique<ShopScreensHost>());
         main->gameStartFlg = 1;
         main->tutoFlg = 5;
         main->lastFeverTime = clock->wallMs();  // no fever due unless a test asks for one

@@ -17,8 +17,9 @@
 
 // The engine on a headless mixer and a virtual clock, frame by frame as the
 // runner drives it: time moves, completions are pumped, then the per-frame
-// listeners (the engine's step) run.
-class SoundFixture : public ::testing::Test {
+// listeners (the engine's step) run. The fixture is the engine's host: it
+// stands for Main's flags and keeps the step to run it itself.
+class SoundFixture : public ::testing::Test, public urno::SoundHost {
 protected:
     static constexpr double kFrame = 1000.0 / 24.0;
 
@@ -51,22 +52,18 @@ protected:
         library.addSound(name, def);
     }
 
-    urno::SoundHost host() {
-        urno::SoundHost h;
-        h.chudanFlg = [this] { return mainChudanFlg; };
-        h.soundNg = [this] { return soundNg; };
-        h.now = [this] { return wall; };
-        h.addFrameListener = [this](std::function<void()> step) {
-            frameStep = std::move(step);
-            return rt::ListenerHandle();
-        };
-        h.audio = &audio;
-        return h;
+    int32_t soundChudanFlg() const override { return mainChudanFlg; }
+    bool soundNgSaved() const override { return soundNg; }
+    double soundWallMs() const override { return wall; }
+    rt::ListenerHandle addSoundFrameListener(std::function<void()> step) override {
+        frameStep = std::move(step);
+        return rt::ListenerHandle();
     }
+    rt::Audio& soundAudio() override { return audio; }
 
     urno::MySoundManager& engine() {
         if (!sm) {
-            sm = std::make_unique<urno::MySoundManager>(host());
+            sm = std::make_unique<urno::MySoundManager>(*this);
             sm->setLogHook([this](const nlohmann::json& e) { log.push_back(e); });
         }
         return *sm;

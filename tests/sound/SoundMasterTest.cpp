@@ -15,7 +15,7 @@ protected:
             if (!library.hasSound(e.asset)) asset(e.asset, 1000);
     }
     std::unique_ptr<urno::SoundMaster> master() {
-        auto m = std::make_unique<urno::SoundMaster>(host());
+        auto m = std::make_unique<urno::SoundMaster>(*this);
         m->sm->setLogHook([this](const nlohmann::json& e) { log.push_back(e); });
         return m;
     }

@@ -36,7 +36,6 @@ inline std::filesystem::path freshDir(const std::string& tag) {
 // Resets the store's process-wide state, the runtime's store and its folder.
 inline void resetStores(rt::Runtime& runtime, const std::filesystem::path& dir) {
     MyFileObject::resetAll();
-    MyFileObject::rootFinder = nullptr;
     rt::setEventSink(nullptr);
     runtime.closeSharedObjects();
     runtime.files().setIo(nullptr);
