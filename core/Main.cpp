@@ -62,7 +62,7 @@ std::shared_ptr<Main> Main::launch(rt::Runtime& runtime) {
     return m;
 }
 
-Main::Main(rt::Runtime& runtime) : AdHost(runtime) {
+Main::Main(rt::Runtime& runtime) : rt::MovieClip(runtime.symbols()), AdHost(runtime) {
     name = "main";
     // The first instance is the one everybody reaches.
     if (!instanceSlot()) instanceSlot() = this;
@@ -161,7 +161,7 @@ void Main::startServices() {
 void Main::makeCrossPromotion() {
     rt::Stage* stage = &runtime().application().stage();
     auto picture = [&lib = runtime().library()](const char* n) {
-        return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
+        return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(lib, n) : rt::BitmapData::solid(1, 1, 0);
     };
     ad_appJisha =
         Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));

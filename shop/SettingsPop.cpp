@@ -44,7 +44,7 @@ int32_t stepVolume(int32_t v, int32_t by) {
 
 }  // namespace
 
-SettingsPop::SettingsPop(rt::Audio& audio) : audio_(audio) {
+SettingsPop::SettingsPop(const rt::Symbols& symbols, rt::Audio& audio) : rt::MovieClip(symbols), audio_(audio) {
     layout::bind(*this, "SettingsPop");
     visible = false;
     // The buttons' texts never change.

@@ -21,7 +21,7 @@ namespace urno {
 // written to the settings file at once; closing only hides it.
 class SettingsPop : public rt::MovieClip {
 public:
-    explicit SettingsPop(rt::Audio& audio);
+    SettingsPop(const rt::Symbols& symbols, rt::Audio& audio);
     ~SettingsPop() override;
 
     // What the owner does: a click sound, a refresh of the numbers on the
