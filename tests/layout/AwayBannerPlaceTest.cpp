@@ -38,9 +38,9 @@ protected:
         rt::installTextRasterizer();
         dir = urnotest::freshDir("awayplace");
         resetWorld();
-        rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::GameScene::registerScene(rt::Runtime::current().classes());
-        urno::ShopScene::registerScene(rt::Runtime::current().classes());
+        runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
+        urno::GameScene::registerScene(runtime.classes());
+        urno::ShopScene::registerScene(runtime.classes());
         urno::DataScene::registerScene();
     }
     void TearDown() override { cleanUp(); }
