@@ -178,7 +178,6 @@ TEST(Floor, OpeningAnimationPace) {
 }
 
 TEST(Floor, SmashSoundsPerFloor) {
-    rt::Runtime runtime;  // no art: the classes work without their library
     // columns: floor index, smash sound
     struct Row {
         int floor;
