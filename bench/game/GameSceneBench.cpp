@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ads/VideoRewardsPlusAdxOnly.h"
 #include "core/Main.h"
 #include "game/Floor.h"
 #include "game/GameScene.h"
@@ -91,6 +92,8 @@ struct Game {
     ~Game() {
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
+        // The video rewards outlive a game and hold its runtime.
+        urno::VideoRewardsPlusAdxOnly::resetInstance();
         MyFileObject::resetAll();
         runtime.closeSharedObjects();
     }
