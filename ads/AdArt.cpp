@@ -1,12 +1,13 @@
 #include "ads/AdArt.h"
 
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/library/Library.h"
 
 namespace urno {
 
-void AdArt::bind(const rt::Library& lib, rt::MovieClip& clip, const std::string& symbol,
-                 std::initializer_list<const char*> children) {
+void AdArt::bind(rt::MovieClip& clip, const std::string& symbol, std::initializer_list<const char*> children) {
+    const rt::Library& lib = clip.symbols().library();
     if (lib.hasClip(symbol)) {
         clip.setTimeline(&lib.clip(symbol), symbol);
         return;

@@ -3,7 +3,6 @@
 #include <string>
 
 namespace rt {
-class Library;
 class MovieClip;
 class DisplayObject;
 }  // namespace rt
@@ -15,10 +14,10 @@ namespace urno {
 // with the same children, so the ads still work, unseen.
 struct AdArt {
     AdArt() = delete;
-    // Binds `clip` to `symbol` when the library has it; otherwise adds empty
-    // children of the given names (clips, so they can hold pictures).
-    static void bind(const rt::Library& lib, rt::MovieClip& clip, const std::string& symbol,
-                     std::initializer_list<const char*> children);
+    // Binds `clip` to `symbol` when the library it was built from has it;
+    // otherwise adds empty children of the given names (clips, so they can
+    // hold pictures).
+    static void bind(rt::MovieClip& clip, const std::string& symbol, std::initializer_list<const char*> children);
     // The child clip `name` of `clip`, made empty when missing.
     static std::shared_ptr<rt::MovieClip> part(rt::MovieClip& clip, const std::string& name);
     // Scales an object so its bounds measure w x h (no-op for empty bounds).

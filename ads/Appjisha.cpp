@@ -16,9 +16,9 @@ namespace urno {
 Appjisha::Appjisha(AdHost* main, rt::Stage* stage, const std::string& host, int32_t appID, const std::string& vNo,
                    int32_t, std::shared_ptr<rt::BitmapData> backdrop, std::shared_ptr<rt::BitmapData> closeFace,
                    std::shared_ptr<rt::BitmapData> caption)
-    : oya(main) {
+    : rt::MovieClip(main->runtime().symbols()), oya(main) {
     name = "ad_appJisha";
-    AdArt::bind(main->runtime().library(), *this, "Appjisha", {"haikei", "close_btn", "moji", "loading"});
+    AdArt::bind(*this, "Appjisha", {"haikei", "close_btn", "moji", "loading"});
     auto haikei = AdArt::part(*this, "haikei");
     auto closeBtn = AdArt::part(*this, "close_btn");
     auto moji = AdArt::part(*this, "moji");

@@ -50,10 +50,10 @@ void ensureClip(rt::Library& lib) {
 }
 }  // namespace
 
-InterLoadMC::InterLoadMC(AdHost* main) : main_(main) {
+InterLoadMC::InterLoadMC(AdHost* main) : rt::MovieClip(main->runtime().symbols()), main_(main) {
     name = "interLoadMC";
     ensureClip(main->runtime().library());
-    AdArt::bind(main->runtime().library(), *this, "InterLoadMC", {"_mc"});
+    AdArt::bind(*this, "InterLoadMC", {"_mc"});
     addFrameScript(kFrames, [this] {
         stop();
         if (auto mc = child<rt::MovieClip>("_mc"))

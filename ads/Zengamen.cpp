@@ -13,9 +13,9 @@
 namespace urno {
 
 Zengamen::Zengamen(AdHost* main, rt::Stage* stage, const std::string& host, int32_t appID, const std::string& vNo)
-    : oya(main) {
+    : rt::MovieClip(main->runtime().symbols()), oya(main) {
     name = "ad_zengamen";
-    AdArt::bind(main->runtime().library(), *this, "Zengamen", {"haikei", "ad_waku", "loading"});
+    AdArt::bind(*this, "Zengamen", {"haikei", "ad_waku", "loading"});
     haikei_ = AdArt::part(*this, "haikei");
     ad_waku_ = AdArt::part(*this, "ad_waku");
     loading_ = AdArt::part(*this, "loading");

@@ -28,8 +28,8 @@ std::shared_ptr<rt::PixelBuffer> draw(rt::Stage& stage, uint32_t background) {
     return std::make_shared<rt::PixelBuffer>(t.width(), t.height(), std::move(px));
 }
 
-std::shared_ptr<rt::DisplayObject> instance(const std::string& symbol, int frame) {
-    auto obj = rt::createSymbol(symbol);
+std::shared_ptr<rt::DisplayObject> instance(const rt::Symbols& symbols, const std::string& symbol, int frame) {
+    auto obj = rt::createSymbol(symbols, symbol);
     if (auto* mc = dynamic_cast<rt::MovieClip*>(obj.get())) mc->gotoAndStop(std::min(frame, mc->totalFrames()));
     return obj;
 }
@@ -49,7 +49,7 @@ std::shared_ptr<rt::PixelBuffer> renderSymbol(rt::Runtime& runtime, const std::s
                                               int screenH, const std::vector<std::string>& hide) {
     rt::Stage& stage = runtime.application().stage();
     stage.removeChildren();
-    auto obj = instance(symbol, frame);
+    auto obj = instance(runtime.symbols(), symbol, frame);
     hideNamed(*obj, hide);
     if (screenW > 0 && screenH > 0) {
         stage.setScreen(screenW, screenH);
@@ -97,7 +97,7 @@ std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime) {
         sheet->addChild(bg);
         std::shared_ptr<rt::DisplayObject> obj;
         try {
-            obj = instance(names[i], 1);
+            obj = instance(runtime.symbols(), names[i], 1);
         } catch (const std::exception&) {
             continue;
         }

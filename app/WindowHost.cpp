@@ -39,7 +39,7 @@ double steadyMs() {
 // The app icon (the art of the desktop entry's icon), as a picture of its own.
 std::shared_ptr<rt::PixelBuffer> iconPicture(const rt::Library& lib) {
     if (!lib.hasPicture("AppIcon")) return nullptr;
-    auto bd = rt::BitmapData::fromLibrary("AppIcon");
+    auto bd = rt::BitmapData::fromLibrary(lib, "AppIcon");
     std::vector<uint32_t> px;
     for (int y = 0; y < bd->pixelHeight(); ++y)
         for (int x = 0; x < bd->pixelWidth(); ++x) px.push_back(bd->pixelAt(x, y));

@@ -52,7 +52,8 @@ std::shared_ptr<Main> Main::launch(rt::Runtime& runtime, std::unique_ptr<MainHos
     return m;
 }
 
-Main::Main(rt::Runtime& runtime, std::unique_ptr<MainHost> host) : AdHost(runtime), host_(std::move(host)) {
+Main::Main(rt::Runtime& runtime, std::unique_ptr<MainHost> host)
+    : rt::MovieClip(runtime.symbols()), AdHost(runtime), host_(std::move(host)) {
     name = "main";
     // The first instance is the one everybody reaches.
     if (!instanceSlot()) instanceSlot() = this;
@@ -158,7 +159,7 @@ void Main::startServices() {
 void Main::makeCrossPromotion() {
     rt::Stage* stage = &runtime().application().stage();
     auto picture = [&lib = runtime().library()](const char* n) {
-        return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(n) : rt::BitmapData::solid(1, 1, 0);
+        return lib.hasPicture(n) ? rt::BitmapData::fromLibrary(lib, n) : rt::BitmapData::solid(1, 1, 0);
     };
     ad_appJisha =
         Appjisha::make(this, stage, domain, appID, vNo, 1, picture("JishaH"), picture("JishaC"), picture("JishaM"));

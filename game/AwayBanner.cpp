@@ -25,7 +25,7 @@ constexpr const char* kName = "awayBanner";
 constexpr int32_t kFirstFrame = 2;
 }  // namespace
 
-AwayBanner::AwayBanner() {
+AwayBanner::AwayBanner(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     layout::bind(*this, "AwayBanner");
     name = kName;
     // The whole banner takes a tap, whatever part of it is hit.
@@ -58,7 +58,7 @@ void AwayBanner::notify(Main& m, double awayMs, double paid) {
     if (!(awayMs >= MIN_AWAY_MS)) return;
     auto banner = std::dynamic_pointer_cast<AwayBanner>(m.getChildByName(kName));
     if (!banner) {
-        banner = std::make_shared<AwayBanner>();
+        banner = std::make_shared<AwayBanner>(m.symbols());
         m.addChild(banner);
     }
     // Two absences before the player sees the game screen again tell of

@@ -21,7 +21,7 @@ class Main;
 // closes it too. It stands on Main, just above the current screen.
 class AwayBanner : public rt::MovieClip {
 public:
-    AwayBanner();
+    explicit AwayBanner(const rt::Symbols& symbols);
     ~AwayBanner() override;
 
     // Tells of a payment of `paid` after `awayMs` away, as soon as the game

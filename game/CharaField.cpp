@@ -32,9 +32,9 @@ namespace {
 // The laid-out child `name` as a T; when the layout lacks it (or it is of
 // another class) a stand-in is added, so the field never works on nothing.
 template <class T>
-std::shared_ptr<T> laidOut(rt::DisplayObjectContainer& field, const std::string& name) {
+std::shared_ptr<T> laidOut(rt::MovieClip& field, const std::string& name) {
     if (auto c = field.child<T>(name)) return c;
-    auto made = std::make_shared<T>();
+    auto made = std::make_shared<T>(field.symbols());
     made->name = name;
     made->visible = false;
     field.addChild(made);
@@ -85,7 +85,7 @@ int32_t CharaField::wazaTypeMaxForMoney(double money) {
     return 7;
 }
 
-CharaField::CharaField() {
+CharaField::CharaField(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     FieldArt::bind(*this, "CharaField");
     tap_mc = laidOut<rt::MovieClip>(*this, "tap_mc");
     tap_mc->visible = true;
@@ -175,7 +175,7 @@ void CharaField::_start(CharaFieldHost* p, int32_t urnoLv, int32_t bossModeFlg) 
 
 void CharaField::addPotClip(const std::string& lv) {
     if (auto in = tap_mc->getChildByName("_in")) tap_mc->removeChild(in);
-    mainUrnoMC = FieldArt::newClip("MainUrnoMC" + lv);
+    mainUrnoMC = FieldArt::newClip(symbols(), "MainUrnoMC" + lv);
     mainUrnoMC->name = "mainUrnoMC";
     tap_mc->addChild(mainUrnoMC);
 }
@@ -183,7 +183,7 @@ void CharaField::addPotClip(const std::string& lv) {
 void CharaField::addShardEffects(const std::string& lv) {
     hahenEffect.clear();
     FieldArt::addPool(*this, hahenEffect, HAHEN_EFF_NUM, "hahenEffect", [&](int32_t) {
-        auto h = std::make_shared<HahenEffect>(FieldArt::newClip("HahenEffect" + lv));
+        auto h = std::make_shared<HahenEffect>(FieldArt::newClip(symbols(), "HahenEffect" + lv));
         h->x = tap_mc->x;
         h->y = tap_mc->y;
         return h;
@@ -198,7 +198,7 @@ void CharaField::setBossScenery() {
 }
 
 void CharaField::addWazaItem() {
-    wazaItem = std::make_shared<WazaItem>(this);
+    wazaItem = std::make_shared<WazaItem>(symbols(), this);
     wazaItem->name = "wazaItem";
     wazaItem->x = 5000;
     addChild(wazaItem);
@@ -207,14 +207,14 @@ void CharaField::addWazaItem() {
 // The game screen's coin picture, else the library's own.
 std::shared_ptr<rt::BitmapData> CharaField::coinPicture() const {
     std::shared_ptr<rt::BitmapData> coinBD = parentMC ? parentMC->getCoinBD() : nullptr;
-    if (!coinBD) coinBD = FieldArt::picture("IMG_Coin");
+    if (!coinBD) coinBD = FieldArt::picture(symbols(), "IMG_Coin");
     return coinBD;
 }
 
 void CharaField::addCoinPool(const std::shared_ptr<rt::BitmapData>& coinBD) {
     coinArray.clear();
     FieldArt::addPool(*this, coinArray, COIN_NUM_MAX, "coinArray", [&](int32_t) {
-        auto c = std::make_shared<MainCoinEffect>(this, coinBD);
+        auto c = std::make_shared<MainCoinEffect>(symbols(), this, coinBD);
         c->x = tap_mc->x;
         c->y = tap_mc->y;
         return c;
@@ -226,15 +226,16 @@ void CharaField::addFeverPots() {
     urnoBDArray.clear();
     urnoBDArray2.clear();
     for (int32_t k = 0; k < URNO_TYPE_NUM; ++k) {
-        auto whole = FieldArt::picture("IMG_MainUrno" + std::to_string(k) + "_0");
-        auto broken = FieldArt::picture("IMG_MainUrno" + std::to_string(k) + "_1");
+        auto whole = FieldArt::picture(symbols(), "IMG_MainUrno" + std::to_string(k) + "_0");
+        auto broken = FieldArt::picture(symbols(), "IMG_MainUrno" + std::to_string(k) + "_1");
         if (!whole) break;
         urnoBDArray.push_back(whole);
         urnoBDArray2.push_back(broken ? broken : whole);
     }
     urnoArray.clear();
-    FieldArt::addPool(*this, urnoArray, URNO_NUM_MAX, "urnoArray",
-                      [&](int32_t i) { return std::make_shared<MainUrno>(this, i, &urnoBDArray, &urnoBDArray2); });
+    FieldArt::addPool(*this, urnoArray, URNO_NUM_MAX, "urnoArray", [&](int32_t i) {
+        return std::make_shared<MainUrno>(symbols(), this, i, &urnoBDArray, &urnoBDArray2);
+    });
 }
 
 // The heroes and the fever figure, which also break the pots they touch.
@@ -242,7 +243,7 @@ void CharaField::addFeverParty() {
     yushaArray.clear();
     hitTestArray.clear();
     FieldArt::addPool(*this, yushaArray, YUSHA_NUM, "yushaArray", [&](int32_t i) {
-        auto y = std::make_shared<YushaMC>(this, i);
+        auto y = std::make_shared<YushaMC>(symbols(), this, i);
         y->x = 5000;
         return y;
     });
@@ -254,7 +255,7 @@ void CharaField::addFeverParty() {
 void CharaField::addFeverNumEffects(const std::shared_ptr<rt::BitmapData>& coinBD) {
     feverNumEffArray.clear();
     FieldArt::addPool(*this, feverNumEffArray, FEVER_NUM_EFF_MAX, "feverNumEffArray", [&](int32_t) {
-        auto n = std::make_shared<FeverNumEffect>(coinBD);
+        auto n = std::make_shared<FeverNumEffect>(symbols(), coinBD);
         n->x = 5000;
         return n;
     });
@@ -262,8 +263,8 @@ void CharaField::addFeverNumEffects(const std::shared_ptr<rt::BitmapData>& coinB
 
 void CharaField::addNumEffects() {
     numEffArray.clear();
-    FieldArt::addPool(*this, numEffArray, NUM_EFF_MAX, "numEffArray", [](int32_t) {
-        auto n = std::make_shared<NumEffect>();
+    FieldArt::addPool(*this, numEffArray, NUM_EFF_MAX, "numEffArray", [this](int32_t) {
+        auto n = std::make_shared<NumEffect>(symbols());
         n->x = 5000;
         return n;
     });

@@ -32,7 +32,7 @@ class YushaMC;
 // so its laid-out children exist from the constructor on.
 class CharaField : public rt::MovieClip {
 public:
-    CharaField();
+    explicit CharaField(const rt::Symbols& symbols);
     ~CharaField() override;
 
     // ---- Normal play: constants and tables ----

@@ -7,8 +7,9 @@
 
 namespace urno {
 
-CoinEffect::CoinEffect(rt::DisplayObjectContainer*, int32_t number, std::shared_ptr<rt::BitmapData> bitmapData)
-    : myNumber(number) {
+CoinEffect::CoinEffect(const rt::Symbols& symbols, rt::DisplayObjectContainer*, int32_t number,
+                       std::shared_ptr<rt::BitmapData> bitmapData)
+    : rt::MovieClip(symbols), myNumber(number) {
     layout::bind(*this, "CoinEffect");
     mouseEnabled = false;
     mouseChildren = false;

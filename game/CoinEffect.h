@@ -12,7 +12,8 @@ namespace urno {
 // A small coin that rises and fades over a smashed device.
 class CoinEffect : public rt::MovieClip {
 public:
-    CoinEffect(rt::DisplayObjectContainer* parentMC, int32_t myNumber, std::shared_ptr<rt::BitmapData> bitmapData);
+    CoinEffect(const rt::Symbols& symbols, rt::DisplayObjectContainer* parentMC, int32_t myNumber,
+               std::shared_ptr<rt::BitmapData> bitmapData);
 
     static constexpr int32_t DISP_CNT_MAX = 24;
     int32_t stat = 0;  // 0 idle, 1 rising

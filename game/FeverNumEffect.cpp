@@ -4,8 +4,8 @@
 
 namespace urno {
 
-FeverNumEffect::FeverNumEffect(std::shared_ptr<rt::BitmapData> bitmapData)
-    : NumEffectBase("FeverNumEffect", OPAQUE_CNT, RISE) {
+FeverNumEffect::FeverNumEffect(const rt::Symbols& symbols, std::shared_ptr<rt::BitmapData> bitmapData)
+    : NumEffectBase(symbols, "FeverNumEffect", OPAQUE_CNT, RISE) {
     // The coin sits under the text.
     auto coin = std::make_shared<rt::Bitmap>(std::move(bitmapData));
     coin->mouseEnabled = false;

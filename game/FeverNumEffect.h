@@ -12,7 +12,7 @@ namespace urno {
 // moves it with the stage.
 class FeverNumEffect : public NumEffectBase {
 public:
-    explicit FeverNumEffect(std::shared_ptr<rt::BitmapData> bitmapData);
+    FeverNumEffect(const rt::Symbols& symbols, std::shared_ptr<rt::BitmapData> bitmapData);
 
     static constexpr int32_t OPAQUE_CNT = 8;  // fully opaque while cnt <= this
     static constexpr double RISE = 4;

@@ -7,21 +7,21 @@
 namespace urno {
 
 bool FieldArt::bind(rt::MovieClip& clip, const std::string& symbol) {
-    const rt::Library& lib = rt::Library::instance();
+    const rt::Library& lib = clip.symbols().library();
     if (!lib.hasClip(symbol)) return false;
     clip.setTimeline(&lib.clip(symbol), symbol);
     return true;
 }
 
-rt::MovieClipPtr FieldArt::newClip(const std::string& symbol) {
-    if (rt::Library::instance().hasClip(symbol) || rt::ClassRegistry::instance().find(symbol))
-        return rt::createClip(symbol);
-    return std::make_shared<rt::MovieClip>();
+rt::MovieClipPtr FieldArt::newClip(const rt::Symbols& symbols, const std::string& symbol) {
+    if (symbols.library().hasClip(symbol) || symbols.classes().find(symbol)) return rt::createClip(symbols, symbol);
+    return std::make_shared<rt::MovieClip>(symbols);
 }
 
-std::shared_ptr<rt::BitmapData> FieldArt::picture(const std::string& name) {
-    if (!rt::Library::instance().hasPicture(name)) return nullptr;
-    return rt::BitmapData::fromLibrary(name);
+std::shared_ptr<rt::BitmapData> FieldArt::picture(const rt::Symbols& symbols, const std::string& name) {
+    const rt::Library& lib = symbols.library();
+    if (!lib.hasPicture(name)) return nullptr;
+    return rt::BitmapData::fromLibrary(lib, name);
 }
 
 rt::MovieClipPtr FieldArt::clipChild(const rt::DisplayObjectContainer* parent, const std::string& name) {

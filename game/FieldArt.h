@@ -7,6 +7,7 @@
 #include "core/MyUtil.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/display/TextField.h"
 
 namespace urno {
@@ -18,13 +19,14 @@ class FieldArt {
 public:
     FieldArt() = delete;
 
-    // Binds `clip` to the library clip `symbol` when the library has it.
+    // Binds `clip` to the clip `symbol` of the library it was built from,
+    // when the library has it.
     static bool bind(rt::MovieClip& clip, const std::string& symbol);
     // A new instance of a library clip (or its registered class); an empty
     // clip when the name is unknown.
-    static rt::MovieClipPtr newClip(const std::string& symbol);
+    static rt::MovieClipPtr newClip(const rt::Symbols& symbols, const std::string& symbol);
     // A library picture, or null when the name is unknown.
-    static std::shared_ptr<rt::BitmapData> picture(const std::string& name);
+    static std::shared_ptr<rt::BitmapData> picture(const rt::Symbols& symbols, const std::string& name);
 
     static rt::MovieClipPtr clipChild(const rt::DisplayObjectContainer* parent, const std::string& name);
     static std::shared_ptr<rt::TextField> textChild(const rt::DisplayObjectContainer* parent, const std::string& name);

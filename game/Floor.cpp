@@ -49,7 +49,8 @@ const char* Floor::smashSound(int32_t floor) {
     }
 }
 
-Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(parentMC) {
+Floor::Floor(const rt::Symbols& symbols, GameScene* parentMC, int32_t number)
+    : rt::MovieClip(symbols), myNumber(number), parentMC_(parentMC) {
     layout::bind(*this, "Floor");
     // The row is pure display: its tap area sits above it.
     mouseEnabled = false;
@@ -74,7 +75,7 @@ Floor::Floor(GameScene* parentMC, int32_t number) : myNumber(number), parentMC_(
 }
 
 void Floor::addBackground() {
-    haikeiBM = std::make_shared<rt::Bitmap>(layout::picture("IMG_FloorHaikei" + std::to_string(myNumber)));
+    haikeiBM = std::make_shared<rt::Bitmap>(layout::picture(symbols(), "IMG_FloorHaikei" + std::to_string(myNumber)));
     haikeiBM->name = "haikeiBM";
     haikeiBM->x = -100;
     addChild(haikeiBM);
@@ -83,7 +84,7 @@ void Floor::addBackground() {
 void Floor::addDevices() {
     std::vector<std::shared_ptr<rt::BitmapData>> pics;
     for (int k = 0;; ++k) {
-        auto bd = layout::picture("IMG_Souchi" + std::to_string(myNumber) + "_" + std::to_string(k));
+        auto bd = layout::picture(symbols(), "IMG_Souchi" + std::to_string(myNumber) + "_" + std::to_string(k));
         if (!bd) break;
         pics.push_back(std::move(bd));
     }
@@ -91,7 +92,7 @@ void Floor::addDevices() {
     // From the last device to the first.
     souchiArray.resize(SOUCHI_NUM);
     for (int32_t k = SOUCHI_NUM - 1; k >= 0; --k) {
-        auto s = std::make_shared<Souchi>(this, k, pics);
+        auto s = std::make_shared<Souchi>(symbols(), this, k, pics);
         s->name = "souchiArray" + std::to_string(k);
         Pos p = souchiPos(k);
         s->x = p.x;
@@ -106,14 +107,14 @@ void Floor::addHeroes() {
     FieldArt::addPool(*this, yushaArray, YUSHA_NUM, "yushaArray", [&](int32_t i) {
         int32_t first = 5 * i, last = i < YUSHA_NUM - 1 ? 5 * i + 4 : SOUCHI_NUM - 1;
         std::vector<std::shared_ptr<Souchi>> beat(souchiArray.begin() + first, souchiArray.begin() + last + 1);
-        return std::make_shared<FloorYushaMC>(this, i, std::move(beat));
+        return std::make_shared<FloorYushaMC>(symbols(), this, i, std::move(beat));
     });
 }
 
 void Floor::addCoinPool() {
     std::shared_ptr<rt::BitmapData> coin = parentMC_ ? parentMC_->coinBD : nullptr;
     FieldArt::addPool(*this, coinEffArray, COIN_EFF_NUM, "coinEffArray", [&](int32_t i) {
-        auto c = std::make_shared<CoinEffect>(this, i, coin);
+        auto c = std::make_shared<CoinEffect>(symbols(), this, i, coin);
         c->x = 5000;
         return c;
     });

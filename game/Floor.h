@@ -22,7 +22,7 @@ class CoinEffect;
 // animation when its first device is bought.
 class Floor : public rt::MovieClip {
 public:
-    Floor(GameScene* parentMC, int32_t myNumber);
+    Floor(const rt::Symbols& symbols, GameScene* parentMC, int32_t myNumber);
     ~Floor() override;
 
     static constexpr int32_t SOUCHI_Y_NUM = 3, SOUCHI_X_NUM = 9;

@@ -4,7 +4,7 @@
 
 namespace urno {
 
-FloorBtn::FloorBtn(int32_t number) : myNumber(number) {
+FloorBtn::FloorBtn(const rt::Symbols& symbols, int32_t number) : rt::MovieClip(symbols), myNumber(number) {
     layout::bind(*this, "FloorBtn");
 }
 

@@ -12,7 +12,7 @@ namespace urno {
 // touches (a tap opens the floor's popup, a drag scrolls the list).
 class FloorBtn : public rt::MovieClip {
 public:
-    explicit FloorBtn(int32_t myNumber = -1);
+    explicit FloorBtn(const rt::Symbols& symbols, int32_t myNumber = -1);
     int32_t myNumber;
     int32_t getNumber() const { return myNumber < 0 ? -1 : myNumber; }
 

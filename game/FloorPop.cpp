@@ -11,7 +11,7 @@
 
 namespace urno {
 
-FloorPop::FloorPop() {
+FloorPop::FloorPop(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     layout::bind(*this, "FloorPop");
     name_text = layout::child<rt::TextField>(*this, "name_text");
     lv_text = layout::child<rt::TextField>(*this, "lv_text");

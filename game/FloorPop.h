@@ -17,7 +17,7 @@ class GameScene;
 // (dimmed while the gold is short) and a close button.
 class FloorPop : public rt::MovieClip {
 public:
-    FloorPop();
+    explicit FloorPop(const rt::Symbols& symbols);
     ~FloorPop() override;
 
     static constexpr int32_t FAIL_DISP_CNT_MAX = 12;

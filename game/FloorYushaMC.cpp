@@ -10,8 +10,10 @@
 
 namespace urno {
 
-FloorYushaMC::FloorYushaMC(Floor* parentMC, int32_t number, std::vector<std::shared_ptr<Souchi>> beat)
-    : myNumber(number),
+FloorYushaMC::FloorYushaMC(const rt::Symbols& symbols, Floor* parentMC, int32_t number,
+                           std::vector<std::shared_ptr<Souchi>> beat)
+    : rt::MovieClip(symbols),
+      myNumber(number),
       urnoArray(std::move(beat)),
       urnoNum(static_cast<int32_t>(urnoArray.size())),
       parentMC_(parentMC) {
@@ -21,9 +23,9 @@ FloorYushaMC::FloorYushaMC(Floor* parentMC, int32_t number, std::vector<std::sha
     visible = false;
     lookNo = MyUtil::xGetRandom(0, YUSHA_TYPE_NUM - 1);
     std::string lookName = "YushaMC_" + std::to_string(lookNo);
-    if (rt::Library::instance().hasClip(lookName)) {
+    if (symbols.library().hasClip(lookName)) {
         if (auto old = getChildByName("_in")) removeChild(old);
-        look_ = rt::createClip(lookName);
+        look_ = rt::createClip(symbols, lookName);
         look_->name = "_in";
         addChild(look_);
     } else {

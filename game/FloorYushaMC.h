@@ -17,7 +17,8 @@ class Souchi;
 // device of its beat.
 class FloorYushaMC : public rt::MovieClip {
 public:
-    FloorYushaMC(Floor* parentMC, int32_t myNumber, std::vector<std::shared_ptr<Souchi>> urnoArray);
+    FloorYushaMC(const rt::Symbols& symbols, Floor* parentMC, int32_t myNumber,
+                 std::vector<std::shared_ptr<Souchi>> urnoArray);
 
     static constexpr int32_t YUSHA_TYPE_NUM = 23;  // looks "YushaMC_0" .. "YushaMC_22"
     static constexpr int32_t MOVE_SPEED = 3;

@@ -50,7 +50,8 @@ int32_t GameScene::computeMinY(int32_t floorNum, int32_t stdY, int32_t displaynH
 }
 
 GameScene::GameScene(int32_t, Main& main)
-    : parentMC(&main),
+    : Scene(main.symbols()),
+      parentMC(&main),
       displaynHeight(main.displaynHeight),
       displayWidth(main.displayWidth),
       stageHeight(main.stageHeight),
@@ -139,18 +140,18 @@ void GameScene::fitToScreenHeight() {
 
 void GameScene::loadPictures() {
     for (int k = 0;; ++k) {
-        auto bd = layout::picture("IMG_Open" + std::to_string(k));
+        auto bd = layout::picture(symbols(), "IMG_Open" + std::to_string(k));
         if (!bd) break;
         openAnimeBDArray.push_back(std::move(bd));
     }
-    coinBD = layout::picture("IMG_Coin");
+    coinBD = layout::picture(symbols(), "IMG_Coin");
 }
 
 // From the last row up, so each row is drawn in front of the one below.
 void GameScene::buildFloorRows() {
     floorArray.resize(static_cast<size_t>(FLOOR_NUM_MAX));
     for (int32_t i = FLOOR_NUM_MAX - 1; i >= 0; --i) {
-        auto f = std::make_shared<Floor>(this, i);
+        auto f = std::make_shared<Floor>(symbols(), this, i);
         f->name = "floorArray" + std::to_string(i);
         f->x = 0;
         f->y = chara_field->y + CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * i;
@@ -161,7 +162,7 @@ void GameScene::buildFloorRows() {
 
 void GameScene::buildFloorButtons() {
     FieldArt::addPool(*this, floorBtnArray, FLOOR_NUM_MAX, "floorBtnArray", [&](int32_t i) {
-        auto b = std::make_shared<FloorBtn>(i);
+        auto b = std::make_shared<FloorBtn>(symbols(), i);
         b->x = 640 - b->width() / 2;
         b->y = floorArray[static_cast<size_t>(i)]->y + FLOOR_HEIGHT / 2;
         return b;

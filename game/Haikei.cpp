@@ -7,7 +7,7 @@
 
 namespace urno {
 
-Haikei::Haikei() {
+Haikei::Haikei(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     // Whatever the layout drew here is only a stand-in for the two copies.
     removeChildren();
     for (size_t i = 0; i < haikeiArray.size(); ++i) {
@@ -20,7 +20,7 @@ Haikei::Haikei() {
 }
 
 void Haikei::setPicture(const std::string& name) {
-    auto bd = FieldArt::picture(name);
+    auto bd = FieldArt::picture(symbols(), name);
     if (!bd) bd = rt::BitmapData::solid(STAGE_WIDTH, 500, 0xFF3A5A3A);
     for (auto& b : haikeiArray) b->bitmapData = bd;
 }

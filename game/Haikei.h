@@ -19,7 +19,7 @@ public:
     static constexpr int32_t STAGE_HEIGHT = 960;
     static constexpr double START_X = -100;  // copy 0's rest position
 
-    Haikei();
+    explicit Haikei(const rt::Symbols& symbols);
 
     std::array<std::shared_ptr<rt::Bitmap>, 2> haikeiArray;
 

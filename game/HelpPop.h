@@ -9,7 +9,7 @@ namespace urno {
 // fever clock stand still.
 class HelpPop : public PagePop {
 public:
-    HelpPop() : PagePop("HelpPop") {}
+    explicit HelpPop(const rt::Symbols& symbols) : PagePop(symbols, "HelpPop") {}
 
     void _open() {
         show();

@@ -4,7 +4,7 @@
 
 namespace urno {
 
-InfoBar::InfoBar() {
+InfoBar::InfoBar(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     layout::bind(*this, "InfoBar");
     _in = layout::child<rt::MovieClip>(*this, "_in");
     money_text = layout::child<rt::TextField>(*_in, "money_text");

@@ -10,7 +10,7 @@ namespace urno {
 // touches through to what lies beneath, except on its two buttons.
 class InfoBar : public rt::MovieClip {
 public:
-    InfoBar();
+    explicit InfoBar(const rt::Symbols& symbols);
 
     rt::MovieClipPtr _in;
     std::shared_ptr<rt::TextField> money_text, mps_text;

@@ -1,9 +1,12 @@
 #pragma once
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/library/Library.h"
 
 namespace urno::layout {
@@ -13,30 +16,41 @@ namespace urno::layout {
 // its symbol has no frames, a missing child is a stand-in that is kept by
 // the code but never put on the display, and a missing picture is null.
 
-// Binds `mc` to the library clip `symbol` when the library has it.
+// Binds `mc` to the clip `symbol` of the library it was built from, when
+// the library has it.
 inline void bind(rt::MovieClip& mc, const std::string& symbol) {
-    const auto& lib = rt::Library::instance();
+    const auto& lib = mc.symbols().library();
     if (lib.hasClip(symbol)) mc.setTimeline(&lib.clip(symbol), symbol);
+}
+
+// A stand-in T for a child the layout lacks; a class that binds its own art
+// is built from the symbols of the clip it stands in.
+template <class T>
+std::shared_ptr<T> standIn(const rt::DisplayObjectContainer& parent, const std::string& name) {
+    std::shared_ptr<T> c;
+    if constexpr (!std::is_default_constructible_v<T>) {
+        auto* clip = dynamic_cast<const rt::MovieClip*>(&parent);
+        if (!clip) throw std::logic_error("a stand-in for \"" + name + "\" needs a clip to build it");
+        c = std::make_shared<T>(clip->symbols());
+    } else {
+        c = std::make_shared<T>();
+    }
+    c->name = name;
+    return c;
 }
 
 // The laid-out child `name` as a T, or a detached stand-in.
 template <class T>
 std::shared_ptr<T> child(const rt::DisplayObjectContainer& parent, const std::string& name) {
     if (auto c = std::dynamic_pointer_cast<T>(parent.getChildByName(name))) return c;
-    auto c = std::make_shared<T>();
-    c->name = name;
-    return c;
+    return standIn<T>(parent, name);
 }
 
 // The same, one level further down (`outer.inner`).
 template <class T>
 std::shared_ptr<T> child(const rt::DisplayObjectContainer& parent, const std::string& outer, const std::string& inner) {
     auto o = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(parent.getChildByName(outer));
-    if (!o) {
-        auto c = std::make_shared<T>();
-        c->name = inner;
-        return c;
-    }
+    if (!o) return standIn<T>(parent, inner);
     return child<T>(*o, inner);
 }
 
@@ -52,9 +66,10 @@ inline void setVisible(const rt::DisplayObjectPtr& obj, bool v) {
 }
 
 // A library picture, or null when the library has no such name.
-inline std::shared_ptr<rt::BitmapData> picture(const std::string& name) {
-    if (!rt::Library::instance().hasPicture(name)) return nullptr;
-    return rt::BitmapData::fromLibrary(name);
+inline std::shared_ptr<rt::BitmapData> picture(const rt::Symbols& symbols, const std::string& name) {
+    const auto& lib = symbols.library();
+    if (!lib.hasPicture(name)) return nullptr;
+    return rt::BitmapData::fromLibrary(lib, name);
 }
 
 // Brings `obj` to the front of `parent`, when it is one of its children.

@@ -9,8 +9,9 @@
 
 namespace urno {
 
-MainCoinEffect::MainCoinEffect(CharaField* p, std::shared_ptr<rt::BitmapData> bitmapData)
-    : parentMC(p),
+MainCoinEffect::MainCoinEffect(const rt::Symbols& symbols, CharaField* p, std::shared_ptr<rt::BitmapData> bitmapData)
+    : rt::MovieClip(symbols),
+      parentMC(p),
       COIN_GATHER_POSX(CharaField::COIN_GATHER_POSX + MyUtil::xGetRandom(-10, 10)),
       COIN_GATHER_POSY(CharaField::COIN_GATHER_POSY) {
     visible = false;

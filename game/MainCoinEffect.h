@@ -16,7 +16,7 @@ class CharaField;
 // its gold to the field.
 class MainCoinEffect : public rt::MovieClip {
 public:
-    MainCoinEffect(CharaField* parentMC, std::shared_ptr<rt::BitmapData> bitmapData);
+    MainCoinEffect(const rt::Symbols& symbols, CharaField* parentMC, std::shared_ptr<rt::BitmapData> bitmapData);
 
     static constexpr int32_t SPEEDY_STD = -15;
     static constexpr int32_t SPEEDX_STD = 5;

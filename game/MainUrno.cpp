@@ -5,8 +5,8 @@
 
 namespace urno {
 
-MainUrno::MainUrno(CharaField* p, int32_t n, const Pictures* a, const Pictures* a2)
-    : parentMC(p), myNumber(n), whole_(a), broken_(a2) {
+MainUrno::MainUrno(const rt::Symbols& symbols, CharaField* p, int32_t n, const Pictures* a, const Pictures* a2)
+    : rt::MovieClip(symbols), parentMC(p), myNumber(n), whole_(a), broken_(a2) {
     visible = false;
     mouseEnabled = false;
     mouseChildren = false;

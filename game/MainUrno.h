@@ -17,7 +17,8 @@ class CharaField;
 class MainUrno : public rt::MovieClip {
 public:
     using Pictures = std::vector<std::shared_ptr<rt::BitmapData>>;
-    MainUrno(CharaField* parentMC, int32_t myNumber, const Pictures* bitmapDataArray, const Pictures* bitmapDataArray2);
+    MainUrno(const rt::Symbols& symbols, CharaField* parentMC, int32_t myNumber, const Pictures* bitmapDataArray,
+             const Pictures* bitmapDataArray2);
 
     CharaField* parentMC;
     int32_t myNumber;

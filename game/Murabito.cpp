@@ -5,7 +5,7 @@
 
 namespace urno {
 
-Murabito::Murabito() {
+Murabito::Murabito(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     FieldArt::bind(*this, "Murabito");
     mouseEnabled = false;
     mouseChildren = false;

@@ -12,7 +12,7 @@ public:
     static constexpr int32_t POSE_CHANCE = 72;  // one frame in this many changes the pose
     static constexpr int32_t POSE_NUM = 4;
 
-    Murabito();
+    explicit Murabito(const rt::Symbols& symbols);
     void play_loop();
 
     std::string className() const override { return "Murabito"; }

@@ -2,7 +2,7 @@
 
 namespace urno {
 
-NumEffect::NumEffect() : NumEffectBase("NumEffect", OPAQUE_CNT, RISE) {
+NumEffect::NumEffect(const rt::Symbols& symbols) : NumEffectBase(symbols, "NumEffect", OPAQUE_CNT, RISE) {
     visible = false;
 }
 

@@ -9,7 +9,7 @@ namespace urno {
 // The gold a strike released, rising over the pot and fading.
 class NumEffect : public NumEffectBase {
 public:
-    NumEffect();
+    explicit NumEffect(const rt::Symbols& symbols);
 
     static constexpr int32_t OPAQUE_CNT = 16;  // fully opaque while cnt <= this
     static constexpr double RISE = 3;

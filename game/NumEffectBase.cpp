@@ -7,8 +7,8 @@
 
 namespace urno {
 
-NumEffectBase::NumEffectBase(const std::string& symbol, int32_t opaqueCnt, double rise)
-    : opaqueCnt_(opaqueCnt), rise_(rise) {
+NumEffectBase::NumEffectBase(const rt::Symbols& symbols, const std::string& symbol, int32_t opaqueCnt, double rise)
+    : rt::MovieClip(symbols), opaqueCnt_(opaqueCnt), rise_(rise) {
     FieldArt::bind(*this, symbol);
     mouseEnabled = false;
     mouseChildren = false;

@@ -34,7 +34,7 @@ public:
 
 protected:
     // Fully opaque while cnt <= opaqueCnt, rising `rise` units a frame.
-    NumEffectBase(const std::string& symbol, int32_t opaqueCnt, double rise);
+    NumEffectBase(const rt::Symbols& symbols, const std::string& symbol, int32_t opaqueCnt, double rise);
 
 private:
     int32_t opaqueCnt_;

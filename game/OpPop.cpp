@@ -8,7 +8,7 @@
 
 namespace urno {
 
-OpPop::OpPop() {
+OpPop::OpPop(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     layout::bind(*this, "OpPop");
     op_mc = layout::child<rt::MovieClip>(*this, "op_mc");
     skip_btn = layout::child<rt::DisplayObject>(*this, "skip_btn");

@@ -15,7 +15,7 @@ class GameScene;
 // with a skip button from the second run on and a start button at its end.
 class OpPop : public rt::MovieClip {
 public:
-    OpPop();
+    explicit OpPop(const rt::Symbols& symbols);
     ~OpPop() override;
 
     static constexpr int32_t OP_LAST_FRAME = 479;

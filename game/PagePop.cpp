@@ -5,7 +5,7 @@
 
 namespace urno {
 
-PagePop::PagePop(const std::string& symbol) {
+PagePop::PagePop(const rt::Symbols& symbols, const std::string& symbol) : rt::MovieClip(symbols) {
     layout::bind(*this, symbol);
     close_btn = layout::child<rt::DisplayObject>(*this, "close_btn");
     visible = false;

@@ -33,7 +33,7 @@ public:
 
 protected:
     // Bound to the library clip of that name, hidden until opened.
-    explicit PagePop(const std::string& symbol);
+    PagePop(const rt::Symbols& symbols, const std::string& symbol);
     void show() {
         stat = 1;
         visible = true;

@@ -32,7 +32,7 @@ rt::MovieClipPtr clipOrNew(rt::DisplayObjectContainer& pop, const std::string& n
 }
 }  // namespace
 
-ResultPop::ResultPop() {
+ResultPop::ResultPop(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     FieldArt::bind(*this, "ResultPop");
     for (int i = 0; i < URNO_TYPE_NUM; ++i) urnoNum_text[static_cast<size_t>(i)] = textOrNew(*this, kCountNames[i]);
     urnoMoney_text = textOrNew(*this, "urnoMoney_text");

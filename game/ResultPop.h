@@ -20,7 +20,7 @@ class CharaFieldHost;
 // close button. The 300 x 250 banner sits in it while it is open.
 class ResultPop : public rt::MovieClip {
 public:
-    ResultPop();
+    explicit ResultPop(const rt::Symbols& symbols);
     ~ResultPop() override;
 
     static constexpr int32_t FRAME_RATE = 24;

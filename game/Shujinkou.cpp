@@ -6,7 +6,7 @@
 
 namespace urno {
 
-Shujinkou::Shujinkou() {
+Shujinkou::Shujinkou(const rt::Symbols& symbols) : rt::MovieClip(symbols) {
     FieldArt::bind(*this, "Shujinkou");
 }
 

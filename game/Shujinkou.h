@@ -14,7 +14,7 @@ class CharaField;
 // (1, 2) and the critical strike (3).
 class Shujinkou : public rt::MovieClip {
 public:
-    Shujinkou();
+    explicit Shujinkou(const rt::Symbols& symbols);
 
     static constexpr int32_t ATTACK_CNT_MAX = 8;
     static constexpr int32_t FRAME_MAX = 3;

@@ -6,7 +6,9 @@
 
 namespace urno {
 
-Souchi::Souchi(Floor*, int32_t number, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray) : myNumber(number) {
+Souchi::Souchi(const rt::Symbols& symbols, Floor*, int32_t number,
+               std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray)
+    : rt::MovieClip(symbols), myNumber(number) {
     layout::bind(*this, "Souchi");
     mouseEnabled = false;
     mouseChildren = false;

@@ -17,7 +17,8 @@ class Floor;
 // floor earns its gold per second whatever the devices show.
 class Souchi : public rt::MovieClip {
 public:
-    Souchi(Floor* parentMC, int32_t myNumber, std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray);
+    Souchi(const rt::Symbols& symbols, Floor* parentMC, int32_t myNumber,
+           std::vector<std::shared_ptr<rt::BitmapData>> bitmapArray);
 
     static constexpr int32_t DISP_CNT_MAX = 96;  // frames a device stays smashed
     static constexpr int32_t REST_CNT_MAX = 12;  // then whole but resting

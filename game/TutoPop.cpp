@@ -5,7 +5,7 @@
 
 namespace urno {
 
-TutoPop::TutoPop() : PagePop("TutoPop") {
+TutoPop::TutoPop(const rt::Symbols& symbols) : PagePop(symbols, "TutoPop") {
     stop();
 }
 

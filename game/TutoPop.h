@@ -9,7 +9,7 @@ namespace urno {
 // One page of the tutorial; page n is frame n + 1 of its own timeline.
 class TutoPop : public PagePop {
 public:
-    TutoPop();
+    explicit TutoPop(const rt::Symbols& symbols);
 
     void _open(int32_t n);
 

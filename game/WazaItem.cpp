@@ -6,7 +6,7 @@
 
 namespace urno {
 
-WazaItem::WazaItem(CharaField* p) : parentMC(p) {
+WazaItem::WazaItem(const rt::Symbols& symbols, CharaField* p) : rt::MovieClip(symbols), parentMC(p) {
     FieldArt::bind(*this, "WazaItem");
     visible = false;
 }

@@ -13,7 +13,7 @@ class CharaField;
 // the field until picked up. Frame 1 is empty; frame t + 1 shows type t.
 class WazaItem : public rt::MovieClip {
 public:
-    explicit WazaItem(CharaField* parentMC);
+    WazaItem(const rt::Symbols& symbols, CharaField* parentMC);
 
     static constexpr int32_t SPEEDY_STD = -15;
     static constexpr int32_t SPEEDX_STD = 5;

@@ -11,7 +11,8 @@
 
 namespace urno {
 
-YushaMC::YushaMC(CharaField* p, int32_t n) : parentMC(p), myNumber(n) {
+YushaMC::YushaMC(const rt::Symbols& symbols, CharaField* p, int32_t n)
+    : rt::MovieClip(symbols), parentMC(p), myNumber(n) {
     // The placeholder look of the layout goes; a real one comes with _set.
     removeChildren();
     stat = 0;
@@ -26,7 +27,7 @@ void YushaMC::_set() {
     int32_t look = MyUtil::xGetRandom(0, YUSHA_TYPE_NUM - 1);
     while (look == FEVER_CH_LOOK) look = MyUtil::xGetRandom(0, YUSHA_TYPE_NUM - 1);
     if (inner_mc) removeChild(inner_mc);
-    inner_mc = FieldArt::newClip("YushaMC_R_" + std::to_string(look));
+    inner_mc = FieldArt::newClip(symbols(), "YushaMC_R_" + std::to_string(look));
     inner_mc->name = "inner_mc";
     inner_mc->mouseEnabled = false;
     addChild(inner_mc);

@@ -13,7 +13,7 @@ class CharaField;
 // station while swaying with the stage's scroll, and runs off at the end.
 class YushaMC : public rt::MovieClip {
 public:
-    YushaMC(CharaField* parentMC, int32_t myNumber);
+    YushaMC(const rt::Symbols& symbols, CharaField* parentMC, int32_t myNumber);
 
     static constexpr int32_t YUSHA_TYPE_NUM = 23;
     static constexpr int32_t SPEED_X = 10;

@@ -8,7 +8,7 @@
 namespace urno {
 
 BarScene::BarScene(const char* symbol, int32_t no, Main& m)
-    : Scene(symbol),
+    : Scene(m.symbols(), symbol),
       parentMC(&m),
       so(m.so),
       sceneNo(no),

@@ -75,7 +75,7 @@ int DataScene::coversIndex() const {
 // equal slots across, clear of the menu bar's news marks; on a screen too
 // short for the row, over the board's foot.
 rt::MovieClipPtr DataScene::rowButton(int slot, const std::string& name, const std::string& label) {
-    auto b = std::make_shared<rt::MovieClip>();
+    auto b = std::make_shared<rt::MovieClip>(symbols());
     layout::bind(*b, "DataRowBtn");
     b->name = name;
     // A label too long for the button is written smaller, and kept centred.
@@ -166,7 +166,7 @@ void DataScene::_shop_btn() {
 
 void DataScene::makeSettings() {
     settei_btn = rowButton(0, "settei_btn", "せってい");
-    settings_pop = std::make_shared<SettingsPop>(main().runtime().audio(), main().runtime().files());
+    settings_pop = std::make_shared<SettingsPop>(symbols(), main().runtime().audio(), main().runtime().files());
     settings_pop->name = "settings_pop";
     addChildAt(settings_pop, coversIndex());
     settings_pop->onClick = [this] { main().playSE("clickSound"); };

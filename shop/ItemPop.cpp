@@ -6,7 +6,7 @@
 
 namespace urno {
 
-ItemPop::ItemPop() : ItemPopBase("ItemPop") {}
+ItemPop::ItemPop(const rt::Symbols& symbols) : ItemPopBase(symbols, "ItemPop") {}
 
 void ItemPop::_open(int32_t floor, int32_t item, int32_t unlock, int32_t bought) {
     floorNo = floor;

@@ -10,7 +10,7 @@ namespace urno {
 // the floor's multiplier (or the devices still needed), price and buy button.
 class ItemPop : public ItemPopBase {
 public:
-    ItemPop();
+    explicit ItemPop(const rt::Symbols& symbols);
 
     int32_t floorNo = 0;
     std::string floorName, floorNameShort;

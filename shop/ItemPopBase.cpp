@@ -12,7 +12,7 @@
 
 namespace urno {
 
-ItemPopBase::ItemPopBase(const std::string& symbol) : rt::MovieClip(symbol) {
+ItemPopBase::ItemPopBase(const rt::Symbols& symbols, const std::string& symbol) : rt::MovieClip(symbols, symbol) {
     item_icon = child<rt::MovieClip>("item_icon");
     name_text = child<rt::TextField>("name_text");
     info_text = child<rt::TextField>("info_text");

@@ -19,7 +19,7 @@ class ShopScene;
 // screen. They differ in what they look up, what they say and how they buy.
 class ItemPopBase : public rt::MovieClip {
 public:
-    explicit ItemPopBase(const std::string& symbol);
+    ItemPopBase(const rt::Symbols& symbols, const std::string& symbol);
     ~ItemPopBase() override;
 
     ShopScene* parentMC = nullptr;

@@ -7,8 +7,11 @@
 
 namespace urno {
 
-LinePop::LinePop(std::string okSE, std::string noSE)
-    : rt::MovieClip("LinePop"), okSeStr(std::move(okSE)), noSeStr(std::move(noSE)), parentMC_(Main::getInstance()) {
+LinePop::LinePop(const rt::Symbols& symbols, std::string okSE, std::string noSE)
+    : rt::MovieClip(symbols, "LinePop"),
+      okSeStr(std::move(okSE)),
+      noSeStr(std::move(noSE)),
+      parentMC_(Main::getInstance()) {
     if (auto dialog = child<rt::DisplayObjectContainer>("dialogMC")) {
         if (auto add = dialog->getChildByName("addBtn"))
             addH_ = add->addEventListener(rt::Event::MOUSE_UP, [this](rt::Event&) { _addBtn(); });

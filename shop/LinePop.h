@@ -11,7 +11,7 @@ class Main;
 // and offers to open the invite page in the browser, or to go back.
 class LinePop : public rt::MovieClip {
 public:
-    explicit LinePop(std::string _okSE = "", std::string _noSE = "");
+    explicit LinePop(const rt::Symbols& symbols, std::string _okSE = "", std::string _noSE = "");
     ~LinePop() override;
 
     int32_t stat = 0;  // 1 while open

@@ -6,7 +6,7 @@
 
 namespace urno {
 
-MainItemPop::MainItemPop() : ItemPopBase("MainItemPop") {}
+MainItemPop::MainItemPop(const rt::Symbols& symbols) : ItemPopBase(symbols, "MainItemPop") {}
 
 void MainItemPop::_open(int32_t item, int32_t unlock, int32_t bought) {
     if (item_icon) item_icon->gotoAndStop(item + 1);

@@ -11,7 +11,7 @@ namespace urno {
 // price and buy button.
 class MainItemPop : public ItemPopBase {
 public:
-    MainItemPop();
+    explicit MainItemPop(const rt::Symbols& symbols);
 
     std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_MAGNI = GamePro::MAIN_ITEM_MAGNI;
     std::array<int32_t, GamePro::MAIN_ITEM_MAX> MAIN_ITEM_UNLOCK_NUM = GamePro::MAIN_ITEM_UNLOCK_NUM;

@@ -45,7 +45,8 @@ int32_t stepVolume(int32_t v, int32_t by) {
 
 }  // namespace
 
-SettingsPop::SettingsPop(rt::Audio& audio, rt::PrivateFiles& files) : audio_(audio), files_(files) {
+SettingsPop::SettingsPop(const rt::Symbols& symbols, rt::Audio& audio, rt::PrivateFiles& files)
+    : rt::MovieClip(symbols), audio_(audio), files_(files) {
     layout::bind(*this, "SettingsPop");
     visible = false;
     // The buttons' texts never change.

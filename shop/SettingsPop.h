@@ -23,7 +23,7 @@ namespace urno {
 class SettingsPop : public rt::MovieClip {
 public:
     // Choices are put in force on `audio` and kept in `files`' settings file.
-    SettingsPop(rt::Audio& audio, rt::PrivateFiles& files);
+    SettingsPop(const rt::Symbols& symbols, rt::Audio& audio, rt::PrivateFiles& files);
     ~SettingsPop() override;
 
     // What the owner does: a click sound, a refresh of the numbers on the

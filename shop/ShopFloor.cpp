@@ -7,8 +7,8 @@
 
 namespace urno {
 
-ShopFloor::ShopFloor(ShopScene* parent, int32_t number, int32_t release)
-    : rt::MovieClip("ShopFloor"), parentMC(parent), myNumber(number), releaseFlg(release) {
+ShopFloor::ShopFloor(const rt::Symbols& symbols, ShopScene* parent, int32_t number, int32_t release)
+    : rt::MovieClip(symbols, "ShopFloor"), parentMC(parent), myNumber(number), releaseFlg(release) {
     gotoAndStop(myNumber + 1);
     mouseEnabled = false;
     if (auto fuka = getChildByName("fuka_mark")) {

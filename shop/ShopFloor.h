@@ -14,7 +14,7 @@ class ShopScene;
 // the screen listens on its icons.
 class ShopFloor : public rt::MovieClip {
 public:
-    ShopFloor(ShopScene* parentMC, int32_t myNumber, int32_t releaseFlg);
+    ShopFloor(const rt::Symbols& symbols, ShopScene* parentMC, int32_t myNumber, int32_t releaseFlg);
 
     ShopScene* parentMC;
     int32_t myNumber;

@@ -8,7 +8,7 @@ namespace urno {
 // The screen drives all of it; the class only binds the layout.
 class ShopMain : public rt::MovieClip {
 public:
-    ShopMain() : rt::MovieClip("ShopMain") {}
+    explicit ShopMain(const rt::Symbols& symbols) : rt::MovieClip(symbols, "ShopMain") {}
     std::string className() const override { return "ShopMain"; }
 };
 

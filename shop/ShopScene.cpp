@@ -54,7 +54,7 @@ ShopScene::ShopScene(int32_t no, Main& m) : BarScene("ShopSceneMC", no, m) {
     MIN_Y = ShopPro::culcMinY(FLOOR_NUM_MAX, stdY, displaynHeight);
 
     FieldArt::addPool(*this, floorArray, FLOOR_NUM_MAX, "floorArray", [&](int32_t i) {
-        auto row = std::make_shared<ShopFloor>(this, i, m.floorOpenFlgArray[static_cast<size_t>(i)]);
+        auto row = std::make_shared<ShopFloor>(symbols(), this, i, m.floorOpenFlgArray[static_cast<size_t>(i)]);
         row->x = 0;
         row->y = top + CHARA_FIELD_HEIGHT + FLOOR_HEIGHT * i;
         return row;
@@ -354,7 +354,7 @@ void ShopScene::_review_btn() {
 
 void ShopScene::_line_btn() {
     if (!line_pop) {
-        line_pop = std::make_shared<LinePop>("clickSound", "clickSound");
+        line_pop = std::make_shared<LinePop>(symbols(), "clickSound", "clickSound");
         line_pop->name = "line_pop";
         line_pop->x = 0;
         line_pop->y = 0;

@@ -83,7 +83,7 @@ std::string codeSlots(const std::string& typed) {
 
 }  // namespace
 
-TransferPop::TransferPop(Main& m) : parentMC_(&m) {
+TransferPop::TransferPop(Main& m) : rt::MovieClip(m.symbols()), parentMC_(&m) {
     name = "transfer_pop";
     visible = false;
 }
@@ -270,7 +270,7 @@ void TransferPop::build() {
     }
     // Every page but the last ones can be left (Esc on the desktop).
     if (stat != ISSUING && stat != CLAIMING && stat != CONFIRMING && stat != TAKEN) {
-        auto close = std::make_shared<rt::MovieClip>("PopCloseBtn");
+        auto close = std::make_shared<rt::MovieClip>(symbols(), "PopCloseBtn");
         close->name = "close_btn";
         close->x = 554;
         close->y = 106;

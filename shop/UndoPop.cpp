@@ -19,8 +19,8 @@ namespace urno {
 namespace {
 
 // A text style of the library, taken from a laid-out field of a clip.
-rt::TextStyle styleOf(const std::string& clip, const std::string& field, int frame = 1) {
-    auto mc = std::make_shared<rt::MovieClip>();
+rt::TextStyle styleOf(const rt::Symbols& symbols, const std::string& clip, const std::string& field, int frame = 1) {
+    auto mc = std::make_shared<rt::MovieClip>(symbols);
     layout::bind(*mc, clip);
     mc->gotoAndStop(frame);
     if (auto t = mc->child<rt::TextField>(field)) return t->style();
@@ -40,15 +40,16 @@ std::shared_ptr<rt::TextField> text(const std::string& s, rt::TextStyle st, doub
 }
 
 // A kit button (its picture centred on the origin) with a label.
-std::shared_ptr<rt::Sprite> button(const std::string& picture, double scale, const std::string& label, double size) {
+std::shared_ptr<rt::Sprite> button(const rt::Symbols& symbols, const std::string& picture, double scale,
+                                   const std::string& label, double size) {
     auto b = std::make_shared<rt::Sprite>();
-    auto bm = std::make_shared<rt::Bitmap>(layout::picture(picture));
+    auto bm = std::make_shared<rt::Bitmap>(layout::picture(symbols, picture));
     bm->scaleX = bm->scaleY = scale;
     b->addChild(bm);
     rt::Rect r = bm->getBounds(b.get());
     bm->x = -(r.x + r.width / 2);
     bm->y = -(r.y + r.height / 2);
-    rt::TextStyle st = styleOf("AlertInitBtn", "label");
+    rt::TextStyle st = styleOf(symbols, "AlertInitBtn", "label");
     st.align = rt::TextAlign::Center;
     b->addChild(text(label, st, -r.width / 2, -size * 0.75, r.width, size * 1.5, size));
     b->mouseChildren = false;
@@ -67,22 +68,24 @@ std::string gameLine(const char* which, const rt::Value& t) {
 }  // namespace
 
 UndoPop::UndoPop(Main& m) : main_(m) {
+    const rt::Symbols& symbols = m.symbols();
     visible = false;
     auto dim = std::make_shared<rt::Shape>(1000, 1600, 0xC0000000);
     dim->x = -180;
     dim->y = -320;
     dim->name = "dim";
     addChild(dim);
-    auto window = std::make_shared<rt::MovieClip>();
+    auto window = std::make_shared<rt::MovieClip>(symbols);
     layout::bind(*window, "AlertWindow");
     window->x = 50;
     window->y = 260;
     window->name = "window";
     addChild(window);
-    title_text = text("まえのデータに もどしますか?", styleOf("AlertDialogPages", "title"), 70, 290, 500, 48, 30);
+    title_text =
+        text("まえのデータに もどしますか?", styleOf(symbols, "AlertDialogPages", "title"), 70, 290, 500, 48, 30);
     title_text->name = "title_text";
     addChild(title_text);
-    rt::TextStyle story = styleOf("AlertDialogPages", "msg");
+    rt::TextStyle story = styleOf(symbols, "AlertDialogPages", "msg");
     msg_text = text("よみこむまえの セーブに もどします。\nいまの セーブも のこるので\nまた もどすことも できます。",
                     story, 80, 344, 480, 130, 24);
     msg_text->name = "msg_text";
@@ -97,12 +100,12 @@ UndoPop::UndoPop(Main& m) : main_(m) {
     now_text = text("", line, 80, 512, 480, 30, 22);
     now_text->name = "now_text";
     addChild(now_text);
-    yes_btn = button("BtnR_M", 1, "もどす", 28);
+    yes_btn = button(symbols, "BtnR_M", 1, "もどす", 28);
     yes_btn->x = 200;
     yes_btn->y = 600;
     yes_btn->name = "yes_btn";
     addChild(yes_btn);
-    no_btn = button("BtnB_M", 1, "やめる", 28);
+    no_btn = button(symbols, "BtnB_M", 1, "やめる", 28);
     no_btn->x = 440;
     no_btn->y = 600;
     no_btn->name = "no_btn";

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "ads/VideoRewardsPlusAdxOnly.h"
 #include "core/Main.h"
 #include "game/Floor.h"
 #include "game/GameScene.h"
@@ -39,6 +40,7 @@ using namespace urno;
 namespace {
 
 struct Game {
+    rt::Runtime runtime;  // first: it outlives the game it runs
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
     std::shared_ptr<urno::Main> main;
     long long frame = 0;
@@ -47,31 +49,26 @@ struct Game {
     void tick() {
         ++frame;
         clock->setNow(frame * 1000.0 / 24);
-        rt::Runtime::current().application().runFrame();
+        runtime.application().runFrame();
     }
     urno::GameScene& scene() { return *std::dynamic_pointer_cast<urno::GameScene>(main->gameScene); }
 
     explicit Game(bool onlyVisibleRowsOpen) {
-        static bool once = [] {
-            rt::HeadlessBackend::install(rt::Runtime::current());
-            rt::Library::instance().load(URNO_BINARY_DIR "/assets");
-            urno::GameScene::registerScene(rt::Runtime::current().classes());
-            return true;
-        }();
-        (void)once;
+        rt::HeadlessBackend::install(runtime);
+        runtime.library().load(URNO_BINARY_DIR "/assets");
+        urno::GameScene::registerScene(runtime.classes());
         auto dir = std::filesystem::temp_directory_path() / ("urno-bench-game-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
-        rt::Runtime::current().files().setFolder(dir);
-        rt::Runtime::current().renewApplication();
-        auto& app = rt::Runtime::current().application();
+        runtime.closeSharedObjects();
+        runtime.files().setFolder(dir);
+        auto& app = runtime.application();
         app.setClock(clock);
         app.device().screenWidth = 640;
         app.device().screenHeight = 1136;
         app.stage().setScreen(640, 1136);
         rt::seedRandom(3);
-        main = urno::Main::launch(rt::Runtime::current(), std::make_unique<urnotest::GameScreenHost>());
+        main = urno::Main::launch(runtime, std::make_unique<urnotest::GameScreenHost>());
         for (int i = 0; i < 12; ++i) tick();
         // Boss mode, the tutorial and the opening behind us, every floor full.
         main->tutoFlg = 5;
@@ -96,8 +93,10 @@ struct Game {
     ~Game() {
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
+        // The video rewards outlive a game and hold its runtime.
+        urno::VideoRewardsPlusAdxOnly::resetInstance();
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
     }
 };
 
@@ -131,7 +130,7 @@ void BM_GameDraw(benchmark::State& state) {
         state.SkipWithError("the game screen did not start");
         return;
     }
-    auto& stage = rt::Runtime::current().application().stage();
+    auto& stage = g.runtime.application().stage();
     rt::SoftwareRenderer r(stage.screenWidth(), stage.screenHeight());
     rt::RenderList list;
     for (auto _ : state) {

@@ -43,38 +43,37 @@ public:
     void interLoadPlay() override {}
     std::shared_ptr<rt::BitmapData> getCoinBD() const override { return coin; }
     int32_t getStdY() const override { return -88; }
-    rt::Stage& fieldStage() const override { return rt::Runtime::current().application().stage(); }
+    rt::Stage& fieldStage() const override { return *stage; }
+    rt::Stage* stage = nullptr;
     std::shared_ptr<rt::BitmapData> coin;
 };
 
-bool loadLibrary() {
-    static int loaded = -1;
-    if (loaded < 0) {
-        try {
-            rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-            loaded = rt::Library::instance().hasClip("CharaField") ? 1 : 0;
-        } catch (const std::exception&) {
-            loaded = 0;
-        }
+bool loadLibrary(rt::Library& lib) {
+    try {
+        lib.load(std::string(URNO_BINARY_DIR) + "/assets");
+    } catch (const std::exception&) {
+        return false;
     }
-    return loaded == 1;
+    return lib.hasClip("CharaField");
 }
 
 struct FeverScene {
+    rt::Runtime runtime;  // first: it outlives the field it runs
     std::shared_ptr<BenchHost> host;
     std::shared_ptr<urno::CharaField> field;
 
     FeverScene() {
-        rt::Runtime::current().renewApplication();
-        rt::Runtime::current().application().stage().setScreen(640, 1136);
+        runtime.application().stage().setScreen(640, 1136);
         rt::seedRandom(7);
-        const bool art = loadLibrary();
-        urno::registerFieldClasses(rt::Runtime::current().classes());
+        rt::Library& lib = runtime.library();
+        const bool art = loadLibrary(lib);
+        urno::registerFieldClasses(runtime.classes());
         host = std::make_shared<BenchHost>();
-        host->coin = art && rt::Library::instance().hasPicture("IMG_Coin") ? rt::BitmapData::fromLibrary("IMG_Coin")
-                                                                           : rt::BitmapData::solid(24, 24, 0xFFFFD040);
-        rt::Runtime::current().application().stage().addChild(host);
-        field = std::make_shared<urno::CharaField>();
+        host->stage = &runtime.application().stage();
+        host->coin = art && lib.hasPicture("IMG_Coin") ? rt::BitmapData::fromLibrary(lib, "IMG_Coin")
+                                                       : rt::BitmapData::solid(24, 24, 0xFFFFD040);
+        runtime.application().stage().addChild(host);
+        field = std::make_shared<urno::CharaField>(runtime.symbols());
         field->y = -88;
         host->addChild(field);
         field->_start(host.get(), 3, 0);
@@ -85,7 +84,7 @@ struct FeverScene {
     }
 
     void frame() {
-        rt::Runtime::current().application().runFrame();
+        runtime.application().runFrame();
         field->play_loop();
     }
 
@@ -132,7 +131,7 @@ void BM_FeverFrameDrawn(benchmark::State& state) {
         s.fill();
         s.frame();
         state.ResumeTiming();
-        rt::Runtime::current().application().stage().renderTo(list);
+        s.runtime.application().stage().renderTo(list);
         renderer.draw(list);
         quads = list.quads.size();
     }

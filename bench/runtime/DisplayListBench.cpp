@@ -18,7 +18,7 @@ using namespace rt;
 namespace {
 
 // A 4-frame walking clip, like the heroes on the floors.
-void addWalker() {
+void addWalker(Library& lib) {
     ClipDef def;
     for (int f = 0; f < 4; ++f) {
         FrameDef fd;
@@ -32,15 +32,14 @@ void addWalker() {
         fd.placements.push_back(p);
         def.frames.push_back(fd);
     }
-    Library::instance().addClip("BenchWalker", def);
+    lib.addClip("BenchWalker", def);
 }
 
 // `objects` display objects: a background, 20 texts, sprites and playing
 // clips in rows of containers, as a busy game screen has.
-void buildScene(int objects, int texts) {
-    rt::Runtime::current().renewApplication();
-    addWalker();
-    Stage& stage = Runtime::current().application().stage();
+void buildScene(Runtime& runtime, int objects, int texts) {
+    addWalker(runtime.library());
+    Stage& stage = runtime.application().stage();
     stage.setScreen(640, 1136);
     auto root = std::make_shared<Sprite>();
     stage.addChild(root);
@@ -67,7 +66,7 @@ void buildScene(int objects, int texts) {
             ++made;
         }
         if (i % 4 == 0) {
-            auto mc = std::make_shared<MovieClip>("BenchWalker");
+            auto mc = std::make_shared<MovieClip>(runtime.symbols(), "BenchWalker");
             mc->x = (i % 20) * 31;
             row->addChild(mc);
             made += 2;  // the clip and its child
@@ -82,13 +81,14 @@ void buildScene(int objects, int texts) {
 }
 
 void BM_FrameUpdateAndDraw(benchmark::State& state) {
-    HeadlessBackend::install(rt::Runtime::current());
-    buildScene(1000, 20);
+    Runtime runtime;
+    HeadlessBackend::install(runtime);
+    buildScene(runtime, 1000, 20);
     SoftwareRenderer r(640, 1136);
     RenderList list;
     for (auto _ : state) {
-        Runtime::current().application().runFrame();
-        Runtime::current().application().stage().renderTo(list);
+        runtime.application().runFrame();
+        runtime.application().stage().renderTo(list);
         r.draw(list);
         benchmark::DoNotOptimize(r.pixels());
     }
@@ -97,16 +97,18 @@ void BM_FrameUpdateAndDraw(benchmark::State& state) {
 BENCHMARK(BM_FrameUpdateAndDraw)->Unit(benchmark::kMillisecond);
 
 void BM_FrameUpdateNothingDrawn(benchmark::State& state) {
-    HeadlessBackend::install(rt::Runtime::current());
-    buildScene(1000, 20);
-    for (auto _ : state) Runtime::current().application().runFrame();
+    Runtime runtime;
+    HeadlessBackend::install(runtime);
+    buildScene(runtime, 1000, 20);
+    for (auto _ : state) runtime.application().runFrame();
 }
 BENCHMARK(BM_FrameUpdateNothingDrawn)->Unit(benchmark::kMicrosecond);
 
 void BM_HeadlessTicks500(benchmark::State& state) {
-    HeadlessBackend::install(rt::Runtime::current());
-    buildScene(500, 0);
-    for (auto _ : state) Runtime::current().application().runFrame();
+    Runtime runtime;
+    HeadlessBackend::install(runtime);
+    buildScene(runtime, 500, 0);
+    for (auto _ : state) runtime.application().runFrame();
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -116,14 +118,14 @@ BENCHMARK(BM_HeadlessTicks500)->Unit(benchmark::kMicrosecond);
 // frame drawn: what a player waits for before the first picture.
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
-        rt::Runtime::current().renewApplication();
+        Runtime runtime;
         Library lib;
         lib.load(Library::defaultDir());
-        HeadlessBackend::install(rt::Runtime::current());
-        buildScene(300, 20);
-        Runtime::current().application().runFrame();
+        HeadlessBackend::install(runtime);
+        buildScene(runtime, 300, 20);
+        runtime.application().runFrame();
         RenderList list;
-        Runtime::current().application().stage().renderTo(list);
+        runtime.application().stage().renderTo(list);
         SoftwareRenderer r(640, 1136);
         r.draw(list);
         benchmark::DoNotOptimize(r.pixels());

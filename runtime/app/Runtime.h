@@ -12,6 +12,7 @@ class Library;
 class PrivateFiles;
 class Settings;
 class SharedObjectStore;
+class Symbols;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -30,6 +31,7 @@ public:
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
         adExtension_.reset();
+        symbols_.reset();
         sharedObjects_.reset();
         http_.reset();
         audio_.reset();
@@ -48,6 +50,9 @@ public:
     Settings& settings();
     Library& library();
     ClassRegistry& classes();
+    // The library and the classes together: what building a clip by name
+    // reads (ClassRegistry.cpp).
+    const Symbols& symbols();
     Http& http();
     Audio& audio();
     AdExtension& adExtension();
@@ -67,9 +72,7 @@ public:
     // A fresh advertising extension: no key, the default settings (a new run).
     void renewAdExtension();
 
-    // The runtime the boot made current: what Library::instance() and
-    // ClassRegistry::instance() reach, for the clips built by symbol name,
-    // and what the tests run on. Until one is made current,
+    // The runtime the boot made current. Until one is made current,
     // the first use makes a default one for the process.
     static Runtime& current() {
         if (!slot()) {
@@ -92,6 +95,7 @@ private:
     std::shared_ptr<Settings> settings_;
     std::shared_ptr<Library> library_;
     std::shared_ptr<ClassRegistry> classes_;
+    std::shared_ptr<Symbols> symbols_;
     std::shared_ptr<Audio> audio_;
     std::shared_ptr<Http> http_;
     std::shared_ptr<AdExtension> adExtension_;

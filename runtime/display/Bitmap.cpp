@@ -16,8 +16,8 @@ std::shared_ptr<BitmapData> BitmapData::solid(int w, int h, uint32_t argb) {
     return std::make_shared<BitmapData>(std::make_shared<PixelBuffer>(w, h, argb), 0, 0, w, h, 1.0);
 }
 
-std::shared_ptr<BitmapData> BitmapData::fromLibrary(const std::string& name) {
-    const PictureDef& d = Library::instance().picture(name);
+std::shared_ptr<BitmapData> BitmapData::fromLibrary(const Library& library, const std::string& name) {
+    const PictureDef& d = library.picture(name);
     return std::make_shared<BitmapData>(d.page, d.x, d.y, d.w, d.h, d.scale, d.originX, d.originY);
 }
 

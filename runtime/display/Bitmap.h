@@ -7,6 +7,8 @@
 
 namespace rt {
 
+class Library;
+
 // A picture: a rectangle of a pixel page, `scale` stage units per pixel.
 // Shared between any number of bitmaps.
 class BitmapData {
@@ -15,8 +17,8 @@ public:
                double originY = 0);
     // A solid placeholder picture of w x h stage units.
     static std::shared_ptr<BitmapData> solid(int w, int h, uint32_t argb);
-    // A library picture; throws MissingSymbol when the name is unknown.
-    static std::shared_ptr<BitmapData> fromLibrary(const std::string& name);
+    // A picture of `library`; throws MissingSymbol when the name is unknown.
+    static std::shared_ptr<BitmapData> fromLibrary(const Library& library, const std::string& name);
 
     double width() const { return w_ * scale_; }
     double height() const { return h_ * scale_; }

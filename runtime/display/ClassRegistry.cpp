@@ -13,19 +13,20 @@ ClassRegistry& Runtime::classes() {
     return *classes_;
 }
 
-ClassRegistry& ClassRegistry::instance() {
-    return Runtime::current().classes();
+const Symbols& Runtime::symbols() {
+    if (!symbols_) symbols_ = std::make_shared<Symbols>(library(), classes());
+    return *symbols_;
 }
 
-std::shared_ptr<MovieClip> createClip(const std::string& name) {
-    if (const auto* f = ClassRegistry::instance().find(name)) return (*f)();
-    return std::make_shared<MovieClip>(name);
+std::shared_ptr<MovieClip> createClip(const Symbols& symbols, const std::string& name) {
+    if (const auto* f = symbols.classes().find(name)) return (*f)(symbols);
+    return std::make_shared<MovieClip>(symbols, name);
 }
 
-std::shared_ptr<DisplayObject> createSymbol(const std::string& name) {
-    const Library& lib = Library::instance();
-    if (lib.hasClip(name) || ClassRegistry::instance().find(name)) return createClip(name);
-    if (lib.hasPicture(name)) return std::make_shared<Bitmap>(BitmapData::fromLibrary(name));
+std::shared_ptr<DisplayObject> createSymbol(const Symbols& symbols, const std::string& name) {
+    const Library& lib = symbols.library();
+    if (lib.hasClip(name) || symbols.classes().find(name)) return createClip(symbols, name);
+    if (lib.hasPicture(name)) return std::make_shared<Bitmap>(BitmapData::fromLibrary(lib, name));
     throw MissingSymbol(name);
 }
 

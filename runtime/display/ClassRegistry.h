@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/Symbols.h"
 
 namespace rt {
 
@@ -12,12 +13,12 @@ class MovieClip;
 
 // Binds library symbols to C++ classes: a symbol whose name is registered is
 // created as that class wherever a timeline places it. The class binds its
-// own frames in its constructor (MovieClip(symbol)), so its children exist
-// by the time the rest of its constructor runs.
+// own frames in its constructor (MovieClip(symbols, symbol)), so its
+// children exist by the time the rest of its constructor runs. A factory
+// builds with the symbols it is handed, which its class keeps.
 class ClassRegistry {
 public:
-    using Factory = std::function<std::shared_ptr<MovieClip>()>;
-    static ClassRegistry& instance();
+    using Factory = std::function<std::shared_ptr<MovieClip>(const Symbols&)>;
     void add(const std::string& symbol, Factory f) {
         if (f)
             factories_[symbol] = std::move(f);
@@ -26,7 +27,7 @@ public:
     }
     template <class T>
     void add(const std::string& symbol) {
-        factories_[symbol] = [] { return std::make_shared<T>(); };
+        factories_[symbol] = [](const Symbols& symbols) { return std::make_shared<T>(symbols); };
     }
     const Factory* find(const std::string& symbol) const {
         auto it = factories_.find(symbol);
@@ -36,11 +37,5 @@ public:
 private:
     std::map<std::string, Factory> factories_;
 };
-
-// Creates an instance of a library symbol: a picture becomes a Bitmap, a clip
-// a MovieClip (or its registered class) standing on frame 1. Throws
-// MissingSymbol naming the symbol when the library has no such name.
-std::shared_ptr<DisplayObject> createSymbol(const std::string& name);
-std::shared_ptr<MovieClip> createClip(const std::string& name);
 
 }  // namespace rt

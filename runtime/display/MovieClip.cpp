@@ -1,6 +1,7 @@
 #include "runtime/display/MovieClip.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/ClassRegistry.h"
@@ -16,10 +17,16 @@ constexpr int kMaxGotoDepth = 32;  // a script that keeps jumping to itself stop
 }  // namespace
 
 MovieClip::MovieClip() = default;
-MovieClip::MovieClip(const std::string& symbol) {
-    setTimeline(&Library::instance().clip(symbol), symbol);
+MovieClip::MovieClip(const Symbols& symbols) : symbols_(&symbols) {}
+MovieClip::MovieClip(const Symbols& symbols, const std::string& symbol) : symbols_(&symbols) {
+    setTimeline(&symbols.library().clip(symbol), symbol);
 }
 MovieClip::~MovieClip() = default;
+
+const Symbols& MovieClip::symbols() const {
+    if (!symbols_) throw std::logic_error("clip \"" + name + "\" was made without a library");
+    return *symbols_;
+}
 
 int MovieClip::totalFrames() const {
     return def_ ? std::max<int>(1, static_cast<int>(def_->frames.size())) : 1;
@@ -231,7 +238,7 @@ void MovieClip::buildFrame(int frame) {
         } else {
             switch (p.kind) {
                 case Placement::Kind::Symbol:
-                    obj = createSymbol(p.symbol);
+                    obj = createSymbol(symbols(), p.symbol);
                     break;
                 case Placement::Kind::Text: {
                     TextStyle st = p.style;

@@ -9,6 +9,7 @@
 
 namespace rt {
 
+class Symbols;
 class TimelineDriver;
 
 // A container with a timeline of numbered frames (1-based) built from a
@@ -16,16 +17,26 @@ class TimelineDriver;
 class MovieClip : public DisplayObjectContainer {
 public:
     bool isMovieClip() const override { return true; }
+    // A clip of the code's own, without a library: its timeline can place
+    // texts and rectangles, no symbols.
     MovieClip();
+    // An empty clip that builds what its timeline places from `symbols` (a
+    // class that binds its own frames later).
+    explicit MovieClip(const Symbols& symbols);
     // Bound to the library clip `symbol`, standing on frame 1. Throws
     // MissingSymbol when the library has no such clip.
-    explicit MovieClip(const std::string& symbol);
+    MovieClip(const Symbols& symbols, const std::string& symbol);
     ~MovieClip() override;
 
     // Binds the clip to a symbol's frames and enters frame 1 (building its
     // children and carrying out its frame actions).
     void setTimeline(const ClipDef* def, const std::string& symbolName = {});
     const std::string& symbolName() const { return symbol_; }
+
+    // The symbols this clip was built from, for the art its code makes.
+    // Throws std::logic_error on a clip made without a library.
+    const Symbols& symbols() const;
+    bool hasSymbols() const { return symbols_ != nullptr; }
 
     int currentFrame() const { return currentFrame_; }
     int totalFrames() const;
@@ -62,6 +73,7 @@ private:
     void applyLook(DisplayObject& obj, const Placement& p, const Placement* last);
     int frameOfLabel(const std::string& label) const;
 
+    const Symbols* symbols_ = nullptr;
     const ClipDef* def_ = nullptr;
     std::string symbol_;
     int currentFrame_ = 1;

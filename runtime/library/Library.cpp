@@ -87,8 +87,4 @@ Library& Runtime::library() {
     return *library_;
 }
 
-Library& Library::instance() {
-    return Runtime::current().library();
-}
-
 }  // namespace rt

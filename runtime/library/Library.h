@@ -47,8 +47,6 @@ public:
     // "assets" beside the executable, else the build's asset folder.
     static std::string defaultDir();
 
-    static Library& instance();
-
 private:
     std::map<std::string, PictureDef> pictures_;
     std::map<std::string, ClipDef> clips_;

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "ads/VideoRewardsPlusAdxOnly.h"
 #include "core/Main.h"
 #include "runtime/app/Application.h"
 #include "runtime/app/Clock.h"
@@ -97,9 +98,12 @@ protected:
     void resetWorld() {
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
+        // The video rewards live for the process and hold the runtime they
+        // were made with: each test's runtime gets its own.
+        urno::VideoRewardsPlusAdxOnly::resetInstance();
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
-        rt::Runtime::current().files().setFolder(dir);
+        runtime.closeSharedObjects();
+        runtime.files().setFolder(dir);
         newApplication();
         rt::seedRandom(7);
     }
@@ -109,7 +113,7 @@ protected:
         if (main && main->parent()) main->parent()->removeChild(main.get());
         main.reset();
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
         newApplication();
     }
     void cleanUp() {
@@ -120,24 +124,26 @@ protected:
     // Launches the game on a device screen of w x h pixels, with the screens
     // `host` makes.
     void launchGame(int w, int h, std::unique_ptr<urno::MainHost> host) {
-        auto& dev = rt::Runtime::current().application().device();
+        auto& dev = runtime.application().device();
         dev.screenWidth = w;
         dev.screenHeight = h;
         dev.os = "Linux";
-        rt::Runtime::current().application().stage().setScreen(w, h);
-        main = urno::Main::launch(rt::Runtime::current(), std::move(host));
+        runtime.application().stage().setScreen(w, h);
+        main = urno::Main::launch(runtime, std::move(host));
     }
     // n frames at the game's 24 a second.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             ++frameNo;
             clock->setNow(frameNo * 1000.0 / 24);
-            rt::Runtime::current().application().runFrame();
+            runtime.application().runFrame();
         }
     }
-    rt::Stage& stage() { return rt::Runtime::current().application().stage(); }
+    rt::Stage& stage() { return runtime.application().stage(); }
     rt::Point centre(const rt::DisplayObject& o) { return urnotest::centre(o); }
 
+    // First, so that it outlives the game it runs.
+    rt::Runtime runtime;
     std::filesystem::path dir;
     std::shared_ptr<rt::VirtualClock> clock;
     std::shared_ptr<urno::Main> main;
@@ -145,9 +151,9 @@ protected:
 
 private:
     void newApplication() {
-        rt::Runtime::current().renewApplication();
+        runtime.renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
-        rt::Runtime::current().application().setClock(clock);
+        runtime.application().setClock(clock);
     }
 };
 

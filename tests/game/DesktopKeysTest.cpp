@@ -17,7 +17,7 @@ TEST_F(DesktopKeysTest, SpaceTapsThePotAndEscClosesThePopupInFront) {
     playThroughOpening();
     finishTutorial();
     auto& s = scene();
-    rt::Stage& stage = rt::Runtime::current().application().stage();
+    rt::Stage& stage = runtime.application().stage();
     const int taps = main->tapCount;
     // The small library draws no pot: give the tap area the real one's place and size.
     auto& pot = *s.chara_field->tap_mc;

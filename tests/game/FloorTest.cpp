@@ -9,6 +9,7 @@
 #include "game/FloorYushaMC.h"
 #include "game/Souchi.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 
 using namespace urno;
 
@@ -35,12 +36,13 @@ std::vector<std::shared_ptr<rt::BitmapData>> pictures(int n) {
 }  // namespace
 
 TEST(Floor, DeviceGrid) {
+    rt::Runtime runtime;  // no art: the classes work without their library
     // columns: device index, x, y
     struct Row {
         int k, x, y;
     } rows[] = {{0, 70, 160}, {1, 50, 115},   {2, 70, 70},    {3, 140, 160}, {4, 120, 115},
                 {5, 140, 70}, {24, 630, 160}, {25, 610, 115}, {26, 630, 70}};
-    Floor f(nullptr, 0);
+    Floor f(runtime.symbols(), nullptr, 0);
     for (const auto& r : rows) {
         EXPECT_EQ(Floor::souchiPos(r.k).x, r.x) << r.k;
         EXPECT_EQ(Floor::souchiPos(r.k).y, r.y) << r.k;
@@ -57,13 +59,14 @@ TEST(Floor, DeviceGrid) {
 }
 
 TEST(Floor, HeroesFollowTheDrawnDevices) {
+    rt::Runtime runtime;  // no art: the classes work without their library
     // columns: devices owned, devices drawn, heroes working
     struct Row {
         int owned, drawn, heroes;
     } rows[] = {{0, 0, 0},   {1, 1, 1},   {5, 5, 1},   {6, 6, 2},   {10, 10, 2},
                 {11, 11, 3}, {20, 20, 4}, {21, 21, 5}, {27, 27, 5}, {30, 27, 5}};
     for (const auto& r : rows) {
-        Floor f(nullptr, 0);
+        Floor f(runtime.symbols(), nullptr, 0);
         f._open();
         f.setFloorLv(r.owned);
         EXPECT_EQ(f.dispSouchiNum, r.drawn) << r.owned;
@@ -71,7 +74,7 @@ TEST(Floor, HeroesFollowTheDrawnDevices) {
         EXPECT_EQ(visibleHeroes(f), r.heroes) << r.owned;
         EXPECT_EQ(Floor::yushaNumFor(r.drawn), r.heroes) << r.owned;
     }
-    Floor f(nullptr, 0);
+    Floor f(runtime.symbols(), nullptr, 0);
     f._open();
     f.setFloorLv(1234);
     EXPECT_EQ(f.info_text1->text(), "あやしい洞窟:1,234個");
@@ -81,7 +84,8 @@ TEST(Floor, HeroesFollowTheDrawnDevices) {
 }
 
 TEST(Floor, ClosedFloorShowsNoHeroesAndStandsStill) {
-    Floor f(nullptr, 2);
+    rt::Runtime runtime;  // no art: the classes work without their library
+    Floor f(runtime.symbols(), nullptr, 2);
     EXPECT_EQ(f.num_text->text(), "3");
     f.setFloorLv(8);  // devices are drawn, but a closed row calls no hero
     EXPECT_EQ(visibleHeroes(f), 0);
@@ -91,8 +95,9 @@ TEST(Floor, ClosedFloorShowsNoHeroesAndStandsStill) {
 }
 
 TEST(Floor, HeroKeepsToTheDrawnDevicesOfItsBeat) {
+    rt::Runtime runtime;  // no art: the classes work without their library
     rt::seedRandom(11);
-    Floor f(nullptr, 0);
+    Floor f(runtime.symbols(), nullptr, 0);
     f._open();
     f.setFloorLv(3);
     std::set<int> visited;
@@ -113,8 +118,9 @@ TEST(Floor, HeroKeepsToTheDrawnDevicesOfItsBeat) {
 }
 
 TEST(Souchi, SmashedDeviceStandsAgainAfter110Frames) {
-    Floor f(nullptr, 0);
-    Souchi s(&f, 0, pictures(3));
+    rt::Runtime runtime;  // no art: the classes work without their library
+    Floor f(runtime.symbols(), nullptr, 0);
+    Souchi s(runtime.symbols(), &f, 0, pictures(3));
     s._set();
     ASSERT_TRUE(s._break());
     EXPECT_GE(s.pictureNo, 1);
@@ -136,12 +142,13 @@ TEST(Souchi, SmashedDeviceStandsAgainAfter110Frames) {
 }
 
 TEST(Souchi, PicturesAndPlaceholders) {
-    Floor f(nullptr, 0);
-    Souchi two(&f, 0, pictures(2));
+    rt::Runtime runtime;  // no art: the classes work without their library
+    Floor f(runtime.symbols(), nullptr, 0);
+    Souchi two(runtime.symbols(), &f, 0, pictures(2));
     two._set();
     two._break();
     EXPECT_EQ(two.pictureNo, 1);
-    Souchi none(&f, 1, {});
+    Souchi none(runtime.symbols(), &f, 1, {});
     ASSERT_EQ(none.bitmapDataArray.size(), 2u);
     EXPECT_EQ(none.bitmapDataArray[0]->width(), 65);
     EXPECT_EQ(none.bitmapDataArray[0]->pixelAt(3, 3), 0xFF0000FFu);
@@ -152,7 +159,8 @@ TEST(Souchi, PicturesAndPlaceholders) {
 }
 
 TEST(Floor, OpeningAnimationPace) {
-    Floor f(nullptr, 0);
+    rt::Runtime runtime;  // no art: the classes work without their library
+    Floor f(runtime.symbols(), nullptr, 0);
     f.openAnimeBDArray = pictures(4);
     f.closedBM->bitmapData = f.openAnimeBDArray[0];
     f.firstOpen();
@@ -180,7 +188,8 @@ TEST(Floor, SmashSoundsPerFloor) {
 }
 
 TEST(Floor, BreakSouchiRefusesWhatIsNotStanding) {
-    Floor f(nullptr, 0);
+    rt::Runtime runtime;  // no art: the classes work without their library
+    Floor f(runtime.symbols(), nullptr, 0);
     f._open();
     f.setFloorLv(2);
     EXPECT_FALSE(f.breakSouchi(-1));
@@ -195,7 +204,8 @@ TEST(Floor, BreakSouchiRefusesWhatIsNotStanding) {
 }
 
 TEST(CoinEffect, RisesThenFades) {
-    CoinEffect c(nullptr, 0, rt::BitmapData::solid(8, 8, 0xFFFFFF00));
+    rt::Runtime runtime;  // no art: the classes work without their library
+    CoinEffect c(runtime.symbols(), nullptr, 0, rt::BitmapData::solid(8, 8, 0xFFFFFF00));
     c.y = 100;
     c._set();
     for (int frame = 1; frame <= 24; ++frame) {

@@ -37,8 +37,7 @@ using urnotest::place;
 using urnotest::rect;
 using urnotest::text;
 
-inline void addScreenArt() {
-    rt::Library& lib = rt::Library::instance();
+inline void addScreenArt(rt::Library& lib) {
     auto solid = [&](const std::string& name, int w, int h, bool centred) {
         rt::PictureDef p;
         p.page = std::make_shared<rt::PixelBuffer>(w, h, 0xFF808080u);
@@ -109,8 +108,8 @@ protected:
     void SetUp() override {
         dir = urnotest::freshDir("gamescreen");
         resetWorld();
-        addScreenArt();
-        urno::GameScene::registerScene(rt::Runtime::current().classes());
+        addScreenArt(runtime.library());
+        urno::GameScene::registerScene(runtime.classes());
     }
     void TearDown() override {
         main.reset();

@@ -212,8 +212,8 @@ TEST(YScroll, IsScrollingFromTwoUnitsPerFrame) {
 }
 
 TEST(YScroll, ListensOnTheScreenAheadOfItsOtherHandlers) {
-    rt::Runtime::current().renewApplication();
-    auto& stage = rt::Runtime::current().application().stage();
+    rt::Runtime runtime;
+    auto& stage = runtime.application().stage();
     Column c;
     auto pad = std::make_shared<rt::Shape>(640, 960, 0xFF000000);
     c.screen->addChild(pad);

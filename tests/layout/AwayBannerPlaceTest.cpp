@@ -39,8 +39,8 @@ protected:
         rt::installTextRasterizer();
         dir = urnotest::freshDir("awayplace");
         resetWorld();
-        rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::registerGame(rt::Runtime::current().classes());
+        runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
+        urno::registerGame(runtime.classes());
     }
     void TearDown() override { cleanUp(); }
 

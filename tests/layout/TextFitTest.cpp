@@ -193,7 +193,8 @@ std::string str(const rt::Rect& r) {
 }
 
 TEST(TextFitTest, LabelsStayOnTheirBoards) {
-    rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
+    rt::Runtime runtime;
+    runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
     // clip, frame, text, board, centred (vertically, within 3 units)
     const struct {
         const char* clip;
@@ -208,7 +209,7 @@ TEST(TextFitTest, LabelsStayOnTheirBoards) {
         {"OpSkipBtn", 1, "label", "box", true},
     };
     for (const auto& c : onBoards) {
-        auto mc = std::make_shared<rt::MovieClip>(c.clip);
+        auto mc = std::make_shared<rt::MovieClip>(runtime.symbols(), c.clip);
         mc->gotoAndStop(c.frame);
         Ink k = inkOf(*mc, c.text);
         if (std::string(c.text) == "_in") {  // the board's time, one level down
@@ -229,7 +230,7 @@ TEST(TextFitTest, LabelsStayOnTheirBoards) {
 
     // The floor popup at the end of the game: the longest count, rate and
     // price keep off their labels and the coin.
-    auto pop = std::make_shared<rt::MovieClip>("FloorPop");
+    auto pop = std::make_shared<rt::MovieClip>(runtime.symbols(), "FloorPop");
     const std::string rate = urno::MyUtil::mpsText(std::nextafter(1e21, 0.0));
     const std::string price = urno::MyUtil::moneyText(std::nextafter(1e21, 0.0));
     const std::string count = urno::MyUtil::koText(INT_MAX);
@@ -267,8 +268,8 @@ protected:
         fonts();
         dir = urnotest::freshDir("textfit");
         resetWorld();
-        rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        urno::registerGame(rt::Runtime::current().classes());
+        runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
+        urno::registerGame(runtime.classes());
     }
     void TearDown() override { cleanUp(); }
 
@@ -335,7 +336,7 @@ namespace {
 class NotationTextTest : public ScreenTextTest, public ::testing::WithParamInterface<urno::Notation> {
 protected:
     void TearDown() override {
-        urno::PlayerSettings{}.apply(rt::Runtime::current().audio());
+        urno::PlayerSettings{}.apply(runtime.audio());
         ScreenTextTest::TearDown();
     }
     std::vector<double> longest() const {

@@ -24,7 +24,7 @@ class FeverFlow : public gamescreen::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        potfield::addFieldArt();  // the field's and the result popup's layouts
+        potfield::addFieldArt(runtime.library());  // the field's and the result popup's layouts
     }
     FeverTime& fever() { return scene().feverTime; }
     CharaField& field() { return *scene().chara_field; }

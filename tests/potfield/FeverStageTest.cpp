@@ -30,7 +30,7 @@ struct FeverFixture : FieldFixture {
     }
     void holdFinger(double fieldY) {
         rt::Point p = field->localToGlobal({320, fieldY});
-        rt::Runtime::current().application().stage().pointerMove(p.x, p.y);
+        runtime.application().stage().pointerMove(p.x, p.y);
         field->feverTapFlg = 1;
     }
 };
@@ -256,7 +256,7 @@ TEST_F(FeverFixture, SteeringScrollsOnlyWhileHeldAndWithinLimits) {
     // Finger up anywhere on the screen stops it.
     field->feverTapFlg = 1;
     rt::Point up = field->localToGlobal({320, 480});
-    rt::Runtime::current().application().stage().pointerUp(up.x, up.y);
+    runtime.application().stage().pointerUp(up.x, up.y);
     EXPECT_EQ(field->feverTapFlg, 0);
 }
 
@@ -270,9 +270,9 @@ TEST_F(FeverFixture, FingerDownOnTheBackgroundHoldsOnlyDuringPlay) {
     for (auto& h : field->yushaArray) h->x = -900;
     field->fever_ch->x = -900;
     rt::Point p = field->localToGlobal({100, 480});
-    rt::Runtime::current().application().stage().pointerDown(p.x, p.y);
+    runtime.application().stage().pointerDown(p.x, p.y);
     EXPECT_EQ(field->feverTapFlg, 1);
-    rt::Runtime::current().application().stage().pointerUp(p.x, p.y);
+    runtime.application().stage().pointerUp(p.x, p.y);
     EXPECT_EQ(field->feverTapFlg, 0);
 }
 

@@ -42,8 +42,7 @@ inline rt::FrameAction act(rt::FrameAction::Kind k, double v = 0) {
 }
 
 // The art the field looks up, reduced to frames, children and sizes.
-inline void addFieldArt() {
-    rt::Library& lib = rt::Library::instance();
+inline void addFieldArt(rt::Library& lib) {
     auto solid = [&](const std::string& name, int w, int h, bool centred = true) {
         rt::PictureDef p;
         p.page = std::make_shared<rt::PixelBuffer>(w, h, 0xFFFFFFFFu);
@@ -127,7 +126,10 @@ inline void addFieldArt() {
 // The game screen as the field sees it.
 class FakeHost : public rt::Sprite, public urno::CharaFieldHost {
 public:
-    rt::Stage& fieldStage() const override { return rt::Runtime::current().application().stage(); }
+    explicit FakeHost(rt::Runtime& runtime)
+        : stage_(runtime.application().stage()), coin(rt::BitmapData::fromLibrary(runtime.library(), "IMG_Coin")) {}
+    rt::Stage& fieldStage() const override { return stage_; }
+    rt::Stage& stage_;
     int taps = 0;
     double money = 0;        // what Main.money would read
     double credited = 0;     // addMoney
@@ -140,7 +142,7 @@ public:
     std::vector<std::string> sounds;
     std::vector<int> promotions;
     int32_t stdYv = 0;
-    std::shared_ptr<rt::BitmapData> coin = rt::BitmapData::fromLibrary("IMG_Coin");
+    std::shared_ptr<rt::BitmapData> coin;
 
     void mainTap() override { ++taps; }
     void addMoney(double p) override {
@@ -166,14 +168,14 @@ public:
 };
 
 struct FieldFixture : ::testing::Test {
+    rt::Runtime runtime;  // first: it outlives the field it runs
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<urno::CharaField> field;
 
     void SetUp() override {
-        rt::Runtime::current().renewApplication();
         rt::seedRandom(12345);
-        addFieldArt();
-        urno::registerFieldClasses(rt::Runtime::current().classes());
+        addFieldArt(runtime.library());
+        urno::registerFieldClasses(runtime.classes());
     }
     rt::ListenerHandle tick;
 
@@ -187,29 +189,29 @@ struct FieldFixture : ::testing::Test {
 
     // A started field at level `lv`; the first frame makes the pot appear.
     void start(int lv, int boss = 0, double money = 0) {
-        host = std::make_shared<FakeHost>();
+        host = std::make_shared<FakeHost>(runtime);
         host->money = money;
-        rt::Runtime::current().application().stage().addChild(host);
-        field = std::make_shared<urno::CharaField>();
+        runtime.application().stage().addChild(host);
+        field = std::make_shared<urno::CharaField>(runtime.symbols());
         field->name = "chara_field";
         host->addChild(field);
         field->_start(host.get(), lv, boss);
         // The field runs with the frame's per-frame listeners, as under Main.
-        tick = rt::Runtime::current().application().addEnterFrame([this] { field->play_loop(); });
+        tick = runtime.application().addEnterFrame([this] { field->play_loop(); });
     }
 
     // One frame of the field as the game screen runs it.
     void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) rt::Runtime::current().application().runFrame();
+        for (int i = 0; i < n; ++i) runtime.application().runFrame();
     }
 
     void press(rt::DisplayObject& target) {
         rt::Point p = centre(target);
-        rt::Runtime::current().application().stage().pointerDown(p.x, p.y);
+        runtime.application().stage().pointerDown(p.x, p.y);
     }
     void release(rt::DisplayObject& target) {
         rt::Point p = centre(target);
-        rt::Runtime::current().application().stage().pointerUp(p.x, p.y);
+        runtime.application().stage().pointerUp(p.x, p.y);
     }
     static rt::Point centre(rt::DisplayObject& o) { return urnotest::centre(o); }
 

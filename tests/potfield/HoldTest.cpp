@@ -36,7 +36,7 @@ TEST_F(FieldFixture, SlidingOffThePotStopsTheHold) {
     press(*field->tap_mc);
     frame(3);
     const int held = host->taps;
-    rt::Runtime::current().application().stage().pointerMove(-500, -500);
+    runtime.application().stage().pointerMove(-500, -500);
     frame(48);
     EXPECT_EQ(host->taps, held);
 }

@@ -14,14 +14,14 @@ using potfield::FakeHost;
 namespace {
 
 struct ResultFixture : ::testing::Test {
+    rt::Runtime runtime;
     std::shared_ptr<FakeHost> host;
     std::shared_ptr<ResultPop> pop;
     void SetUp() override {
-        rt::Runtime::current().renewApplication();
-        potfield::addFieldArt();
-        host = std::make_shared<FakeHost>();
-        rt::Runtime::current().application().stage().addChild(host);
-        pop = std::make_shared<ResultPop>();
+        potfield::addFieldArt(runtime.library());
+        host = std::make_shared<FakeHost>(runtime);
+        runtime.application().stage().addChild(host);
+        pop = std::make_shared<ResultPop>(runtime.symbols());
         pop->name = "result_pop";
         host->addChild(pop);
         pop->_set(host.get());

@@ -31,9 +31,12 @@ Placement box(int id, const char* name, double x) {
 // "Blink": stops and hides on frame 1, shows on 2, hides again on 3 and
 // removes itself on 4.
 struct Fixture {
+    rt::Runtime runtime;
+    const Symbols& symbols = runtime.symbols();
+    Application& app = runtime.application();
+
     Fixture() {
-        rt::Runtime::current().renewApplication();
-        Library& lib = Library::instance();
+        Library& lib = runtime.library();
         ClipDef walker;
         for (int f = 1; f <= 4; ++f) {
             FrameDef fd;
@@ -72,31 +75,31 @@ struct Fixture {
 
 TEST(Timeline, TicksMoveThePlayheadAndWrap) {
     Fixture fx;
-    auto mc = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().stage().addChild(mc);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.stage().addChild(mc);
     // columns: ticks so far → frame (frame 4 stops the clip)
     int expected[] = {1, 2, 3, 4, 4, 4};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(mc->currentFrame(), expected[i]) << "after " << i << " ticks";
-        Runtime::current().application().runFrame();
+        fx.app.runFrame();
     }
     mc->play();
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->currentFrame(), 1) << "a playing clip wraps from its last frame to frame 1";
     EXPECT_EQ(mc->totalFrames(), 4);
 }
 
 TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
     Fixture fx;
-    auto mc = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().stage().addChild(mc);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.stage().addChild(mc);
     auto body = mc->getChildByName("body");
     ASSERT_TRUE(body);
     EXPECT_EQ(mc->getChildByName("hat"), nullptr);
     auto mine = std::make_shared<Shape>(1, 1, 0xFFFFFFFF);
     mine->name = "mine";
     mc->addChild(mine);  // added by code: stays until code removes it
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->getChildByName("body"), body) << "same object on consecutive frames";
     EXPECT_DOUBLE_EQ(body->x, 20);
     auto hat = mc->getChildByName("hat");
@@ -104,10 +107,10 @@ TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
     EXPECT_LT(mc->getChildIndex(hat.get()), mc->getChildIndex(mine.get()))
         << "timeline children keep their layer order";
     hat->y = 77;  // code moves it; a frame with an identical placement leaves it there
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->getChildByName("hat"), hat);
     EXPECT_DOUBLE_EQ(hat->y, 77);
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->getChildByName("hat"), nullptr);
     EXPECT_EQ(mc->getChildByName("mine"), mine);
 }
@@ -115,42 +118,41 @@ TEST(Timeline, InstancesKeepTheirIdentityAcrossFrames) {
 TEST(Timeline, FrameActionsRunByThemselves) {
     Fixture fx;
     auto parent = std::make_shared<Sprite>();
-    Runtime::current().application().stage().addChild(parent);
-    auto mc = std::make_shared<MovieClip>("Blink");
+    fx.app.stage().addChild(parent);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Blink");
     parent->addChild(mc);
     EXPECT_FALSE(mc->visible) << "frame 1 hides at once";
     EXPECT_FALSE(mc->isPlaying());
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->currentFrame(), 1);
     mc->gotoAndPlay(2);
     EXPECT_TRUE(mc->visible) << "a goto carries out the frame's actions at once";
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_DOUBLE_EQ(mc->x, 5000);
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(mc->parent(), nullptr) << "frame 4 removes the clip";
 }
 
 TEST(Timeline, TickOrderIsAdvanceThenListenersThenScripts) {
     Fixture fx;
-    auto a = std::make_shared<MovieClip>("Walker");
-    auto b = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().stage().addChild(a);
-    Runtime::current().application().stage().addChild(b);
+    auto a = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    auto b = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.stage().addChild(a);
+    fx.app.stage().addChild(b);
     std::vector<std::string> log;
     a->addFrameScript(2, [&] { log.push_back("a2 at " + std::to_string(a->currentFrame())); });
     b->addFrameScript(2, [&] { log.push_back("b2"); });
-    Runtime::current().application().addEnterFrame(
-        [&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
-    Runtime::current().application().addEnterFrame([&] { log.push_back("tick2"); });
-    Runtime::current().application().runFrame();
+    fx.app.addEnterFrame([&] { log.push_back("tick a=" + std::to_string(a->currentFrame())); });
+    fx.app.addEnterFrame([&] { log.push_back("tick2"); });
+    fx.app.runFrame();
     std::vector<std::string> want = {"tick a=2", "tick2", "a2 at 2", "b2"};
     EXPECT_EQ(log, want);
 }
 
 TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
     Fixture fx;
-    auto mc = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().stage().addChild(mc);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.stage().addChild(mc);
     std::vector<std::string> log;
     mc->addFrameScript(2, [&] {
         log.push_back("2");
@@ -161,7 +163,7 @@ TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
         log.push_back("1");
         mc->gotoAndPlay(1);
     });  // keeps jumping to itself: bounded
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(log, (std::vector<std::string>{"2", "3"}));
     EXPECT_EQ(mc->currentFrame(), 3);
     EXPECT_FALSE(mc->isPlaying());
@@ -174,44 +176,46 @@ TEST(Timeline, GotoRunsTheDestinationScriptAtOnceAndScriptsMayGoto) {
 
 TEST(Timeline, ListenerGotoSkipsTheStaleFrameScript) {
     Fixture fx;
-    auto mc = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().stage().addChild(mc);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.stage().addChild(mc);
     int runs2 = 0, runs4 = 0;
     mc->addFrameScript(2, [&] { ++runs2; });
     mc->addFrameScript(4, [&] { ++runs4; });
-    Runtime::current().application().addEnterFrame([&] {
+    fx.app.addEnterFrame([&] {
         if (mc->currentFrame() == 2) mc->gotoAndStop(4);
     });
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(runs2, 0);
     EXPECT_EQ(runs4, 1);
 }
 
 TEST(Timeline, HeldChildFramesAndNewClipsWaitATick) {
     Fixture fx;
-    auto holder = std::make_shared<MovieClip>("Holder");
-    Runtime::current().application().stage().addChild(holder);
+    auto holder = std::make_shared<MovieClip>(fx.symbols, "Holder");
+    fx.app.stage().addChild(holder);
     auto held = holder->child<MovieClip>("held");
     auto free = holder->child<MovieClip>("free");
     ASSERT_TRUE(held && free);
     EXPECT_EQ(held->currentFrame(), 3);
     EXPECT_FALSE(held->isPlaying());
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(free->currentFrame(), 2);
     EXPECT_EQ(held->currentFrame(), 3);
-    auto late = std::make_shared<MovieClip>("Walker");
-    Runtime::current().application().addEnterFrame([&] {
-        if (!late->parent()) Runtime::current().application().stage().addChild(late);
+    auto late = std::make_shared<MovieClip>(fx.symbols, "Walker");
+    fx.app.addEnterFrame([&] {
+        if (!late->parent()) fx.app.stage().addChild(late);
     });
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(late->currentFrame(), 1) << "a clip added during a frame starts moving on the next";
-    Runtime::current().application().runFrame();
+    fx.app.runFrame();
     EXPECT_EQ(late->currentFrame(), 2);
 }
 
 namespace {
 struct Door : MovieClip {
-    Door() : MovieClip("Walker") { bodyAtConstruction = getChildByName("body") != nullptr; }
+    explicit Door(const Symbols& symbols) : MovieClip(symbols, "Walker") {
+        bodyAtConstruction = getChildByName("body") != nullptr;
+    }
     bool bodyAtConstruction = false;
     std::string className() const override { return "Door"; }
 };
@@ -219,18 +223,52 @@ struct Door : MovieClip {
 
 TEST(Timeline, RegisteredClassesAreCreatedForTheirSymbol) {
     Fixture fx;
-    ClassRegistry::instance().add<Door>("Walker");
-    auto obj = createSymbol("Walker");
+    fx.runtime.classes().add<Door>("Walker");
+    auto obj = createSymbol(fx.symbols, "Walker");
     auto door = std::dynamic_pointer_cast<Door>(obj);
     ASSERT_TRUE(door);
     EXPECT_TRUE(door->bodyAtConstruction) << "children exist while the class's constructor runs";
-    ClassRegistry::instance().add("Walker", nullptr);
-    EXPECT_THROW(createSymbol("NoSuchSymbol"), MissingSymbol);
+    fx.runtime.classes().add("Walker", nullptr);
+    EXPECT_THROW(createSymbol(fx.symbols, "NoSuchSymbol"), MissingSymbol);
     try {
-        createSymbol("NoSuchSymbol");
+        createSymbol(fx.symbols, "NoSuchSymbol");
     } catch (const MissingSymbol& e) {
         EXPECT_NE(std::string(e.what()).find("NoSuchSymbol"), std::string::npos);
     }
+}
+
+// Two runtimes side by side (a tool beside the game, two tests): a clip
+// builds what its timeline places, now and on later frames, from the symbols
+// it was made with, and a registered class made by the timeline keeps them.
+TEST(Timeline, ClipsBuildTheirChildrenFromTheirOwnSymbols) {
+    Fixture fx;
+    Fixture other;
+    other.runtime.classes().add<Door>("Walker");
+    ClipDef late;  // frame 2 places a Walker that frame 1 lacks
+    late.frames.resize(2);
+    Placement walker;
+    walker.id = 1;
+    walker.symbol = "Walker";
+    walker.name = "walker";
+    late.frames[1].placements = {walker};
+    late.frames[1].actions = {{FrameAction::Kind::Stop, 0}};
+    fx.runtime.library().addClip("Late", late);
+    other.runtime.library().addClip("Late", late);
+
+    auto mine = std::make_shared<MovieClip>(fx.symbols, "Late");
+    auto theirs = std::make_shared<MovieClip>(other.symbols, "Late");
+    mine->gotoAndStop(2);
+    theirs->gotoAndStop(2);
+    EXPECT_EQ(mine->child<Door>("walker"), nullptr) << "no class is bound to Walker in this runtime";
+    auto door = theirs->child<Door>("walker");
+    ASSERT_TRUE(door);
+    EXPECT_EQ(&door->symbols(), &other.symbols);
+
+    // A clip made without a library knows no symbols, and says so.
+    auto bare = std::make_shared<MovieClip>();
+    bare->setTimeline(&late);
+    EXPECT_THROW(bare->gotoAndStop(2), std::logic_error);
+    EXPECT_THROW(bare->symbols(), std::logic_error);
 }
 
 TEST(Timeline, PlacedClipThatHidesOnFrameOneStaysHidden) {
@@ -243,8 +281,8 @@ TEST(Timeline, PlacedClipThatHidesOnFrameOneStaysHidden) {
     p.name = "blink";
     hf.placements = {p};
     holder.frames = {hf};
-    Library::instance().addClip("BlinkHolder", holder);
-    auto mc = std::make_shared<MovieClip>("BlinkHolder");
+    fx.runtime.library().addClip("BlinkHolder", holder);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "BlinkHolder");
     auto blink = std::dynamic_pointer_cast<MovieClip>(mc->getChildByName("blink"));
     ASSERT_TRUE(blink);
     EXPECT_FALSE(blink->visible) << "the child's own frame 1 hides it";
@@ -282,8 +320,8 @@ TEST(Timeline, KeptInstancesTakeTheLookOfTheNewKeyframe) {
     pages.frames = {frame(0xFF0000FF, 10, "one", 0xFFFFFF, "Walker", 0),
                     frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 0),
                     frame(0xFFFF0000, 30, "two", 0xFFFF00, "Blink", 40)};  // moves only
-    Library::instance().addClip("Pages", pages);
-    auto mc = std::make_shared<MovieClip>("Pages");
+    fx.runtime.library().addClip("Pages", pages);
+    auto mc = std::make_shared<MovieClip>(fx.symbols, "Pages");
     auto pane = mc->child<Shape>("pane");
     auto label = mc->child<TextField>("label");
     auto pic = mc->child<MovieClip>("pic");

@@ -20,11 +20,11 @@ using namespace shoptest;
 class SettingsPopTest : public ShopFixture {
 protected:
     void addArt() override {
-        rt::Library::instance().load(std::string(URNO_BINARY_DIR) + "/assets");
-        addSounds(dir);
+        runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
+        addSounds(runtime.library(), dir);
     }
     void TearDown() override {
-        PlayerSettings{}.apply(rt::Runtime::current().audio());
+        PlayerSettings{}.apply(runtime.audio());
         ShopFixture::TearDown();
     }
     SettingsPop& pop() { return *data().settings_pop; }
@@ -72,12 +72,12 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     }
     EXPECT_EQ(MyUtil::notation(), Notation::Man);
     EXPECT_EQ(textOf(data().data_board, "totalMakeMoney_text"), "1億2345万 G") << "the screen behind follows";
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.8);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Effects), 0.9);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Music), 0.8);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Effects), 0.9);
     // The screen's music sounds on the music bus, at the game's volume times the player's.
     MySound* bgm = main->soundMaster->sm->mySoundBGMArr.get(main->soundMaster->sm->nowBGM);
     ASSERT_TRUE(bgm && bgm->soundChannel);
-    auto* device = dynamic_cast<rt::VirtualAudioDevice*>(&rt::Runtime::current().audio().device());
+    auto* device = dynamic_cast<rt::VirtualAudioDevice*>(&runtime.audio().device());
     ASSERT_TRUE(device);
     EXPECT_DOUBLE_EQ(device->volume(bgm->soundChannel->id()), bgm->soundChannel->volume() * 0.8);
     EXPECT_TRUE(PlayerSettings::current().fewer_flashes);
@@ -90,11 +90,11 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     EXPECT_FALSE(pop().visible);
 
     // The next start reads them back before anything is drawn.
-    PlayerSettings{}.apply(rt::Runtime::current().audio());
+    PlayerSettings{}.apply(runtime.audio());
     restartApplication();
     launch(640, 1136);
     EXPECT_EQ(MyUtil::notation(), Notation::Man);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.8);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Music), 0.8);
     EXPECT_EQ(PlayerSettings::current().quiet_end, "07:30");
 }
 
@@ -121,10 +121,10 @@ TEST_F(SettingsPopTest, FewerFlashesSoftensAndComesBack) {
     EXPECT_EQ(flash->colorTransform.a, 1.0f);
     PlayerSettings s;
     s.fewer_flashes = true;
-    s.apply(rt::Runtime::current().audio());
+    s.apply(runtime.audio());
     Flashes::soften(root.get(), {"flash", "missing"});
     EXPECT_EQ(flash->colorTransform.a, Flashes::SOFT_ALPHA);
-    PlayerSettings{}.apply(rt::Runtime::current().audio());
+    PlayerSettings{}.apply(runtime.audio());
     Flashes::soften(root.get(), {"flash"});
     EXPECT_EQ(flash->colorTransform.a, 1.0f);
 }

@@ -36,8 +36,7 @@ using urnotest::place;
 using urnotest::rect;
 using urnotest::text;
 
-inline void addShopArt() {
-    rt::Library& lib = rt::Library::instance();
+inline void addShopArt(rt::Library& lib) {
     lib.addClip("Btn", clip(1, {rect(1, "hit", 80, 60)}));
     lib.addClip("Mark", clip(1, {rect(1, "m", 10, 10)}));
     lib.addClip("HiddenMark", clip(1, {rect(1, "m", 10, 10)}, {{1, {{K::Stop}, {K::Hide}}}}));
@@ -122,7 +121,7 @@ inline void addShopArt() {
 
 // Silent sounds under the names the catalogue asks for, so that playing
 // them is logged.
-inline void addSounds(const std::filesystem::path& dir) {
+inline void addSounds(rt::Library& lib, const std::filesystem::path& dir) {
     rt::AudioClip clip;
     clip.sampleRate = 8000;
     clip.samples.assign(800, 0);  // 100 ms
@@ -134,7 +133,7 @@ inline void addSounds(const std::filesystem::path& dir) {
         s.lengthMs = 100;
         s.sampleRate = 8000;
         s.channels = 1;
-        rt::Library::instance().addSound(name, s);
+        lib.addSound(name, s);
     }
 }
 
@@ -158,14 +157,14 @@ protected:
         dir = urnotest::freshDir("shop");
         resetWorld();
         addArt();
-        urno::ShopScene::registerScene(rt::Runtime::current().classes());
+        urno::ShopScene::registerScene(runtime.classes());
         rt::setEventSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
     }
     // The library the screens are built from: by default the small one above.
     virtual void addArt() {
-        addShopArt();
-        addSounds(dir);
+        addShopArt(runtime.library());
+        addSounds(runtime.library(), dir);
     }
     void TearDown() override {
         rt::setEventSink(nullptr);

@@ -25,9 +25,10 @@
 int main() {
     using namespace urno;
     try {
-        rt::Library::instance().load(rt::Library::defaultDir());
+        rt::Library art;
+        art.load(rt::Library::defaultDir());
         std::set<std::string> library, built;
-        for (const auto& [name, clip] : rt::Library::instance().clips())
+        for (const auto& [name, clip] : art.clips())
             for (const auto& frame : clip.frames)
                 for (const auto& p : frame.placements)
                     if (p.kind == rt::Placement::Kind::Text && !p.text.empty()) library.insert(p.text);

@@ -45,18 +45,19 @@ int main(int argc, char** argv) {
     int w = argc > 2 ? std::atoi(argv[1]) : 640, h = argc > 2 ? std::atoi(argv[2]) : 1385;
     int frames = argc > 3 ? std::atoi(argv[3]) : 240;
     auto dir = std::filesystem::temp_directory_path() / ("urno-frame-bench-" + std::to_string(::getpid()));
-    rt::HeadlessBackend::install(rt::Runtime::current());
-    rt::Library::instance().load(rt::Library::defaultDir());
-    rt::Runtime::current().files().setFolder(dir);
+    rt::Runtime runtime;
+    rt::HeadlessBackend::install(runtime);
+    runtime.library().load(rt::Library::defaultDir());
+    runtime.files().setFolder(dir);
     auto clock = std::make_shared<rt::VirtualClock>();
-    rt::Application& app = rt::Runtime::current().application();
+    rt::Application& app = runtime.application();
     app.setClock(clock);
     app.device().screenWidth = w;
     app.device().screenHeight = h;
     app.stage().setScreen(w, h);
     rt::seedRandom(3);
-    urno::registerGame(rt::Runtime::current().classes());
-    urno::launchRoot(rt::Runtime::current());
+    urno::registerGame(runtime.classes());
+    urno::launchRoot(runtime);
     long long n = 0;
     auto tick = [&] {
         clock->setNow(static_cast<double>(++n) * 1000.0 / 24);

@@ -10,12 +10,12 @@
 
 namespace urno_web_test {
 
-std::string textLayoutsJson() {
+std::string textLayoutsJson(const rt::Library& library) {
     auto* fonts = dynamic_cast<rt::TextLayout*>(rt::textRasterizer());
     nlohmann::json out = nlohmann::json::array();
     if (!fonts) return out.dump();
     std::set<std::tuple<std::string, double, double, bool, double>> seen;
-    for (const auto& [name, clip] : rt::Library::instance().clips())
+    for (const auto& [name, clip] : library.clips())
         for (const auto& frame : clip.frames)
             for (const auto& p : frame.placements) {
                 if (p.kind != rt::Placement::Kind::Text || p.text.empty()) continue;

@@ -4,15 +4,17 @@
 #include <exception>
 #include <iostream>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 #include "runtime/text/TextLayout.h"
 #include "tests/web/TextLayouts.h"
 
 int main() {
     try {
-        rt::Library::instance().load(rt::Library::defaultDir());
+        rt::Runtime runtime;
+        runtime.library().load(rt::Library::defaultDir());
         rt::installTextRasterizer();
-        std::cout << urno_web_test::textLayoutsJson() << "\n";
+        std::cout << urno_web_test::textLayoutsJson(runtime.library()) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "urno-text-layouts: " << e.what() << "\n";
         return 1;

@@ -14,7 +14,7 @@ protected:
     void addArt() override {
         std::string dir = std::string(URNO_BINARY_DIR) + "/assets";
         ASSERT_TRUE(std::filesystem::exists(dir + "/library.bin")) << "build the art first (urno_assets)";
-        rt::Library::instance().load(dir);
+        runtime.library().load(dir);
     }
     static void expectMarks(const std::shared_ptr<rt::MovieClip>& icon, const std::string& where) {
         ASSERT_TRUE(icon) << where;
