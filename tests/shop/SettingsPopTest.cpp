@@ -68,7 +68,7 @@ TEST_F(SettingsPopTest, ChoicesAreAppliedSavedAndReadAtStart) {
     };
     for (const auto& s : steps) {
         press(s.button);
-        EXPECT_EQ(rt::SettingsFile::load(rt::Runtime::current().files())[s.name], s.value) << s.button;
+        EXPECT_EQ(rt::SettingsFile::load(runtime.files())[s.name], s.value) << s.button;
     }
     EXPECT_EQ(MyUtil::notation(), Notation::Man);
     EXPECT_EQ(textOf(data().data_board, "totalMakeMoney_text"), "1億2345万 G") << "the screen behind follows";
