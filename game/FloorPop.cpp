@@ -5,6 +5,7 @@
 #include "core/MyUtil.h"
 #include "game/GameScene.h"
 #include "game/Layout.h"
+#include "game/PriceShake.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
@@ -85,23 +86,10 @@ void FloorPop::play_loop() {
     if (stat == 0 || !parentMC_) return;
     // Follows the balance as it grows, without a touch.
     buy_btn->colorTransform = parentMC_->parentMC->checkBuy(souchiPrice) ? color_transform2 : color_transform;
-    if (failFlg == 1) {
-        if (failDispCnt < FAIL_DISP_CNT_MAX) {
-            ++failDispCnt;
-            int32_t r;
-            do {
-                r = MyUtil::xGetRandom(0, 3);
-            } while (r == preRndNum);
-            preRndNum = r;
-            static constexpr int dx[4] = {3, -3, 3, -3}, dy[4] = {3, -3, -3, 3};
-            price_text->x = PRICE_TEXT_STDX + dx[r];
-            price_text->y = PRICE_TEXT_STDY + dy[r];
-        } else {
-            failFlg = 0;
-            failDispCnt = 0;
-            placePriceText();
-            price_text->setTextColor(0xFFFFFF);
-        }
+    if (failFlg == 1 && shakePrice(failFlg, failDispCnt, preRndNum, FAIL_DISP_CNT_MAX, price_text.get(),
+                                   PRICE_TEXT_STDX, PRICE_TEXT_STDY)) {
+        placePriceText();
+        price_text->setTextColor(0xFFFFFF);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Main.h"
 #include "core/MyUtil.h"
+#include "game/PriceShake.h"
 #include "game/TextFit.h"
 #include "runtime/base/Num.h"
 #include "runtime/display/Fields.h"
@@ -85,24 +86,10 @@ void ItemPopBase::_reload() {
 void ItemPopBase::play_loop() {
     if (stat == 0) return;
     reloadTint();  // follows the gold while the popup stays open
-    if (failFlg == 1) {
-        if (failDispCnt < FAIL_DISP_CNT_MAX) {
-            ++failDispCnt;
-            int32_t n = preRndNum;
-            while (n == preRndNum) n = MyUtil::xGetRandom(0, 3);
-            preRndNum = n;
-            static constexpr int32_t dx[4] = {3, -3, 3, -3};
-            static constexpr int32_t dy[4] = {3, -3, -3, 3};
-            if (price_text) {
-                price_text->x = PRICE_TEXT_STDX + dx[n];
-                price_text->y = PRICE_TEXT_STDY + dy[n];
-            }
-        } else {
-            failFlg = 0;
-            failDispCnt = 0;
-            priceHome();
-            if (price_text) price_text->setTextColor(PRICE_COLOR);
-        }
+    if (failFlg == 1 && shakePrice(failFlg, failDispCnt, preRndNum, FAIL_DISP_CNT_MAX, price_text.get(),
+                                   PRICE_TEXT_STDX, PRICE_TEXT_STDY)) {
+        priceHome();
+        if (price_text) price_text->setTextColor(PRICE_COLOR);
     }
 }
 
