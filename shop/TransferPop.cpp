@@ -192,27 +192,29 @@ void TransferPop::digitPad(double top) {
         int col = i < 9 ? i % 3 : i == 9 ? 1 : 2;
         int row = i < 9 ? i / 3 : 3;
         double x = left + col * (w + gap), y = top + row * (h + 12);
-        if (i == 10) {
-            button(
-                "key_del", "けす", x, y, w, h, GREY,
-                [this] {
-                    playSE("clickSound");
-                    if (!password.empty()) password.pop_back();
-                    typedPassword();
-                },
-                28);
-            continue;
-        }
-        char d = static_cast<char>(i < 9 ? '1' + i : '0');
-        button(
-            std::string("key_") + d, std::string(1, d), x, y, w, h, BLUE,
-            [this, d] {
-                playSE("clickSound");
-                TransferPro::addDigit(password, d);
-                typedPassword();
-            },
-            36);
+        if (i == 10)
+            padKey(0, x, y, w, h, 28, password, TransferPro::addDigit, &TransferPop::typedPassword);
+        else
+            padKey(static_cast<char>(i < 9 ? '1' + i : '0'), x, y, w, h, 36, password, TransferPro::addDigit,
+                   &TransferPop::typedPassword);
     }
+}
+
+void TransferPop::padKey(char key, double x, double y, double w, double h, double textSize, std::string& target,
+                         bool (*add)(std::string&, char), void (TransferPop::*typed)()) {
+    const bool del = key == 0;
+    button(
+        del ? std::string("key_del") : std::string("key_") + key, del ? std::string("けす") : std::string(1, key), x, y,
+        w, h, del ? GREY : BLUE,
+        [this, key, del, &target, add, typed] {
+            playSE("clickSound");
+            if (!del)
+                add(target, key);
+            else if (!target.empty())
+                target.pop_back();
+            (this->*typed)();
+        },
+        textSize);
 }
 
 // ---- pages ------------------------------------------------------------------------
@@ -357,26 +359,10 @@ void TransferPop::buildCode() {
     const double w = 60, h = 64, gap = 6, left = (640 - 8 * w - 7 * gap) / 2, top = 340;
     for (size_t i = 0; i <= keys.size(); ++i) {
         double x = left + static_cast<double>(i % 8) * (w + gap), y = top + static_cast<double>(i / 8) * (h + 10);
-        if (i == keys.size()) {
-            button(
-                "key_del", "けす", x, y, w, h, GREY,
-                [this] {
-                    playSE("clickSound");
-                    if (!code.empty()) code.pop_back();
-                    typedCode();
-                },
-                20);
-            break;
-        }
-        char c = keys[i];
-        button(
-            std::string("key_") + c, std::string(1, c), x, y, w, h, BLUE,
-            [this, c] {
-                playSE("clickSound");
-                TransferPro::addCodeChar(code, c);
-                typedCode();
-            },
-            32);
+        if (i == keys.size())
+            padKey(0, x, y, w, h, 20, code, TransferPro::addCodeChar, &TransferPop::typedCode);
+        else
+            padKey(keys[i], x, y, w, h, 32, code, TransferPro::addCodeChar, &TransferPop::typedCode);
     }
     button(
         "back_btn", "もどる", 70, 738, 200, 64, GREY,

@@ -93,6 +93,11 @@ private:
     void window(double x, double y, double w, double h);
     void title(const std::string& t, double y);
     void digitPad(double top);
+    // One key of a pad that types into `target`: a character is added through
+    // `add` (which refuses what does not fit), the delete key (`key` 0) takes
+    // the last one off; either way `typed` shows the result.
+    void padKey(char key, double x, double y, double w, double h, double textSize, std::string& target,
+                bool (*add)(std::string&, char), void (TransferPop::*typed)());
     void playSE(const std::string& name);
 
     Main* parentMC_;
