@@ -110,8 +110,8 @@ bool send(int fd, Kind kind, int gen) {
 }
 
 // The player: frames as fast as the machine runs them.
-[[noreturn]] void play(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+[[noreturn]] void play(rt::Runtime& runtime, int fd, int firstGen, unsigned seed) {
+    auto so = MyFileObject::getLocal(runtime, "urno");
     if (!send(fd, kStarted, 0)) ::_exit(3);
     std::mt19937 rng(seed);
     int gen = firstGen;
@@ -147,9 +147,9 @@ bool send(int fd, Kind kind, int gen) {
     ::_exit(ok ? 0 : 4);
 }
 
-void forgetEverything() {
+void forgetEverything(rt::Runtime& runtime) {
     MyFileObject::resetAll();
-    rt::Runtime::current().closeSharedObjects();
+    runtime.closeSharedObjects();
 }
 
 bool primaryIsWhole() {
@@ -182,6 +182,7 @@ bool slotHolds(int importBefore, bool nothingSaved) {
 }
 
 Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed) {
+    rt::Runtime runtime;  // the worker's, inherited by each player it forks
     rt::PrivateFiles::setFolder(folder);
     std::mt19937 rng(seed);
     Counts c;
@@ -190,7 +191,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
     int mergedImport = -1;  // the import the store holds
     int nextGen = 0;
     for (long it = 0; it < kills; ++it) {
-        forgetEverything();  // nothing open across the fork
+        forgetEverything(runtime);  // nothing open across the fork
         int fds[2];
         if (::pipe(fds) != 0) std::abort();
         bool importing = rng() % 25 == 0;
@@ -201,7 +202,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         if (pid == 0) {
             ::close(fds[0]);
             if (importing) import(fds[1], importGen);
-            play(fds[1], firstGen, seed * 7919u + static_cast<unsigned>(it));
+            play(runtime, fds[1], firstGen, seed * 7919u + static_cast<unsigned>(it));
         }
         ::close(fds[1]);
         // A kill at a random moment: during the player's start (its repairs,
@@ -245,8 +246,8 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         if (!primaryIsWhole()) ++c.tornPrimaries;
 
         // The next start.
-        forgetEverything();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        forgetEverything(runtime);
+        auto so = MyFileObject::getLocal(runtime, "urno");
         if (MyFileObject::ALERT_FLG || so->DENY_FLG || MyFileObject::LESS_MEMORY_FLG) ++c.wrongDialogs;
         if (so->primErrorFlg != 0 && so->primErrorFlg != MyFileObject::ERROR_TYPE_NOTFOUND) ++c.startsFellBack;
         int g = so->data.has("gen") ? so->data.get("gen").toInt32() : -1;
@@ -275,7 +276,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         lastAcked = std::max(lastAcked, g);
         nextGen = std::max(nextGen, g) + 1;
     }
-    forgetEverything();
+    forgetEverything(runtime);
     return c;
 }
 
