@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ads/VideoRewardsPlusAdxOnly.h"
 #include "core/Main.h"
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
@@ -29,6 +30,7 @@ struct FakeScene : Scene {
 };
 
 struct MainFixture : ::testing::Test {
+    rt::Runtime runtime;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("urno_main_test_" + std::to_string(::getpid()));
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
@@ -37,11 +39,9 @@ struct MainFixture : ::testing::Test {
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
-        rt::Runtime::current().renewApplication();
-        rt::Runtime::current().application().setClock(clock);
+        runtime.application().setClock(clock);
         rt::PrivateFiles::setFolder(dir);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
         auto make = [this](Main&) {
             auto s = std::make_shared<FakeScene>();
             made.push_back(s);
@@ -51,25 +51,26 @@ struct MainFixture : ::testing::Test {
     }
     void TearDown() override {
         main.reset();
-        rt::Runtime::current().renewApplication();
+        runtime.renewApplication();
+        urno::VideoRewardsPlusAdxOnly::resetInstance();  // the one mediator, on this runtime: it goes first
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
         Main::sceneFactories() = {};
         std::filesystem::remove_all(dir);
     }
     void launch(int w = 640, int h = 960, const std::string& os = "Linux") {
-        auto& d = rt::Runtime::current().application().device();
+        auto& d = runtime.application().device();
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
-        main = Main::launch(rt::Runtime::current());
+        main = Main::launch(runtime);
     }
     // One frame period of virtual time, then the frame.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->setNow(clock->now() + 1000.0 / 24);
-            rt::Runtime::current().application().fireTimersUntil(clock->now());
-            if (rt::Runtime::current().application().frameRate() > 0) rt::Runtime::current().application().runFrame();
+            runtime.application().fireTimersUntil(clock->now());
+            if (runtime.application().frameRate() > 0) runtime.application().runFrame();
         }
     }
 };
@@ -159,7 +160,7 @@ TEST_F(MainFixture, SuspendFreezesAndResumePaysTheOfflineStepAgain) {
     main->culcFlg = 3;
     main->_chudan();
     EXPECT_EQ(main->chudanFlg, 1);
-    EXPECT_EQ(rt::Runtime::current().application().frameRate(), 0);
+    EXPECT_EQ(runtime.application().frameRate(), 0);
     EXPECT_EQ(made[0]->deactivates, 1);
     EXPECT_GT(main->data().get(SaveKey::lastAppData).toInt32(), 0);
     int loops = made[0]->loops;

@@ -26,7 +26,7 @@ protected:
         rt::PrivateFiles::setFolder(dir);
     }
     void TearDown() override {
-        PlayerSettings{}.apply(rt::Runtime::current().audio());
+        PlayerSettings{}.apply(runtime.audio());
         std::filesystem::remove_all(dir);
     }
     std::string fileText() {
@@ -35,6 +35,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    rt::Runtime runtime;
     std::filesystem::path dir;
 };
 
@@ -99,10 +100,10 @@ TEST_F(PlayerSettingsTest, ApplyPutsNotationAndGainsInForce) {
     s.numbers = Notation::Exponent;
     s.music_volume = 40;
     s.effects_volume = 70;
-    s.apply(rt::Runtime::current().audio());
+    s.apply(runtime.audio());
     EXPECT_EQ(urno::MyUtil::notation(), Notation::Exponent);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.4);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Effects), 0.7);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Music), 0.4);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Effects), 0.7);
     EXPECT_EQ(PlayerSettings::current(), s);
 }
 
