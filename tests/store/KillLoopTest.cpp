@@ -38,8 +38,8 @@ Value treeOf(int gen) {
     return rt::amf3::decode(rt::amf3::encode(t)).value;
 }
 
-[[noreturn]] void childLoop(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+[[noreturn]] void childLoop(rt::Runtime& runtime, int fd, int firstGen, unsigned seed) {
+    auto so = MyFileObject::getLocal(runtime, "urno");
     Message started{2, 0, 0, 0};
     if (::write(fd, &started, sizeof started) != sizeof started) ::_exit(3);
     std::mt19937 rng(seed);
@@ -64,7 +64,15 @@ int genOf(const Value& tree) {
     return tree.has("gen") ? tree.get("gen").toInt32() : -1;
 }
 
-class KillLoopTest : public StoreFixture {};
+class KillLoopTest : public StoreFixture {
+protected:
+    // Forget everything in memory, this runtime's shared objects too.
+    void restart() {
+        StoreFixture::restart();
+        runtime.closeSharedObjects();
+    }
+    rt::Runtime runtime;
+};
 
 TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
     int iterations = 1000;
@@ -81,7 +89,7 @@ TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            childLoop(fds[1], (it + 1) * 100000, static_cast<unsigned>(it));
+            childLoop(runtime, fds[1], (it + 1) * 100000, static_cast<unsigned>(it));
         }
         ::close(fds[1]);
         // Kill at a random moment: one time in five during the child's start
@@ -125,7 +133,7 @@ TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
 
         // The next start.
         restart();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        auto so = MyFileObject::getLocal(runtime, "urno");
         ASSERT_EQ(so->DENY_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::ALERT_FLG, 0) << "iteration " << it;
         ASSERT_EQ(MyFileObject::LESS_MEMORY_FLG, false) << "iteration " << it;
