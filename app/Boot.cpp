@@ -15,12 +15,6 @@
 
 namespace urno {
 
-rt::Runtime& bootRuntime() {
-    static rt::Runtime runtime;
-    rt::Runtime::makeCurrent(&runtime);
-    return runtime;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -28,8 +22,8 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
-    rt::Application& app = bootRuntime().application();
+void setDeviceFacts(rt::Runtime& runtime, const DeviceFacts& facts, const std::string& libraryDir) {
+    rt::Application& app = runtime.application();
     rt::DeviceInfo& d = app.device();
     if (facts.os) d.os = *facts.os;
     if (facts.manufacturer) d.manufacturer = *facts.manufacturer;
@@ -41,8 +35,9 @@ void setDeviceFacts(const DeviceFacts& facts, const std::string& libraryDir) {
     app.stage().setScreen(facts.screenWidth, facts.screenHeight);
 }
 
-std::vector<std::string> applySettings(const std::vector<std::pair<std::string, std::string>>& settings) {
-    rt::Settings& runtimeSettings = bootRuntime().settings();
+std::vector<std::string> applySettings(rt::Runtime& runtime,
+                                       const std::vector<std::pair<std::string, std::string>>& settings) {
+    rt::Settings& runtimeSettings = runtime.settings();
     BuildSettings::declare(runtimeSettings);  // the game names the settings it knows
     std::vector<std::string> unknown;
     for (const auto& [name, value] : settings) {
@@ -54,9 +49,9 @@ std::vector<std::string> applySettings(const std::vector<std::pair<std::string, 
     return unknown;
 }
 
-bool loadLibrary(const std::string& dir) {
+bool loadLibrary(rt::Runtime& runtime, const std::string& dir) {
     try {
-        bootRuntime().library().load(dir);
+        runtime.library().load(dir);
         return true;
     } catch (const std::exception& e) {
         std::cerr << "urno: cannot load the game's library: " << e.what() << "\n";
@@ -64,8 +59,7 @@ bool loadLibrary(const std::string& dir) {
     }
 }
 
-void startGame() {
-    rt::Runtime& runtime = bootRuntime();
+void startGame(rt::Runtime& runtime) {
     registerGame(runtime.classes());
     runtime.application().addService([&runtime] { runtime.http().pump(); });
     runtime.application().addService([&runtime] { runtime.audio().pump(); });

@@ -135,11 +135,11 @@ bool makeScratchData() {
 // One game at a time on a save folder: a second one would overwrite the
 // first one's saves with its own. The lock is held until the process ends;
 // where none can be had, nothing is played, so nothing is written.
-bool saveFolderIsFree(bool window) {
+bool saveFolderIsFree(rt::PrivateFiles& files, bool window) {
     std::string why;
-    rt::PrivateFiles::Lock lock = urno::bootRuntime().files().lockFolder(&why);
+    rt::PrivateFiles::Lock lock = files.lockFolder(&why);
     if (lock == rt::PrivateFiles::Lock::Held) return true;
-    std::string folder = urno::bootRuntime().files().folder().string();
+    std::string folder = files.folder().string();
     bool busy = lock == rt::PrivateFiles::Lock::Busy;
     std::cerr << "urno: "
               << (busy ? "urno is already running on this save folder (" + folder + "). Close it, then start again."
@@ -157,8 +157,8 @@ bool saveFolderIsFree(bool window) {
 // The game asked to start again (it wrote a save for the start to take in,
 // as after an import): the same program with the same options, on the same
 // folder, once the lock is given up. Where that fails the game just ends.
-void startAgain(char** argv) {
-    urno::bootRuntime().files().unlockFolder();
+void startAgain(rt::PrivateFiles& files, char** argv) {
+    files.unlockFolder();
     std::cout.flush();
     std::fflush(stdout);
     std::fflush(stderr);
@@ -173,7 +173,7 @@ std::string ownProgram() {
     return ec ? std::string() : p.string();
 }
 
-int runScript(const urno::Options& o) {
+int runScript(rt::Runtime& runtime, const urno::Options& o) {
     std::string text;
     if (*o.script != "-") {
         std::ifstream in(*o.script);
@@ -189,10 +189,10 @@ int runScript(const urno::Options& o) {
     // A script keeps virtual time: its notices are timed by the game alone.
     static rt::DbusNotices notices;
     static std::unique_ptr<urno::Notifier> notifier;
-    hooks.start = [] {
-        if (!saveFolderIsFree(false)) quit(1);
-        auto root = urno::launchRoot(urno::bootRuntime());
-        notifier = std::make_unique<urno::Notifier>(urno::bootRuntime(), notices);
+    hooks.start = [&runtime] {
+        if (!saveFolderIsFree(runtime.files(), false)) quit(1);
+        auto root = urno::launchRoot(runtime);
+        notifier = std::make_unique<urno::Notifier>(runtime, notices);
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
                 m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
@@ -222,7 +222,6 @@ int runScript(const urno::Options& o) {
         return m && m->soundMaster ? m->soundMaster->sm->describe() : nlohmann::json::object();
     };
     hooks.atKill = removeScratchData;
-    rt::Runtime& runtime = urno::bootRuntime();
     hooks.pumpNetwork = [&runtime] { runtime.http().pump(); };
     hooks.requestsInFlight = [&runtime] { return runtime.http().inFlight(); };
     hooks.advanceAudio = [&runtime](double ms) {
@@ -244,7 +243,7 @@ int runScript(const urno::Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    urno::bootRuntime();
+    rt::Runtime runtime;
     urno::Options o;
     try {
         o = urno::parseOptions(argc, argv);
@@ -273,7 +272,7 @@ int main(int argc, char** argv) {
             std::cerr << "urno: cannot make a temporary data folder; give one with --data DIR\n";
             return 1;
         }
-        urno::bootRuntime().files().setFolder(scratchData);
+        runtime.files().setFolder(scratchData);
     }
     // A script on a folder it cannot make would play with every save
     // refused and still end "successfully": a test would pass on nothing.
@@ -285,16 +284,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (auto unknown = urno::applySettings(o.settings); !unknown.empty()) {
+    if (auto unknown = urno::applySettings(runtime, o.settings); !unknown.empty()) {
         std::cerr << "urno: unknown setting " << unknown.front() << "\n";
         quit(2);
     }
-    if (!urno::loadLibrary(rt::Library::defaultDir())) quit(1);
+    if (!urno::loadLibrary(runtime, rt::Library::defaultDir())) quit(1);
     try {
         if (o.script && !o.headless)
             rt::installTextRasterizer();  // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
-            headlessHost().install(urno::bootRuntime());
+            headlessHost().install(runtime);
         else
             rt::installTextRasterizer();
     } catch (const std::exception& e) {
@@ -302,13 +301,13 @@ int main(int argc, char** argv) {
         quit(1);
     }
     rt::installSdlImageDecoder();  // pictures in web pages, with or without a window
-    if (!o.dataDir.empty()) urno::bootRuntime().files().setFolder(o.dataDir);
-    urno::setDeviceFacts(deviceFacts(o), rt::Library::defaultDir());
-    urno::startGame();
+    if (!o.dataDir.empty()) runtime.files().setFolder(o.dataDir);
+    urno::setDeviceFacts(runtime, deviceFacts(o), rt::Library::defaultDir());
+    urno::startGame(runtime);
 
     if (o.view) {
         try {
-            auto img = urno::renderSymbol(urno::bootRuntime(), *o.view, o.frame, o.screenGiven ? o.screenW : 0,
+            auto img = urno::renderSymbol(runtime, *o.view, o.frame, o.screenGiven ? o.screenW : 0,
                                           o.screenGiven ? o.screenH : 0, o.hide);
             if (!rt::writePng(*o.out, *img)) throw std::runtime_error("cannot write " + *o.out);
         } catch (const std::exception& e) {
@@ -318,7 +317,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.contactSheet) {
-        auto img = urno::renderContactSheet(urno::bootRuntime());
+        auto img = urno::renderContactSheet(runtime);
         if (!rt::writePng(*o.contactSheet, *img)) {
             std::cerr << "urno: cannot write " << *o.contactSheet << "\n";
             return 1;
@@ -328,21 +327,21 @@ int main(int argc, char** argv) {
     if (o.script) {
         int status = 1;
         try {
-            status = runScript(o);
+            status = runScript(runtime, o);
         } catch (const std::exception& e) {
             std::cerr << "urno: " << e.what() << "\n";
         }
         quit(status);
     }
 
-    if (!saveFolderIsFree(true)) return 1;
+    if (!saveFolderIsFree(runtime.files(), true)) return 1;
     try {
-        urno::WindowHost host(urno::bootRuntime(), o);
-        urno::launchRoot(urno::bootRuntime());
+        urno::WindowHost host(runtime, o);
+        urno::launchRoot(runtime);
         rt::DbusNotices notices(ownProgram());
-        urno::Notifier notifier(urno::bootRuntime(), notices);
+        urno::Notifier notifier(runtime, notices);
         int status = host.run();
-        if (status == rt::Application::kRestartCode) startAgain(argv);
+        if (status == rt::Application::kRestartCode) startAgain(runtime.files(), argv);
         quit(status);
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";

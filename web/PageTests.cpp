@@ -17,6 +17,7 @@
 #include "runtime/display/Stage.h"
 #include "tests/web/FrameBench.h"
 #include "tests/web/TextLayouts.h"
+#include "web/Page.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ EMSCRIPTEN_KEEPALIVE char* urno_page_inspect(const char* path) {
     } else {
         std::shared_ptr<rt::DisplayObject> main;
         if (urno::Main* m = urno::Main::getInstance()) main = m->shared_from_this();
-        rt::Application& app = urno::bootRuntime().application();
+        rt::Application& app = urno_web::page().runtime.application();
         if (auto obj = urno::findObject(p, main, urno::currentScene(), app.stagePtr())) {
             auto j = urno::describe(*obj, p);
             rt::Rect b = obj->getBounds(nullptr);
@@ -63,6 +64,6 @@ EMSCRIPTEN_KEEPALIVE void urno_bench_fill() {
 
 // For the browser tests: every text of the library as the page lays it out.
 EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
-    return copyOut(urno_web_test::textLayoutsJson(urno::bootRuntime().library()));
+    return copyOut(urno_web_test::textLayoutsJson(urno_web::page().runtime.library()));
 }
 }

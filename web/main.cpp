@@ -29,6 +29,7 @@
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/value/Value.h"
 #include "store/MyFileObject.h"
+#include "web/Page.h"
 #include "web/Reader.h"
 #include "web/Scores.h"
 
@@ -79,6 +80,15 @@ urno::DeviceFacts deviceFacts() {
 
 }  // namespace
 
+namespace urno_web {
+
+Page& page() {
+    static Page* thePage = new Page;  // never torn down: the tab ends it
+    return *thePage;
+}
+
+}  // namespace urno_web
+
 extern "C" {
 
 // The page's save menu. Export: the tree of the running game's store, as
@@ -102,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
         return 1;
     }
     if (!tree.isObject()) return 1;
-    rt::FileStream out(urno::bootRuntime().files());
+    rt::FileStream out(urno_web::page().runtime.files());
     bool ok = out.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               out.writeObject(tree) == rt::FileStream::Status::Ok &&
               out.commit() == rt::FileStream::Status::Ok;  // a reserve is whole or not there
@@ -112,7 +122,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
 }
 }
 
-void applySettings() {
+void applySettings(rt::Runtime& runtime) {
     char* text = urno_page_settings();
     std::istringstream lines(text ? text : "");
     std::free(text);
@@ -120,10 +130,11 @@ void applySettings() {
     for (std::string line; std::getline(lines, line);)
         if (size_t eq = line.find('='); eq != std::string::npos)
             given.emplace_back(line.substr(0, eq), line.substr(eq + 1));
-    for (const std::string& name : urno::applySettings(given)) std::cerr << "urno: unknown setting " << name << "\n";
+    for (const std::string& name : urno::applySettings(runtime, given))
+        std::cerr << "urno: unknown setting " << name << "\n";
     // The privacy page ships with the build: by default the page's own host
     // serves it (app_p/privacy.html beside index.html).
-    rt::Settings& settings = urno::bootRuntime().settings();
+    rt::Settings& settings = runtime.settings();
     if (settings.get("web_host", "").empty()) {
         char* host = urno_page_host();
         if (host && *host) settings.set("web_host", host);
@@ -132,13 +143,13 @@ void applySettings() {
 }
 
 int main() {
-    rt::Runtime& runtime = urno::bootRuntime();
-    applySettings();
-    if (!urno::loadLibrary(kAssets)) return 1;
+    rt::Runtime& runtime = urno_web::page().runtime;
+    applySettings(runtime);
+    if (!urno::loadLibrary(runtime, kAssets)) return 1;
     rt::WebHost::install(runtime);
     runtime.files().setFolder(kData);
-    urno::setDeviceFacts(deviceFacts(), kAssets);
-    urno::startGame();
+    urno::setDeviceFacts(runtime, deviceFacts(), kAssets);
+    urno::startGame(runtime);
     runtime.application().setExitHandler([](int code) {
         emscripten_cancel_main_loop();
         urno_page_ended(code);

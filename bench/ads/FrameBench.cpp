@@ -24,9 +24,9 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
         state.SkipWithError("no port for the stand-in");
         return;
     }
-    rt::Runtime::current().renewApplication();
-    rt::Runtime::current().http().setTransport(nullptr);
-    rt::Application& app = rt::Runtime::current().application();
+    rt::Runtime runtime;
+    runtime.http().setTransport(nullptr);
+    rt::Application& app = runtime.application();
     auto game = std::make_shared<rt::Sprite>();
     for (int i = 0; i < 200; ++i) game->addChild(std::make_shared<rt::Shape>(10, 10, 0xFF00FF00));
     app.stage().addChild(game);
@@ -34,7 +34,7 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     std::string base = "http://" + server.host() + "/ad/urno/";
     const char* pages[] = {"urno_fotter.php", "urno_600_500.php", "urno_600_500.php?width=300"};
     for (const char* p : pages) {
-        auto v = std::make_unique<rt::WebView>(rt::Runtime::current());
+        auto v = std::make_unique<rt::WebView>(runtime);
         v->setStage(&app.stage());
         v->setViewPort({0, 860, 640, 100});
         views.push_back(std::move(v));
@@ -46,19 +46,18 @@ void FrameWithThreeSlowRequests(benchmark::State& state) {
     reload();
     size_t minInFlight = 3;
     for (auto _ : state) {
-        rt::Runtime::current().http().pump();
+        runtime.http().pump();
         app.runPosted();
         app.runFrame();
-        minInFlight = std::min(minInFlight, rt::Runtime::current().http().inFlightCount());
+        minInFlight = std::min(minInFlight, runtime.http().inFlightCount());
         state.PauseTiming();
         reload();  // keep three in flight
         state.ResumeTiming();
     }
     state.counters["min_in_flight"] = static_cast<double>(minInFlight);
     views.clear();
-    rt::Runtime::current().http().reset();
+    runtime.http().reset();
     server.stop();
-    rt::Runtime::current().renewApplication();
 }
 BENCHMARK(FrameWithThreeSlowRequests)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 

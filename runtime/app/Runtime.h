@@ -16,9 +16,10 @@ class Symbols;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
-// HTTP, audio, the shared-object store and the advertising extension. The
-// boot makes one and hands it down to whatever needs a service; a tool makes
-// its own.
+// HTTP, audio, the private folder, the shared-object store and the
+// advertising extension. Each program (and each test) makes its own and
+// hands it down to whatever needs a service; nothing reaches one through a
+// global.
 //
 // The services live in parts built below and above this folder, so each
 // part defines its own accessor beside the service (Library.cpp, Http.cpp,
@@ -41,7 +42,6 @@ public:
         application_.reset();
         // The private folder last: the store and the game's saves write through it.
         files_.reset();
-        if (slot() == this) slot() = nullptr;
     }
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -72,24 +72,7 @@ public:
     // A fresh advertising extension: no key, the default settings (a new run).
     void renewAdExtension();
 
-    // The runtime the boot made current. Until one is made current,
-    // the first use makes a default one for the process.
-    static Runtime& current() {
-        if (!slot()) {
-            static Runtime fallback;
-            slot() = &fallback;
-        }
-        return *slot();
-    }
-    // Makes `rt` current (nullptr: back to the default one); the caller
-    // keeps it alive while it is current.
-    static void makeCurrent(Runtime* rt) { slot() = rt; }
-
 private:
-    static Runtime*& slot() {
-        static Runtime* current = nullptr;
-        return current;
-    }
     // Shared pointers: each keeps the deleter of the part that made it.
     std::shared_ptr<Application> application_;
     std::shared_ptr<Settings> settings_;

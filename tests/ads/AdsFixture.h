@@ -40,7 +40,7 @@ inline const char* kDescriptor =
 // What Main does for the services, and no more.
 class FakeRoot : public rt::MovieClip, public urno::AdHost {
 public:
-    FakeRoot() : urno::AdHost(rt::Runtime::current()) {}
+    explicit FakeRoot(rt::Runtime& runtime) : urno::AdHost(runtime) {}
     Config config;
     int32_t chudanFlg = 0;
     double totalMakeMoney = 0;
@@ -58,7 +58,7 @@ public:
         chudanFlg = 1;
         ad_chudan_all();
         timeUpdate();
-        rt::Runtime::current().application().setFrameRate(0);
+        runtime().application().setFrameRate(0);
     }
     void _active() override {
         ++activeCalls;
@@ -66,7 +66,7 @@ public:
         if (videoRewards && videoRewards->auto_active_ng == 1) return;
         chudanFlg = 0;
         if (videoRewards && videoRewards->videoNG) videoRewards->videoNG->_fukki();
-        rt::Runtime::current().application().setFrameRate(24);
+        runtime().application().setFrameRate(24);
         if (!fullScreenAdUp()) ad_active_all();
         timeUpdate(1);
     }
@@ -81,27 +81,27 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
-        rt::Runtime::current().files().setIo(nullptr);
-        rt::Runtime::current().files().setFolder(dir);
-        rt::Runtime::current().renewApplication();
+        runtime.closeSharedObjects();
+        runtime.files().setIo(nullptr);
+        runtime.files().setFolder(dir);
+        runtime.renewApplication();
         clock = std::make_shared<rt::VirtualClock>();
-        rt::Runtime::current().application().setClock(clock);
-        rt::Runtime::current().application().device().descriptor = kDescriptor;
-        rt::Runtime::current().application().device().manufacturer = "Android Linux";
-        rt::Runtime::current().application().device().os = "Linux";
-        rt::Runtime::current().settings().clear();
+        runtime.application().setClock(clock);
+        runtime.application().device().descriptor = kDescriptor;
+        runtime.application().device().manufacturer = "Android Linux";
+        runtime.application().device().os = "Linux";
+        runtime.settings().clear();
         rt::seedRandom(7);
-        rt::Runtime::current().renewAdExtension();
+        runtime.renewAdExtension();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
         urno::Ad::airVer = 0;
-        wire = &rt::ScriptedHttp::install(rt::Runtime::current().http());
-        root = std::make_shared<FakeRoot>();
+        wire = &rt::ScriptedHttp::install(runtime.http());
+        root = std::make_shared<FakeRoot>(runtime);
         root->name = "main";
         root->config.domain = "app.test";
         root->config.click_host_marker = "adnet.test";
-        rt::Runtime::current().application().stage().addChild(root);
-        root->so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        runtime.application().stage().addChild(root);
+        root->so = MyFileObject::getLocal(runtime, "urno");
     }
     void TearDown() override {
         root->ad_600_500.reset();
@@ -113,38 +113,38 @@ protected:
         root->interLoadMC.reset();
         root.reset();
         urno::VideoRewardsPlusAdxOnly::resetInstance();
-        rt::Runtime::current().http().setTransport(nullptr);
+        runtime.http().setTransport(nullptr);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
-        rt::Runtime::current().renewApplication();
-        rt::Runtime::current().settings().clear();
+        runtime.closeSharedObjects();
+        runtime.renewApplication();
+        runtime.settings().clear();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
     // The screen geometry Main would have computed.
     void screen(int w, int h) {
-        auto& d = rt::Runtime::current().application().device();
+        auto& d = runtime.application().device();
         d.screenWidth = w;
         d.screenHeight = h;
-        rt::Runtime::current().application().stage().setScreen(w, h);
+        runtime.application().stage().setScreen(w, h);
     }
 
     // One frame period as the runner plays it: timers, the wire, posted
     // work, then the frame when the frame clock runs.
     void frame() {
-        rt::Application& app = rt::Runtime::current().application();
+        rt::Application& app = runtime.application();
         // From wherever the clock stands: a test may have moved it on.
         double end = clock->now() + 1000.0 / 24.0;
         app.fireTimersUntil(end, [&](double due) { clock->setNow(std::max(due, clock->now())); });
         clock->setNow(end);
-        rt::Runtime::current().http().pump();
+        runtime.http().pump();
         // A page that came is read and laid out in a helper process; its
         // end belongs to this period, as the runner's settle makes it.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (rt::Runtime::current().http().holding() && std::chrono::steady_clock::now() < until) {
+        while (runtime.http().holding() && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            rt::Runtime::current().http().pump();
+            runtime.http().pump();
         }
         app.runPosted();
         if (app.frameRate() > 0) app.runFrame();
@@ -157,13 +157,14 @@ protected:
     // The banners as Main makes them.
     void makeBanners() {
         std::string q = "?app_id=63&v_no=2.1.0";
-        rt::Stage* st = &rt::Runtime::current().application().stage();
+        rt::Stage* st = &runtime.application().stage();
         root->ad_600_500 = std::make_shared<urno::Ad>(root.get(), st, "http://app.test/ad/urno/urno_600_500.php" + q);
         root->ad_300_250 =
             std::make_shared<urno::Ad>(root.get(), st, "http://app.test/ad/urno/urno_600_500.php" + q + "&width=300");
         root->ad_fotter = std::make_shared<urno::Ad>(root.get(), st, "http://app.test/ad/urno/urno_fotter.php" + q);
     }
 
+    rt::Runtime runtime;
     std::filesystem::path dir;
     std::shared_ptr<rt::VirtualClock> clock;
     rt::ScriptedHttp* wire = nullptr;

@@ -34,7 +34,7 @@ protected:
     // Main's start-up order: the full-screen frame, the banners, the list,
     // the promotion frame; the footer placed and started.
     void startUp() {
-        rt::Stage* st = &rt::Runtime::current().application().stage();
+        rt::Stage* st = &runtime.application().stage();
         root->ad_zengamen = std::make_shared<Zengamen>(root.get(), st, "app.test", 63, "2.1.0");
         makeBanners();
         root->ad_fotter->_setDisplayFotter();

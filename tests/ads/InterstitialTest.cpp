@@ -39,14 +39,14 @@ protected:
         return m;
     }
     std::shared_ptr<rt::DisplayObject> testAd() {
-        return rt::Runtime::current().application().stage().getChildByName("testInterstitial");
+        return runtime.application().stage().getChildByName("testInterstitial");
     }
     void closeTestAd() {
         auto page = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(testAd());
         ASSERT_TRUE(page);
         auto btn = page->getChildByName("close_btn");
         rt::Rect b = btn->getBounds();
-        rt::Runtime::current().application().stage().pointerDown(b.x + b.width / 2, b.y + b.height / 2);
+        runtime.application().stage().pointerDown(b.x + b.width / 2, b.y + b.height / 2);
     }
 };
 
@@ -85,8 +85,8 @@ TEST_F(Interstitial, LookupAnswersThatSetNothingUp) {
     };
     for (auto& r : rows) {
         VideoRewardsPlusAdxOnly::resetInstance();
-        rt::Runtime::current().application().device().os = r.os;
-        rt::Runtime::current().application().device().manufacturer = r.maker;
+        runtime.application().device().os = r.os;
+        runtime.application().device().manufacturer = r.maker;
         if (r.body)
             wire->on("get_reword_ver2", 200, r.body);
         else
@@ -169,26 +169,24 @@ TEST_F(Interstitial, LeadInShowsATestAdThatFreezesAndWakesTheGame) {
     EXPECT_TRUE(m.isVideoPlaying());
     EXPECT_EQ(m.fukki_no_ad, 1);
     EXPECT_EQ(root->chudanFlg, 1);
-    EXPECT_EQ(rt::Runtime::current().application().frameRate(), 0) << "the game is frozen";
+    EXPECT_EQ(runtime.application().frameRate(), 0) << "the game is frozen";
     EXPECT_FALSE(root->ad_fotter->webView) << "the banners' views go while the ad is up";
-    EXPECT_EQ(rt::Runtime::current().application().stage().getChildAt(
-                  rt::Runtime::current().application().stage().numChildren() - 1),
-              testAd());
+    EXPECT_EQ(runtime.application().stage().getChildAt(runtime.application().stage().numChildren() - 1), testAd());
 
     root->_active();  // an activation meanwhile does not wake the game
     EXPECT_EQ(root->chudanFlg, 1);
-    long long frozenAt = rt::Runtime::current().application().frameCount();
+    long long frozenAt = runtime.application().frameCount();
     waitMs(5000);
-    EXPECT_EQ(rt::Runtime::current().application().frameCount(), frozenAt);
+    EXPECT_EQ(runtime.application().frameCount(), frozenAt);
 
     closeTestAd();
     frame();
     EXPECT_FALSE(testAd());
     EXPECT_FALSE(m.isVideoPlaying());
     EXPECT_EQ(root->chudanFlg, 0);
-    EXPECT_EQ(rt::Runtime::current().application().frameRate(), 24);
+    EXPECT_EQ(runtime.application().frameRate(), 24);
     ASSERT_TRUE(root->ad_fotter->webView) << "the footer comes back";
-    EXPECT_EQ(m.last_inter_sec, urno::AdRules::wholeSeconds(rt::Runtime::current().application().wallMs()));
+    EXPECT_EQ(m.last_inter_sec, urno::AdRules::wholeSeconds(runtime.application().wallMs()));
 
     frames(19);
     ASSERT_TRUE(root->interLoadMC);
@@ -216,7 +214,7 @@ TEST_F(Interstitial, WithoutALoadedAdNothingStarts) {
 
 TEST_F(Interstitial, OnWindowsTheAdIsOnlySimulated) {
     auto& m = ready();
-    rt::Runtime::current().application().device().os = "Windows 10";
+    runtime.application().device().os = "Windows 10";
     waitMs(121000);
     int chudan = root->chudanCalls, active = root->activeCalls;
     m.sceneChangeInterDisp();

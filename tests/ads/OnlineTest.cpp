@@ -15,8 +15,8 @@ class Online : public AdsFixture {
 protected:
     void SetUp() override {
         AdsFixture::SetUp();
-        rt::Runtime::current().application().device().manufacturer = "iOS";
-        rt::Runtime::current().settings().set("push_token", "tok en&1");
+        runtime.application().device().manufacturer = "iOS";
+        runtime.settings().set("push_token", "tok en&1");
     }
     int stored(std::string_view key) { return root->so->data.get(key).toInt32(); }
 };
@@ -59,7 +59,7 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
     frames(3);
     EXPECT_EQ(wire->countSent("/APN/regist.php"), 2);
 
-    rt::Runtime::current().application().device().descriptor =
+    runtime.application().device().descriptor =
         "<application xmlns=\"http://ns.urno.example/runtime/4.0\"><!--<string>production</string>--></application>";
     PushRegistrarIOS inert(root->runtime(), "qx-urno", "1", "push.test", root->so);
     EXPECT_EQ(inert.apn_div, "");
@@ -69,8 +69,8 @@ TEST_F(Online, OneSubscriptionAMinuteAndNoneWithoutAnEnvironment) {
     frames(3);
     EXPECT_EQ(wire->countSent("/APN/regist.php"), 2);
 
-    rt::Runtime::current().application().device().descriptor = kDescriptor;
-    rt::Runtime::current().application().device().manufacturer = "Android Linux";
+    runtime.application().device().descriptor = kDescriptor;
+    runtime.application().device().manufacturer = "Android Linux";
     PushRegistrarIOS android(root->runtime(), "qx-urno", "1", "push.test", root->so);
     clock->advance(120000);
     android._regist();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ads/VideoRewardsPlusAdxOnly.h"
 #include "core/Main.h"
 #include "core/SaveKeys.h"
 #include "runtime/app/Application.h"
@@ -48,6 +49,7 @@ struct FakeHost : MainHost {
 };
 
 struct MainFixture : ::testing::Test {
+    rt::Runtime runtime;
     std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("urno_main_test_" + std::to_string(::getpid()));
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
@@ -57,32 +59,31 @@ struct MainFixture : ::testing::Test {
 
     void SetUp() override {
         std::filesystem::remove_all(dir);
-        rt::Runtime::current().renewApplication();
-        rt::Runtime::current().application().setClock(clock);
-        rt::Runtime::current().files().setFolder(dir);
+        runtime.application().setClock(clock);
+        runtime.files().setFolder(dir);
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
     }
     void TearDown() override {
         main.reset();
-        rt::Runtime::current().renewApplication();
+        runtime.renewApplication();
+        urno::VideoRewardsPlusAdxOnly::resetInstance();  // the one mediator, on this runtime: it goes first
         MyFileObject::resetAll();
-        rt::Runtime::current().closeSharedObjects();
+        runtime.closeSharedObjects();
         std::filesystem::remove_all(dir);
     }
     void launch(int w = 640, int h = 960, const std::string& os = "Linux") {
-        auto& d = rt::Runtime::current().application().device();
+        auto& d = runtime.application().device();
         d.screenWidth = w;
         d.screenHeight = h;
         d.os = os;
-        main = Main::launch(rt::Runtime::current(), std::make_unique<FakeHost>(made, notices));
+        main = Main::launch(runtime, std::make_unique<FakeHost>(made, notices));
     }
     // One frame period of virtual time, then the frame.
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             clock->setNow(clock->now() + 1000.0 / 24);
-            rt::Runtime::current().application().fireTimersUntil(clock->now());
-            if (rt::Runtime::current().application().frameRate() > 0) rt::Runtime::current().application().runFrame();
+            runtime.application().fireTimersUntil(clock->now());
+            if (runtime.application().frameRate() > 0) runtime.application().runFrame();
         }
     }
 };
@@ -172,7 +173,7 @@ TEST_F(MainFixture, SuspendFreezesAndResumePaysTheOfflineStepAgain) {
     main->culcFlg = 3;
     main->_chudan();
     EXPECT_EQ(main->chudanFlg, 1);
-    EXPECT_EQ(rt::Runtime::current().application().frameRate(), 0);
+    EXPECT_EQ(runtime.application().frameRate(), 0);
     EXPECT_EQ(made[0]->deactivates, 1);
     EXPECT_GT(main->data().get(SaveKey::lastAppData).toInt32(), 0);
     int loops = made[0]->loops;
@@ -238,7 +239,7 @@ TEST_F(MainFixture, TheHostHearsOfOfflinePaymentsThatPaidAfterAKnownAbsence) {
 TEST_F(MainFixture, TheStoresDialogStandsOnMainWhateverStandsFirstOnTheStage) {
     // Something on the stage before the game: the store must not take it for the root.
     auto first = std::make_shared<rt::Sprite>();
-    rt::Runtime::current().application().stage().addChild(first);
+    runtime.application().stage().addChild(first);
     // A master file without copies: nothing can be read, the wipe dialog shows.
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "urno_master", std::ios::binary).write("\0\0\0\1", 4);

@@ -207,14 +207,13 @@ TEST(MyUtilTest, CheckJP) {
     EXPECT_FALSE(MyUtil::checkJP("ja-JP"));
     EXPECT_FALSE(MyUtil::checkJP("JA"));
     EXPECT_FALSE(MyUtil::checkJP(""));
-    rt::Application& app = rt::Runtime::current().application();
+    rt::Runtime runtime;
+    rt::Application& app = runtime.application();
     auto& device = app.device();
-    std::string keep = device.language;
     device.language = "ja";
     EXPECT_TRUE(MyUtil::checkJP(app));
     device.language = "en";
     EXPECT_FALSE(MyUtil::checkJP(app));
-    device.language = keep;
 }
 
 TEST(MyUtilTest, WebOpenSwallowsFailures) {

@@ -23,10 +23,10 @@ class PlayerSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = urnotest::freshDir("prefs");
-        rt::Runtime::current().files().setFolder(dir);
+        runtime.files().setFolder(dir);
     }
     void TearDown() override {
-        PlayerSettings{}.apply(rt::Runtime::current().audio());
+        PlayerSettings{}.apply(runtime.audio());
         std::filesystem::remove_all(dir);
     }
     std::string fileText() {
@@ -35,6 +35,7 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    rt::Runtime runtime;
     std::filesystem::path dir;
 };
 
@@ -42,7 +43,7 @@ TEST_F(PlayerSettingsTest, RoundTripKeepsOtherNames) {
     // The desktop's window place, a name of a later version, a comment.
     std::ofstream(dir / rt::SettingsFile::kName) << "# by hand\nwindow_x 120\nwindow_y  -40\r\n"
                                                     "window_width 640\nlater_setting some value\n\nnumbers commas\n";
-    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), PlayerSettings{});
+    EXPECT_EQ(PlayerSettings::load(runtime.files()), PlayerSettings{});
     PlayerSettings s;
     s.numbers = Notation::Man;
     s.music_volume = 30;
@@ -51,9 +52,9 @@ TEST_F(PlayerSettingsTest, RoundTripKeepsOtherNames) {
     s.notify_fever = true;
     s.quiet_start = "23:30";
     s.quiet_end = "06:00";
-    ASSERT_TRUE(s.save(rt::Runtime::current().files()));
-    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), s);
-    auto v = rt::SettingsFile::load(rt::Runtime::current().files());
+    ASSERT_TRUE(s.save(runtime.files()));
+    EXPECT_EQ(PlayerSettings::load(runtime.files()), s);
+    auto v = rt::SettingsFile::load(runtime.files());
     EXPECT_EQ(v["window_x"], "120");
     EXPECT_EQ(v["window_y"], "-40");
     EXPECT_EQ(v["window_width"], "640");
@@ -88,10 +89,10 @@ TEST_F(PlayerSettingsTest, DamagedValuesReadAsDefaults) {
     };
     for (const auto& c : cases) {
         std::ofstream(dir / rt::SettingsFile::kName, std::ios::trunc) << c.line << "\n";
-        EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), c.want) << c.line;
+        EXPECT_EQ(PlayerSettings::load(runtime.files()), c.want) << c.line;
     }
     std::filesystem::remove(dir / rt::SettingsFile::kName);
-    EXPECT_EQ(PlayerSettings::load(rt::Runtime::current().files()), PlayerSettings{});
+    EXPECT_EQ(PlayerSettings::load(runtime.files()), PlayerSettings{});
 }
 
 TEST_F(PlayerSettingsTest, ApplyPutsNotationAndGainsInForce) {
@@ -99,10 +100,10 @@ TEST_F(PlayerSettingsTest, ApplyPutsNotationAndGainsInForce) {
     s.numbers = Notation::Exponent;
     s.music_volume = 40;
     s.effects_volume = 70;
-    s.apply(rt::Runtime::current().audio());
+    s.apply(runtime.audio());
     EXPECT_EQ(urno::MyUtil::notation(), Notation::Exponent);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Music), 0.4);
-    EXPECT_DOUBLE_EQ(rt::Runtime::current().audio().busGain(rt::AudioBus::Effects), 0.7);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Music), 0.4);
+    EXPECT_DOUBLE_EQ(runtime.audio().busGain(rt::AudioBus::Effects), 0.7);
     EXPECT_EQ(PlayerSettings::current(), s);
 }
 

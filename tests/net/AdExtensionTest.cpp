@@ -10,31 +10,23 @@ using namespace rt;
 
 namespace {
 struct VirtualApp {
+    Runtime runtime;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    VirtualApp() {
-        rt::Runtime::current().renewApplication();
-        Runtime::current().application().setClock(clock);
-        Runtime::current().renewAdExtension();
-    }
-    ~VirtualApp() {
-        Runtime::current().renewAdExtension();
-        rt::Runtime::current().renewApplication();
-        Runtime::current().settings().clear();
-    }
+    VirtualApp() { runtime.application().setClock(clock); }
     void until(double ms) {
-        Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        runtime.application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
-        Runtime::current().application().runPosted();
+        runtime.application().runPosted();
     }
 };
 }  // namespace
 
 TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     VirtualApp app;
-    auto ad = InterstitialAd::create(Runtime::current());
+    auto ad = InterstitialAd::create(app.runtime);
     EXPECT_THROW(ad->load(AdRequest::defaultRequest()), std::logic_error) << "the platform first";
-    EXPECT_THROW(Runtime::current().adExtension().initialize(""), std::invalid_argument);
-    Runtime::current().adExtension().initialize("key");
+    EXPECT_THROW(app.runtime.adExtension().initialize(""), std::invalid_argument);
+    app.runtime.adExtension().initialize("key");
     std::string seen;
     for (const char* t : {AdEvent::LOADED, AdEvent::FAILED, AdEvent::OPENED, AdEvent::CLOSED})
         ad->addEventListener(t, [&seen, t](Event&) { seen += std::string(t) + ";"; });
@@ -49,7 +41,7 @@ TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
     EXPECT_FALSE(ad->isLoaded()) << "loading takes a moment";
     app.until(3100);
     ASSERT_TRUE(ad->isLoaded());
-    Stage& stage = Runtime::current().application().stage();
+    Stage& stage = app.runtime.application().stage();
     auto game = std::make_shared<Sprite>();
     stage.addChild(game);
     ASSERT_TRUE(ad->show());
@@ -70,27 +62,27 @@ TEST(AdExtension, TestAdsLoadShowAndCloseAboveTheGame) {
 
 TEST(RemoteNotifier, TokenOnIosAtTheNextFrameNothingElsewhere) {
     VirtualApp app;
-    Runtime::current().settings().set("push_token", "abc");
+    app.runtime.settings().set("push_token", "abc");
     // columns: manufacturer → styles, token delivered
     struct Row {
         const char* maker;
         bool ios;
     } rows[] = {{"iOS", true}, {"Android Linux", false}, {"Linux", false}};
     for (auto& r : rows) {
-        Runtime::current().application().device().manufacturer = r.maker;
-        RemoteNotifier n(Runtime::current());
+        app.runtime.application().device().manufacturer = r.maker;
+        RemoteNotifier n(app.runtime);
         std::string token;
         n.addEventListener(RemoteNotificationEvent::TOKEN,
                            [&](Event& e) { token = static_cast<RemoteNotificationEvent&>(e).tokenId; });
         EXPECT_EQ(n.supportedNotificationStyles().empty(), !r.ios) << r.maker;
         n.subscribe({});
         EXPECT_EQ(token, "") << "not before the next frame";
-        Runtime::current().application().runPosted();
+        app.runtime.application().runPosted();
         EXPECT_EQ(token, r.ios ? "abc" : "") << r.maker;
     }
-    auto gone = std::make_unique<RemoteNotifier>(Runtime::current());
-    Runtime::current().application().device().manufacturer = "iOS";
+    auto gone = std::make_unique<RemoteNotifier>(app.runtime);
+    app.runtime.application().device().manufacturer = "iOS";
     gone->subscribe({});
     gone.reset();
-    Runtime::current().application().runPosted();  // must not reach the destroyed notifier
+    app.runtime.application().runPosted();  // must not reach the destroyed notifier
 }

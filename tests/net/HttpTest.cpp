@@ -32,31 +32,33 @@ HttpHandlers record(Outcome& o) {
 }
 
 // Pumps until nothing is in flight, for at most `limitMs` of real time.
-void drain(int limitMs = 5000) {
+void drain(Http& http, int limitMs = 5000) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (rt::Runtime::current().http().inFlight() && std::chrono::steady_clock::now() < until) {
-        rt::Runtime::current().http().pump();
+    while (http.inFlight() && std::chrono::steady_clock::now() < until) {
+        http.pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
 class HttpScripted : public ::testing::Test {
 protected:
-    void SetUp() override { wire = &ScriptedHttp::install(rt::Runtime::current().http()); }
-    void TearDown() override { rt::Runtime::current().http().setTransport(nullptr); }
+    void SetUp() override { wire = &ScriptedHttp::install(runtime.http()); }
+    void TearDown() override { runtime.http().setTransport(nullptr); }
+    rt::Runtime runtime;
     ScriptedHttp* wire = nullptr;
 };
 
 class HttpCurl : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::Runtime::current().http().setTransport(nullptr);
+        runtime.http().setTransport(nullptr);
         ASSERT_TRUE(server.start(0));
     }
     void TearDown() override {
-        rt::Runtime::current().http().reset();
+        runtime.http().reset();
         server.stop();
     }
+    rt::Runtime runtime;
     std::string url(const std::string& path) { return "http://" + server.host() + path; }
     standin::Server server;
 };
@@ -68,7 +70,7 @@ TEST_F(HttpScripted, ReportsArriveOnlyFromPumpAndEndOnce) {
     wire->on("/missing", 404, "<title>404 Not Found</title>");
     wire->fail("/down");
     Outcome ok, missing, page, down;
-    Http& http = rt::Runtime::current().http();
+    Http& http = runtime.http();
     http.get({"http://h/ok"}, record(ok));
     http.get({"http://h/missing"}, record(missing));
     HttpRequest any{"http://h/missing"};
@@ -98,8 +100,8 @@ TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
     });
     wire->on("/APN", 200, "OK");
     Outcome o;
-    rt::Runtime::current().http().get(
-        {"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}}, record(o));
+    runtime.http().get({"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}},
+                       record(o));
     setEventSink(nullptr);
     ASSERT_EQ(wire->sent.size(), 1u);
     EXPECT_EQ(wire->sent[0], "http://push/APN/regist.php?registration_id=t%26app_id%3Dx&app_id=qx-urno");
@@ -109,16 +111,16 @@ TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
 TEST_F(HttpScripted, RefusedAddressesSendNothing) {
     Outcome o;
     for (const char* bad : {"file:///etc/passwd", "javascript:x", "data:,x", ""}) {
-        EXPECT_THROW(rt::Runtime::current().http().get({bad}, record(o)), std::invalid_argument) << bad;
+        EXPECT_THROW(runtime.http().get({bad}, record(o)), std::invalid_argument) << bad;
     }
     EXPECT_TRUE(wire->sent.empty());
-    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
+    EXPECT_FALSE(runtime.http().inFlight());
 }
 
 TEST_F(HttpScripted, CancelledAndReentrantRequests) {
     wire->on("/a", 200, "a");
     wire->on("/b", 200, "b");
-    Http& http = rt::Runtime::current().http();
+    Http& http = runtime.http();
     Outcome a, b, chained;
     uint64_t idA = http.get({"http://h/a"}, record(a));
     http.get({"http://h/b"}, {nullptr,
@@ -145,13 +147,13 @@ TEST_F(HttpCurl, AnswersErrorsAndBadServers) {
     rules.empty = {"install"};
     server.setRules(rules);
     Outcome ok, status, cut, huge, empty;
-    Http& http = rt::Runtime::current().http();
+    Http& http = runtime.http();
     http.get({url("/ad/urno/urno_fotter.php"), {{"app_id", "63"}}}, record(ok));
     http.get({url("/api_v1/ad_ng_list.php")}, record(status));
     http.get({url("/api_v1/get_reword_ver2.php")}, record(cut));
     http.get({url("/prof/index_ver3.php")}, record(huge));
     http.get({url("/install/urno_install.php")}, record(empty));
-    drain();
+    drain(runtime.http());
     EXPECT_EQ(ok.completes, 1);
     EXPECT_NE(ok.body.find("<title>urno footer ad</title>"), std::string::npos);
     EXPECT_EQ(status.status, 500);
@@ -169,7 +171,7 @@ TEST_F(HttpCurl, SlowAnswersNeverHoldThePumpAndTimeOut) {
     rules.delayMs = {{"fotter", 400}, {"ad_ng_list", 3000}};
     server.setRules(rules);
     Outcome slow, late;
-    Http& http = rt::Runtime::current().http();
+    Http& http = runtime.http();
     http.get({url("/ad/urno/urno_fotter.php")}, record(slow));
     HttpRequest limited{url("/api_v1/ad_ng_list.php")};
     limited.timeoutMs = 150;
@@ -177,7 +179,7 @@ TEST_F(HttpCurl, SlowAnswersNeverHoldThePumpAndTimeOut) {
     http.pump();
     EXPECT_TRUE(http.inFlight()) << "the pump returns while the answers are still on their way";
     EXPECT_EQ(slow.completes + slow.errors, 0);
-    drain();
+    drain(runtime.http());
     EXPECT_EQ(slow.completes, 1);
     EXPECT_EQ(late.errors, 1) << "past its time limit the request fails";
 }
@@ -190,7 +192,7 @@ TEST_F(HttpCurl, NothingListensThere) {
         where = "http://" + gone.host() + "/x";
     }  // closed again: the port refuses connections
     Outcome o;
-    rt::Runtime::current().http().get({where}, record(o));
-    drain();
+    runtime.http().get({where}, record(o));
+    drain(runtime.http());
     EXPECT_EQ(o.errors, 1);
 }

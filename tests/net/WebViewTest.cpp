@@ -27,11 +27,11 @@ const char* kBanner =
 
 // Pumps until nothing is in flight, as the runner's settle does: a page is
 // read and laid out in a helper process after its bytes arrive.
-void settle() {
+void settle(Http& http) {
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
-        rt::Runtime::current().http().pump();
-        if (!rt::Runtime::current().http().inFlight()) return;
+        http.pump();
+        if (!http.inFlight()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < until);
     ADD_FAILURE() << "still in flight";
@@ -45,9 +45,8 @@ struct Seen {
 class WebViewFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        rt::Runtime::current().renewApplication();
-        wire = &ScriptedHttp::install(rt::Runtime::current().http());
-        view = std::make_unique<WebView>(rt::Runtime::current());
+        wire = &ScriptedHttp::install(runtime.http());
+        view = std::make_unique<WebView>(runtime);
         view->addEventListener(Event::COMPLETE, [this](Event&) { ++seen.completes; });
         view->addEventListener(WebViewEvent::ERROR, [this](Event&) { ++seen.errors; });
         view->addEventListener(WebViewEvent::LOCATION_CHANGING, [this](Event& e) {
@@ -58,13 +57,11 @@ protected:
         view->addEventListener(WebViewEvent::LOCATION_CHANGE,
                                [this](Event& e) { seen.changed.push_back(static_cast<WebViewEvent&>(e).location); });
         view->setViewPort({0, 860, 640, 100});
-        view->setStage(&Runtime::current().application().stage());
+        view->setStage(&runtime.application().stage());
     }
-    void TearDown() override {
-        view.reset();
-        rt::Runtime::current().http().setTransport(nullptr);
-        rt::Runtime::current().renewApplication();
-    }
+    void TearDown() override { view.reset(); }
+    void settle() { ::settle(runtime.http()); }
+    rt::Runtime runtime;
     ScriptedHttp* wire = nullptr;
     std::unique_ptr<WebView> view;
     Seen seen;
@@ -124,7 +121,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     cancelLinks = true;
     auto links = view->links();
     ASSERT_GE(links.size(), 3u);
-    Stage& stage = Runtime::current().application().stage();
+    Stage& stage = runtime.application().stage();
     stage.pointerDown(links[0].bounds.x + 2, links[0].bounds.y + 2);  // through the pointer, like a finger
     EXPECT_EQ(seen.changing, (std::vector<std::string>{"http://h/click/1"}));
     EXPECT_TRUE(logged.empty()) << "a cancelled change loads nothing";
@@ -265,9 +262,9 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
         view->loadURL("http://h/hostile");
         double longest = 0;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (rt::Runtime::current().http().inFlight() && std::chrono::steady_clock::now() < until) {
+        while (runtime.http().inFlight() && std::chrono::steady_clock::now() < until) {
             auto t0 = std::chrono::steady_clock::now();
-            rt::Runtime::current().http().pump();
+            runtime.http().pump();
             longest = std::max(
                 longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -298,27 +295,27 @@ TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
     EXPECT_EQ(seen.completes, 0);
     EXPECT_FALSE(view->surface());
     EXPECT_THROW(view->loadURL("http://h/ad/p.php"), std::logic_error);
-    auto other = std::make_unique<WebView>(rt::Runtime::current());
+    auto other = std::make_unique<WebView>(runtime);
     other->loadURL("http://h/ad/p.php");
     other.reset();
-    rt::Runtime::current().http().pump();  // must not reach the destroyed view
-    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
+    runtime.http().pump();  // must not reach the destroyed view
+    EXPECT_FALSE(runtime.http().inFlight());
     // A view that goes while its page is being laid out ends that work.
     wire->on("/slow", 200, nestedTables(22));
-    other = std::make_unique<WebView>(rt::Runtime::current());
+    other = std::make_unique<WebView>(runtime);
     other->loadURL("http://h/slow");
-    rt::Runtime::current().http().pump();
+    runtime.http().pump();
     EXPECT_TRUE(other->loading());
     other.reset();
-    rt::Runtime::current().http().pump();
-    EXPECT_FALSE(rt::Runtime::current().http().inFlight());
+    runtime.http().pump();
+    EXPECT_FALSE(runtime.http().inFlight());
 }
 
 TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
-    Stage& stage = Runtime::current().application().stage();
+    Stage& stage = runtime.application().stage();
     auto game = std::make_shared<Sprite>();
     stage.addChild(game);  // the game's root comes after its banners
-    Runtime::current().application().runFrame();
+    runtime.application().runFrame();
     ASSERT_GE(stage.numChildren(), 2);
     EXPECT_EQ(stage.getChildAt(stage.numChildren() - 1)->name, "webViews");
     view->setStage(nullptr);
@@ -326,14 +323,15 @@ TEST_F(WebViewFixture, TheWebLayerStaysInFrontOfTheGame) {
 }
 
 TEST(StandinPicture, DecodesAndDamageIsRefused) {
+    rt::Runtime runtime;
     standin::Server server;
     ASSERT_TRUE(server.start(0));
-    rt::Runtime::current().http().setTransport(nullptr);
+    runtime.http().setTransport(nullptr);
     std::string bytes;
-    rt::Runtime::current().http().get({"http://" + server.host() + "/img/coin.png"},
-                                      {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
-    for (int i = 0; i < 2000 && rt::Runtime::current().http().inFlight(); ++i) {
-        settle();
+    runtime.http().get({"http://" + server.host() + "/img/coin.png"},
+                       {nullptr, [&](const HttpResponse& r) { bytes = r.body; }, nullptr});
+    for (int i = 0; i < 2000 && runtime.http().inFlight(); ++i) {
+        settle(runtime.http());
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();

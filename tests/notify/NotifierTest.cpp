@@ -20,7 +20,8 @@ constexpr double kMinute = 60000;
 
 // Records what the notifier asks; `scheduler`: whether it has one.
 struct FakeNotices : rt::LocalNotices {
-    explicit FakeNotices(bool s) : scheduler(s) {}
+    FakeNotices(rt::Runtime& runtime, bool s) : runtime(runtime), scheduler(s) {}
+    rt::Runtime& runtime;
     bool scheduler;
     std::vector<std::string> calls;
     bool show(const std::string& id, const std::string&, const std::string&) override {
@@ -34,21 +35,19 @@ struct FakeNotices : rt::LocalNotices {
     }
     void cancel(const std::string& id) override { calls.push_back("cancel " + id); }
     int utcOffsetMinutes(double) const override { return 0; }
-    double now() const { return rt::Runtime::current().application().clock().launchMs(); }
+    double now() const { return runtime.application().clock().launchMs(); }
     double base = 0;
 };
 
 struct NotifierTest : ::testing::Test {
+    rt::Runtime runtime;
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
-    void SetUp() override {
-        rt::Runtime::current().renewApplication();
-        rt::Runtime::current().application().setClock(clock);
-    }
+    void SetUp() override { runtime.application().setClock(clock); }
     void until(double ms) {
-        rt::Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        runtime.application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
     }
-    static void notify(const char* type) { rt::Runtime::current().application().notify(type); }
+    void notify(const char* type) { runtime.application().notify(type); }
     // Offline notices only (no game here: no fever to tell of), no quiet hours.
     static urno::NotifyPrefs prefs() {
         urno::NotifyPrefs p;
@@ -59,9 +58,9 @@ struct NotifierTest : ::testing::Test {
 };
 
 TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
-    FakeNotices n(true);
-    n.base = rt::Runtime::current().application().wallMs();
-    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
+    FakeNotices n(runtime, true);
+    n.base = runtime.application().wallMs();
+    Notifier notifier(runtime, n, [] { return prefs(); });
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline"})) << "an earlier run's, at start";
     n.calls.clear();
     until(5 * kMinute);
@@ -76,8 +75,8 @@ TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
 }
 
 TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
-    FakeNotices n(false);
-    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
+    FakeNotices n(runtime, false);
+    Notifier notifier(runtime, n, [] { return prefs(); });
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     until(29 * kMinute);
@@ -93,8 +92,8 @@ TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
 }
 
 TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
-    FakeNotices n(false);
-    Notifier notifier(rt::Runtime::current(), n, [] { return prefs(); });
+    FakeNotices n(runtime, false);
+    Notifier notifier(runtime, n, [] { return prefs(); });
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     clock->setWall(clock->wallMs() - 10 * kMinute);  // set back ten minutes
@@ -105,8 +104,8 @@ TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
 }
 
 TEST_F(NotifierTest, NothingAskedWhenBothAreOff) {
-    FakeNotices n(true);
-    Notifier notifier(rt::Runtime::current(), n, [] { return urno::NotifyPrefs{}; });
+    FakeNotices n(runtime, true);
+    Notifier notifier(runtime, n, [] { return urno::NotifyPrefs{}; });
     notify(rt::Event::DEACTIVATE);
     notify(rt::Event::EXITING);
     until(120 * kMinute);
@@ -130,10 +129,10 @@ TEST_F(NotifierTest, SwitchesChangedWhileRunningCountAtOnce) {
     for (const Case& c : cases) {
         clock = std::make_shared<rt::VirtualClock>();
         SetUp();
-        FakeNotices n(false);
+        FakeNotices n(runtime, false);
         urno::NotifyPrefs now = prefs();
         now.offline = c.atStart;
-        Notifier notifier(rt::Runtime::current(), n, [&now] { return now; });
+        Notifier notifier(runtime, n, [&now] { return now; });
         n.calls.clear();
         until(5 * kMinute);
         now.offline = c.whenAway;

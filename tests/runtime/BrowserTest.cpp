@@ -56,7 +56,7 @@ bool zombieLeft() {
 
 TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     SlowOpener standIn;
-    rt::Runtime::current().renewApplication();
+    rt::Runtime runtime;
     rt::setBrowserOpener(rt::openInDesktopBrowser);
     const std::string url = "https://example.invalid/app_p/privacy.html?a=1&b=$(touch x)";
     auto t0 = std::chrono::steady_clock::now();
@@ -70,8 +70,8 @@ TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     std::getline(std::ifstream(standIn.dir / "started"), got);
     EXPECT_EQ(got, url) << "the address is the opener's one argument, untouched";
     EXPECT_EQ(rt::runningBrowserOpeners(), 1);
-    for (int i = 0; i < 24; ++i) rt::Runtime::current().application().runFrame();
-    EXPECT_EQ(rt::Runtime::current().application().frameCount(), 24);
+    for (int i = 0; i < 24; ++i) runtime.application().runFrame();
+    EXPECT_EQ(runtime.application().frameCount(), 24);
     EXPECT_FALSE(fs::exists(standIn.dir / "closed")) << "frames ran while the browser was open";
 
     ASSERT_TRUE(standIn.waitFor("closed", 10));

@@ -13,12 +13,12 @@ using namespace rt;
 namespace {
 
 struct Tree {
+    Runtime runtime;
     std::shared_ptr<Sprite> outer = std::make_shared<Sprite>();
     std::shared_ptr<Sprite> inner = std::make_shared<Sprite>();
     std::shared_ptr<Shape> leaf = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     Tree() {
-        rt::Runtime::current().renewApplication();
-        Runtime::current().application().stage().addChild(outer);
+        runtime.application().stage().addChild(outer);
         outer->addChild(inner);
         inner->addChild(leaf);
     }
@@ -34,7 +34,7 @@ TEST(EventDispatch, PhasesRunCaptureDownTargetThenBubbleUp) {
             seen.push_back(std::string(who) + ":" + std::to_string(static_cast<int>(e.eventPhase)));
         };
     };
-    Stage& stage = Runtime::current().application().stage();
+    Stage& stage = t.runtime.application().stage();
     stage.addEventListener("x", rec("stage-cap"), true);
     stage.addEventListener("x", rec("stage-bub"));
     t.outer->addEventListener("x", rec("outer-cap"), true);
@@ -122,14 +122,14 @@ TEST(EventDispatch, StopPropagationEndsAfterTheCurrentObject) {
 }
 
 TEST(EventDispatch, NotificationsHonourPriorities) {
-    rt::Runtime::current().renewApplication();
-    auto& n = Runtime::current().application().notifications();
+    Runtime runtime;
+    auto& n = runtime.application().notifications();
     std::string order;
     n.addEventListener(Event::DEACTIVATE, [&](Event&) { order += "main "; });
     n.addEventListener(
         Event::DEACTIVATE, [&](Event&) { order += "store-first "; }, false, 1000);
     n.addEventListener(
         Event::DEACTIVATE, [&](Event&) { order += "store-last"; }, false, -1000);
-    Runtime::current().application().notify(Event::DEACTIVATE);
+    runtime.application().notify(Event::DEACTIVATE);
     EXPECT_EQ(order, "store-first main store-last");
 }

@@ -17,14 +17,15 @@ namespace {
 // A stage with a button (a sprite holding a background and a label) over a
 // panel, and a hidden cover over everything.
 struct Scene {
-    Stage& stage;
+    Runtime runtime;
+    Stage& stage = runtime.application().stage();
     std::shared_ptr<Sprite> panel = std::make_shared<Sprite>();
     std::shared_ptr<Shape> panelBg = std::make_shared<Shape>(400, 400, 0xFF102030);
     std::shared_ptr<Sprite> button = std::make_shared<Sprite>();
     std::shared_ptr<Bitmap> buttonBg = std::make_shared<Bitmap>(BitmapData::solid(100, 50, 0xFFFF0000));
     std::shared_ptr<TextField> label = std::make_shared<TextField>();
     std::shared_ptr<Shape> cover = std::make_shared<Shape>(640, 960, 0x80000000);
-    Scene() : stage((rt::Runtime::current().renewApplication(), Runtime::current().application().stage())) {
+    Scene() {
         panel->name = "panel";
         button->name = "button";
         label->name = "label";
@@ -163,8 +164,8 @@ TEST(StageScale, ShowAllCentresTheDesignStage) {
         {1536, 2048, 2048.0 / 960, (1536 - 640 * (2048.0 / 960)) / 2, 0},
         {320, 480, 0.5, 0, 0},
     };
-    rt::Runtime::current().renewApplication();
-    Stage& st = Runtime::current().application().stage();
+    Runtime runtime;
+    Stage& st = runtime.application().stage();
     for (auto r : rows) {
         st.setScreen(r.w, r.h);
         EXPECT_DOUBLE_EQ(st.scale(), r.scale) << r.w << "x" << r.h;
@@ -195,17 +196,16 @@ TEST(Geometry, LocalToGlobalAndBoundsThroughNestedScales) {
 }
 
 TEST(DisplayList, ChildKeptBeyondItsContainerHasNoParent) {
-    rt::Runtime::current().renewApplication();
+    Runtime runtime;
     std::shared_ptr<Shape> kept = std::make_shared<Shape>(10, 10, 0xFFFFFFFF);
     {
         auto box = std::make_shared<Sprite>();
         box->addChild(kept);
-        Runtime::current().application().stage().addChild(box);
-        Runtime::current().application().stage().pointerDown(5, 5);  // the box's child is under the pointer
-        Runtime::current().application().stage().removeChild(box);
+        runtime.application().stage().addChild(box);
+        runtime.application().stage().pointerDown(5, 5);  // the box's child is under the pointer
+        runtime.application().stage().removeChild(box);
     }  // the box goes; the shape lives on
     EXPECT_EQ(kept->parent(), nullptr);
     EXPECT_FALSE(kept->onStage());
-    Runtime::current().application().stage().pointerMove(300, 300);  // must not reach the freed box
-    rt::Runtime::current().renewApplication();
+    runtime.application().stage().pointerMove(300, 300);  // must not reach the freed box
 }

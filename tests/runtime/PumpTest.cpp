@@ -20,20 +20,21 @@ struct CountingHost : Host {
 };
 
 struct PumpedApp {
+    Runtime runtime;
     CountingHost host;
     int frames = 0;
     ListenerHandle listener;
     PumpedApp() {
-        rt::Runtime::current().renewApplication();
-        Runtime::current().application().setClock(std::make_shared<VirtualClock>());  // timers count from 0
-        Runtime::current().application().setHost(&host);
-        listener = Runtime::current().application().addEnterFrame([this] { ++frames; });
+        app().setClock(std::make_shared<VirtualClock>());  // timers count from 0
+        app().setHost(&host);
+        listener = app().addEnterFrame([this] { ++frames; });
     }
-    ~PumpedApp() { Runtime::current().application().setHost(nullptr); }
+    ~PumpedApp() { app().setHost(nullptr); }
+    Application& app() { return runtime.application(); }
     // Pumps at every `step` ms from `from` to `to` (inclusive); frames run.
     int pumpOver(double from, double to, double step) {
         int before = frames;
-        for (double t = from; t <= to + 1e-9; t += step) Runtime::current().application().pump(t);
+        for (double t = from; t <= to + 1e-9; t += step) app().pump(t);
         return frames - before;
     }
 };
@@ -44,7 +45,7 @@ TEST(Pump, FramesOnTheGamesBeatEachShownOnce) {
     // A display refreshing at 60 Hz under a game at 24 frames a second.
     EXPECT_EQ(a.pumpOver(0, 990, 1000.0 / 60), 24);
     EXPECT_EQ(a.host.shown, 24);
-    Runtime::current().application().setFrameRate(12);
+    a.app().setFrameRate(12);
     EXPECT_EQ(a.pumpOver(1000, 1990, 1000.0 / 60), 12);
 }
 
@@ -59,7 +60,7 @@ TEST(Pump, CatchesUpAfterShortStallsAndRestartsTheBeatAfterLongOnes) {
     } rows[] = {{100, 2}, {330, 7}, {340, 1}, {1000, 1}, {60000, 1}};
     for (const Row& r : rows) {
         PumpedApp a;
-        Runtime::current().application().pump(0);
+        a.app().pump(0);
         ASSERT_EQ(a.frames, 1);
         EXPECT_EQ(a.pumpOver(r.resumeAt, r.resumeAt + 0.5, 0.01), r.burst) << "stall until " << r.resumeAt;
         // Then one frame a beat again.
@@ -70,10 +71,10 @@ TEST(Pump, CatchesUpAfterShortStallsAndRestartsTheBeatAfterLongOnes) {
 TEST(Pump, ServicesRunEachRoundInTheOrderAdded) {
     PumpedApp a;
     std::vector<std::string> order;
-    Runtime::current().application().addService([&] { order.push_back("net"); });
-    Runtime::current().application().addService([&] { order.push_back("sound"); });
-    Runtime::current().application().post([&] { order.push_back("posted"); });
-    Runtime::current().application().pump(0);
+    a.app().addService([&] { order.push_back("net"); });
+    a.app().addService([&] { order.push_back("sound"); });
+    a.app().post([&] { order.push_back("posted"); });
+    a.app().pump(0);
     EXPECT_EQ(order, (std::vector<std::string>{"net", "sound", "posted"}));
 }
 
@@ -82,21 +83,21 @@ TEST(Pump, ServicesRunEachRoundInTheOrderAdded) {
 TEST(Pump, SuspendedOrHeldRunsTimersButNoFrames) {
     for (bool held : {false, true}) {
         PumpedApp a;
-        Timer t(Runtime::current(), 100, 0);
+        Timer t(a.runtime, 100, 0);
         int ticks = 0;
         t.addEventListener(Event::TIMER, [&](Event&) { ++ticks; });
         t.start();
         if (held)
-            Runtime::current().application().holdFrames(true);
+            a.app().holdFrames(true);
         else
-            Runtime::current().application().setFrameRate(0);
+            a.app().setFrameRate(0);
         EXPECT_EQ(a.pumpOver(0, 1000, 10), 0);
         EXPECT_EQ(ticks, 10);
-        EXPECT_EQ(Runtime::current().application().nextFrameDue(), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(a.app().nextFrameDue(), std::numeric_limits<double>::infinity());
         if (held)
-            Runtime::current().application().holdFrames(false);
+            a.app().holdFrames(false);
         else
-            Runtime::current().application().setFrameRate(24);
+            a.app().setFrameRate(24);
         EXPECT_EQ(a.pumpOver(5000, 5000, 1), 1);
         EXPECT_EQ(a.pumpOver(5001, 5040, 1), 0);
         EXPECT_EQ(a.pumpOver(5041, 5041, 1), 1);

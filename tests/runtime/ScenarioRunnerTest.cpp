@@ -30,11 +30,12 @@ struct Button : Sprite {
 };
 
 struct TestRoot : Sprite {
+    Runtime& runtime;
     std::shared_ptr<Button> button = std::make_shared<Button>();
-    std::shared_ptr<Timer> timer = std::make_shared<Timer>(Runtime::current(), 1000, 0);
+    std::shared_ptr<Timer> timer = std::make_shared<Timer>(runtime, 1000, 0);
     int frames = 0, seconds = 0, startedAt = -1;
     ListenerHandle tick;
-    TestRoot() {
+    explicit TestRoot(Runtime& runtime) : runtime(runtime) {
         name = "root";
         button->name = "button";
         button->x = 100;
@@ -47,39 +48,39 @@ struct TestRoot : Sprite {
             logEvent("se", {{"name", "ClickSound"}, {"volume", 1}});
         });
         button->addEventListener(Event::MOUSE_UP, [this](Event&) { ++button->ups; });
-        tick = Runtime::current().application().addEnterFrame([this] { ++frames; });
+        tick = runtime.application().addEnterFrame([this] { ++frames; });
         timer->addEventListener(Event::TIMER, [this](Event&) { ++seconds; });
         timer->start();
-        startedAt = Runtime::current().application().getTimer();
+        startedAt = runtime.application().getTimer();
     }
     json fields() const override { return {{"frames", frames}, {"seconds", seconds}}; }
 };
 
 struct ScriptRun {
+    Runtime runtime;
     std::ostringstream out, err;
     int status = -1;
     std::vector<json> lines;
     explicit ScriptRun(const std::string& script) {
-        rt::Runtime::current().renewApplication();
         std::shared_ptr<TestRoot> root;
         urno::RunnerHooks hooks;
-        hooks.start = [&root] {
-            root = std::make_shared<TestRoot>();
-            Runtime::current().application().stage().addChild(root);
+        hooks.start = [this, &root] {
+            root = std::make_shared<TestRoot>(runtime);
+            runtime.application().stage().addChild(root);
             return root;
         };
         hooks.scene = [&root] { return root ? std::static_pointer_cast<DisplayObject>(root->button) : nullptr; };
-        hooks.printMain = [&root] {
-            return json{{"frames", root ? root->frames : -1}, {"wall", Runtime::current().application().wallMs()}};
+        hooks.printMain = [this, &root] {
+            return json{{"frames", root ? root->frames : -1}, {"wall", runtime.application().wallMs()}};
         };
         {
-            urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
+            urno::ScenarioRunner runner(runtime, hooks, {}, out);
             status = runner.runScript(script, err);
         }
         std::istringstream in(out.str());
         std::string l;
         while (std::getline(in, l)) lines.push_back(json::parse(l));
-        rt::Runtime::current().renewApplication();
+        runtime.renewApplication();  // off the stage: the root and its timer go before the runtime
     }
 };
 
@@ -221,14 +222,14 @@ TEST(ScenarioRunner, NumbersOutsideACommandsRangeAreScriptErrors) {
 }
 
 TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
-    rt::Runtime::current().renewApplication();
+    Runtime runtime;
     std::ostringstream out, err;
     std::shared_ptr<TestRoot> root;
     const std::string bad = "ok\xFF\xC3(end";  // a stray byte and a cut sequence, as a server may send
     urno::RunnerHooks hooks;
-    hooks.start = [&root] {
-        root = std::make_shared<TestRoot>();
-        Runtime::current().application().stage().addChild(root);
+    hooks.start = [&] {
+        root = std::make_shared<TestRoot>(runtime);
+        runtime.application().stage().addChild(root);
         return root;
     };
     hooks.printMain = [&] { return json{{"ngText", bad}}; };
@@ -244,13 +245,13 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
     text->setText(bad);
     int status;
     {
-        urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
+        urno::ScenarioRunner runner(runtime, hooks, {}, out);
         status = runner.runScript("start\nprint main\nprint store ng_ad_string\n", err);
         root->addChild(text);
         std::istringstream more("print @main.label\nprint tree @main\n");
         if (status == 0) status = runner.runStream(more, err);
     }
-    rt::Runtime::current().renewApplication();
+    runtime.renewApplication();
     ASSERT_EQ(status, 0) << err.str();
     const std::string fffd = "ok\xEF\xBF\xBD\xEF\xBF\xBD(end";
     std::vector<json> lines;
@@ -266,20 +267,20 @@ TEST(ScenarioRunner, TextsThatAreNotUtf8PrintWithReplacementCharacters) {
 }
 
 TEST(ScenarioRunner, StreamModeAnswersEachLineAsItArrives) {
-    rt::Runtime::current().renewApplication();
+    Runtime runtime;
     std::ostringstream out, err;
     std::shared_ptr<TestRoot> root;
     urno::RunnerHooks hooks;
-    hooks.start = [&root] {
-        root = std::make_shared<TestRoot>();
-        Runtime::current().application().stage().addChild(root);
+    hooks.start = [&] {
+        root = std::make_shared<TestRoot>(runtime);
+        runtime.application().stage().addChild(root);
         return root;
     };
-    urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
+    urno::ScenarioRunner runner(runtime, hooks, {}, out);
     std::istringstream in("start\nframes 3\nprint @main\nnot-a-command\nprint @main\n");
     EXPECT_EQ(runner.runStream(in, err), 2);
     auto first = json::parse(out.str().substr(0, out.str().find('\n')));
     EXPECT_EQ(first["fields"]["frames"], 3) << "lines before the bad one ran";
     EXPECT_NE(err.str().find("line 4"), std::string::npos);
-    rt::Runtime::current().renewApplication();
+    runtime.renewApplication();
 }

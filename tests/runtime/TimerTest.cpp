@@ -11,14 +11,12 @@ using namespace rt;
 
 namespace {
 struct VirtualApp {
+    Runtime runtime;
     std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
-    VirtualApp() {
-        rt::Runtime::current().renewApplication();
-        Runtime::current().application().setClock(clock);
-    }
+    VirtualApp() { runtime.application().setClock(clock); }
     // Fires what is due up to `ms`, moving the clock to each timer's moment.
     void until(double ms) {
-        Runtime::current().application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
+        runtime.application().fireTimersUntil(ms, [&](double due) { clock->setNow(due); });
         clock->setNow(ms);
     }
 };
@@ -26,7 +24,7 @@ struct VirtualApp {
 
 TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
     VirtualApp app;
-    Timer t(Runtime::current(), 100, 3);
+    Timer t(app.runtime, 100, 3);
     std::vector<double> at;
     int completes = 0;
     t.addEventListener(Event::TIMER, [&](Event&) { at.push_back(app.clock->now()); });
@@ -49,7 +47,7 @@ TEST(Timer, RepeatingTimerFiresOnItsOwnScheduleAndCompletes) {
 
 TEST(Timer, TimersFireInTimeOrderAndStopFromAHandler) {
     VirtualApp app;
-    Timer slow(Runtime::current(), 300, 0), fast(Runtime::current(), 100, 0);
+    Timer slow(app.runtime, 300, 0), fast(app.runtime, 100, 0);
     std::vector<char> order;
     slow.addEventListener(Event::TIMER, [&](Event&) { order.push_back('s'); });
     fast.addEventListener(Event::TIMER, [&](Event&) {
@@ -68,7 +66,7 @@ TEST(Timer, DestroyedTimerNeverFires) {
     VirtualApp app;
     int fired = 0;
     {
-        Timer t(Runtime::current(), 10, 0);
+        Timer t(app.runtime, 10, 0);
         t.addEventListener(Event::TIMER, [&](Event&) { ++fired; });
         t.start();
     }
@@ -81,7 +79,7 @@ TEST(Timer, DestroyedTimerNeverFires) {
 // the doubles neither hangs nor fires twice.
 TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
     VirtualApp app;
-    Timer retry(Runtime::current(), 15000, 0), timeout(Runtime::current(), 10000, 1);
+    Timer retry(app.runtime, 15000, 0), timeout(app.runtime, 10000, 1);
     std::vector<double> at;
     int timeouts = 0;
     retry.addEventListener(Event::TIMER, [&](Event&) { at.push_back(app.clock->now()); });
@@ -107,7 +105,7 @@ TEST(Timer, ATimerThatFellBehindFiresOnceAndRestartsFromNow) {
                 {std::numeric_limits<double>::infinity(), 5},
                 {std::numeric_limits<double>::quiet_NaN(), 5}};
     for (auto r : rows) {
-        Runtime::current().application().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
+        app.runtime.application().fireTimersUntil(r.until, [&](double due) { app.clock->setNow(due); });
         EXPECT_EQ(at.size(), r.ticks) << "until " << r.until;
     }
 }

@@ -110,8 +110,8 @@ bool send(int fd, Kind kind, int gen) {
 }
 
 // The player: frames as fast as the machine runs them.
-[[noreturn]] void play(int fd, int firstGen, unsigned seed) {
-    auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+[[noreturn]] void play(rt::Runtime& runtime, int fd, int firstGen, unsigned seed) {
+    auto so = MyFileObject::getLocal(runtime, "urno");
     if (!send(fd, kStarted, 0)) ::_exit(3);
     std::mt19937 rng(seed);
     int gen = firstGen;
@@ -135,11 +135,11 @@ bool send(int fd, Kind kind, int gen) {
 }
 
 // An import: a reserve for the next start, written as the save tool writes it.
-[[noreturn]] void import(int fd, int importGen) {
+[[noreturn]] void import(rt::PrivateFiles& files, int fd, int importGen) {
     if (!send(fd, kImportStarted, importGen)) ::_exit(3);
     Value tree = treeOf(importGen);
     tree.set("imported", importGen);
-    rt::FileStream fs(rt::Runtime::current().files());
+    rt::FileStream fs(files);
     bool ok = fs.open("urno_reserve1", rt::FileStream::Mode::Write) == rt::FileStream::Status::Ok &&
               fs.writeObject(tree) == rt::FileStream::Status::Ok && fs.commit() == rt::FileStream::Status::Ok;
     ok = fs.close() && ok;
@@ -147,13 +147,13 @@ bool send(int fd, Kind kind, int gen) {
     ::_exit(ok ? 0 : 4);
 }
 
-void forgetEverything() {
+void forgetEverything(rt::Runtime& runtime) {
     MyFileObject::resetAll();
-    rt::Runtime::current().closeSharedObjects();
+    runtime.closeSharedObjects();
 }
 
-bool primaryIsWhole() {
-    rt::FileStream fs(rt::Runtime::current().files());
+bool primaryIsWhole(rt::PrivateFiles& files) {
+    rt::FileStream fs(files);
     auto st = fs.open("urno_prim", rt::FileStream::Mode::Read);
     if (st == rt::FileStream::Status::NotFound) return true;  // never written yet
     Value v;
@@ -166,9 +166,9 @@ bool primaryIsWhole() {
 // The slot after a merge: the whole tree of a generation from before it,
 // with the import merged before that (-1: none). Over a fresh set-up, which
 // holds no game, there is none to keep.
-bool slotHolds(int importBefore, bool nothingSaved) {
+bool slotHolds(rt::PrivateFiles& files, int importBefore, bool nothingSaved) {
     if (nothingSaved && importBefore == -1) return true;
-    rt::FileStream fs(rt::Runtime::current().files());
+    rt::FileStream fs(files);
     Value v;
     bool whole = fs.open("urno_before_import", rt::FileStream::Mode::Read) == rt::FileStream::Status::Ok &&
                  fs.readObject(v) == rt::FileStream::Status::Ok && v.isObject() && fs.bytesAvailable() == 0;
@@ -182,7 +182,8 @@ bool slotHolds(int importBefore, bool nothingSaved) {
 }
 
 Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed) {
-    rt::Runtime::current().files().setFolder(folder);
+    rt::Runtime runtime;  // the worker's, inherited by each player it forks
+    runtime.files().setFolder(folder);
     std::mt19937 rng(seed);
     Counts c;
     int lastAcked = -1;     // newest gen whose flush answered true (or that a start loaded)
@@ -190,7 +191,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
     int mergedImport = -1;  // the import the store holds
     int nextGen = 0;
     for (long it = 0; it < kills; ++it) {
-        forgetEverything();  // nothing open across the fork
+        forgetEverything(runtime);  // nothing open across the fork
         int fds[2];
         if (::pipe(fds) != 0) std::abort();
         bool importing = rng() % 25 == 0;
@@ -200,8 +201,8 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         if (pid < 0) std::abort();
         if (pid == 0) {
             ::close(fds[0]);
-            if (importing) import(fds[1], importGen);
-            play(fds[1], firstGen, seed * 7919u + static_cast<unsigned>(it));
+            if (importing) import(runtime.files(), fds[1], importGen);
+            play(runtime, fds[1], firstGen, seed * 7919u + static_cast<unsigned>(it));
         }
         ::close(fds[1]);
         // A kill at a random moment: during the player's start (its repairs,
@@ -242,18 +243,18 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         if (importing && killed && !importDone) ++c.importsKilled;
         if (importDone) lastImport = importGen;
 
-        if (!primaryIsWhole()) ++c.tornPrimaries;
+        if (!primaryIsWhole(runtime.files())) ++c.tornPrimaries;
 
         // The next start.
-        forgetEverything();
-        auto so = MyFileObject::getLocal(rt::Runtime::current(), "urno");
+        forgetEverything(runtime);
+        auto so = MyFileObject::getLocal(runtime, "urno");
         if (MyFileObject::ALERT_FLG || so->DENY_FLG || MyFileObject::LESS_MEMORY_FLG) ++c.wrongDialogs;
         if (so->primErrorFlg != 0 && so->primErrorFlg != MyFileObject::ERROR_TYPE_NOTFOUND) ++c.startsFellBack;
         int g = so->data.has("gen") ? so->data.get("gen").toInt32() : -1;
         int imported = so->data.has("imported") ? so->data.get("imported").toInt32() : -1;
         if (imported != mergedImport) {
             ++c.importsMerged;
-            if (!slotHolds(mergedImport, lastAcked < 0)) ++c.badSlots;
+            if (!slotHolds(runtime.files(), mergedImport, lastAcked < 0)) ++c.badSlots;
             mergedImport = imported;
         }
         // An import that finished is merged whole at this start; one killed
@@ -275,7 +276,7 @@ Counts runWorker(const std::filesystem::path& folder, long kills, unsigned seed)
         lastAcked = std::max(lastAcked, g);
         nextGen = std::max(nextGen, g) + 1;
     }
-    forgetEverything();
+    forgetEverything(runtime);
     return c;
 }
 
