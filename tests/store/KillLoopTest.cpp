@@ -64,15 +64,7 @@ int genOf(const Value& tree) {
     return tree.has("gen") ? tree.get("gen").toInt32() : -1;
 }
 
-class KillLoopTest : public StoreFixture {
-protected:
-    // Forget everything in memory, this runtime's shared objects too.
-    void restart() {
-        StoreFixture::restart();
-        runtime.closeSharedObjects();
-    }
-    rt::Runtime runtime;
-};
+class KillLoopTest : public StoreFixture {};
 
 TEST_F(KillLoopTest, EveryStartLoadsAWholeFlushedTree) {
     int iterations = 1000;
