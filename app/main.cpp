@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
         std::cerr << "urno: " << e.what() << "\n";
         quit(1);
     }
-    rt::installSdlImageDecoder();  // pictures in web pages, with or without a window
+    rt::installSdlImageDecoder(urno::bootRuntime());  // pictures in web pages, with or without a window
     if (!o.dataDir.empty()) rt::PrivateFiles::setFolder(o.dataDir);
     urno::setDeviceFacts(deviceFacts(o), rt::Library::defaultDir());
     urno::startGame();

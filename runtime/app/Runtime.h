@@ -11,6 +11,8 @@ class Http;
 class Library;
 class Settings;
 class SharedObjectStore;
+// The runtime's own reporting, opener and web views' share.
+class WebViews;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -29,6 +31,7 @@ public:
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
         adExtension_.reset();
+        webViews_.reset();
         sharedObjects_.reset();
         http_.reset();
         audio_.reset();
@@ -55,6 +58,9 @@ public:
     void closeSharedObjects();
     // Whether stores opened from now on only read (tools that look at a save).
     void setSharedObjectsReadOnly(bool readOnly) { sharedObjectsReadOnly_ = readOnly; }
+
+    // What its web views share (picture decoder, layout budget, names).
+    WebViews& webViews();
 
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
@@ -92,6 +98,7 @@ private:
     std::shared_ptr<AdExtension> adExtension_;
     std::shared_ptr<SharedObjectStore> sharedObjects_;
     bool sharedObjectsReadOnly_ = false;
+    std::shared_ptr<WebViews> webViews_;
 };
 
 }  // namespace rt

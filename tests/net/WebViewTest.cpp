@@ -13,6 +13,7 @@
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
 #include "runtime/web/WebView.h"
+#include "runtime/web/WebViews.h"
 #include "tools/standin/StandinServer.h"
 
 using namespace rt;
@@ -142,12 +143,14 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     // What is tested here is that such pages lay out at all: the budget that
     // cuts off a slow page has its own test, and a sanitizer build on a busy
     // machine can take longer than the shipped 3 s over 20,000 nested blocks.
-    const auto shipped = WebView::layoutBudget();
-    WebView::setLayoutBudget(std::chrono::seconds(60));
+    WebViews& views = rt::Runtime::current().webViews();
+    const auto shipped = views.layoutBudget();
+    views.setLayoutBudget(std::chrono::seconds(60));
     struct Restore {
+        WebViews& views;
         std::chrono::milliseconds b;
-        ~Restore() { WebView::setLayoutBudget(b); }
-    } restore{shipped};
+        ~Restore() { views.setLayoutBudget(b); }
+    } restore{views, shipped};
     std::string deep = "<title>deep</title>";
     for (int i = 0; i < 20000; ++i) deep += "<div>";
     // columns: body → title
@@ -172,7 +175,7 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
 }
 
 TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
-    setImageDecoder(makeSdlImageDecoder());
+    installSdlImageDecoder(rt::Runtime::current());
     wire->on("/ad/", 200,
              "<title>pictures</title><body style=\"margin:0\">"
              "<img style=\"display:block\" src=\"/a.jpg\"><img style=\"display:block\" src=\"/b.gif\">"
@@ -182,7 +185,7 @@ TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
     wire->on("/c.webp", 200, pictures::webp);
     view->loadURL("http://h/ad/p.php");
     settle();
-    setImageDecoder(nullptr);
+    rt::Runtime::current().webViews().setImageDecoder(nullptr);
     ASSERT_EQ(seen.completes, 1);
     auto px = view->render(1);
     ASSERT_TRUE(px);
@@ -240,8 +243,9 @@ TEST(PageTree, IsMeasuredAsTheParserBuildsIt) {
 // drawn empty when the tree is past the bounds) or in a failed load, and no
 // pump holds the thread while they are laid out.
 TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
-    auto budget = WebView::layoutBudget();
-    WebView::setLayoutBudget(std::chrono::milliseconds(1500));
+    WebViews& views = rt::Runtime::current().webViews();
+    auto budget = views.layoutBudget();
+    views.setLayoutBudget(std::chrono::milliseconds(1500));
     enum End { Page, Fails, Either };
     // columns: page → how its load ends (past the tree's bounds a page shows
     // its title alone, if it is read within the budget)
@@ -283,7 +287,7 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
             EXPECT_TRUE(view->title() == "tables" || view->title() == "many") << view->title();
         }
     }
-    WebView::setLayoutBudget(budget);
+    views.setLayoutBudget(budget);
 }
 
 TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
@@ -337,8 +341,8 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();
-    setImageDecoder(makeSdlImageDecoder());
-    auto png = decodeImage(bytes);
+    auto decoder = makeSdlImageDecoder();
+    auto png = decodeImage(decoder.get(), bytes);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width(), 16);
     EXPECT_EQ(png->pixel(0, 0) >> 24, 0u) << "transparent corner";
@@ -349,9 +353,8 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
     flipped[bytes.size() / 2] ^= 0x55;
     std::string hugeHeader = bytes;
     hugeHeader[16] = 0x7f;  // width far past the limit
-    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(*bad));
-    (void)decodeImage(flipped);  // may or may not decode; must not crash
-    EXPECT_FALSE(decodeImage("not a png"));
-    EXPECT_FALSE(decodeImage(""));
-    setImageDecoder(nullptr);
+    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(decoder.get(), *bad));
+    (void)decodeImage(decoder.get(), flipped);  // may or may not decode; must not crash
+    EXPECT_FALSE(decodeImage(decoder.get(), "not a png"));
+    EXPECT_FALSE(decodeImage(decoder.get(), ""));
 }
