@@ -199,7 +199,7 @@ int runScript(const urno::Options& o) {
                     nlohmann::json members = e;
                     std::string kind = members.value("kind", "se");
                     members.erase("kind");
-                    rt::logEvent(kind.c_str(), members);
+                    urno::bootRuntime().events().log(kind.c_str(), members);
                 });
         return root;
     };

@@ -122,7 +122,8 @@ void BM_TreeStart(benchmark::State& state) {
     std::vector<uint8_t> reserve = rt::amf3::encode(bigTree(state.range(0)));
     rt::FileStream::setSync(false);
     bool refused = false;
-    rt::setEventSink([&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
+    rt::Runtime::current().events().setSink(
+        [&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -144,7 +145,7 @@ void BM_TreeStart(benchmark::State& state) {
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
         if (refused) state.SkipWithError("a flush was refused");
     }
-    rt::setEventSink(nullptr);
+    rt::Runtime::current().events().setSink(nullptr);
     rt::FileStream::setSync(true);
     MyFileObject::resetAll();
     rt::Runtime::current().closeSharedObjects();

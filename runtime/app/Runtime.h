@@ -12,6 +12,7 @@ class Library;
 class Settings;
 class SharedObjectStore;
 // The runtime's own reporting, opener and web views' share.
+class EventLog;
 class WebViews;
 
 // The services the game runs on, owned in one place: the application
@@ -39,6 +40,7 @@ public:
         library_.reset();
         settings_.reset();
         application_.reset();
+        events_.reset();  // what reports through it is gone by now
         if (slot() == this) slot() = nullptr;
     }
     Runtime(const Runtime&) = delete;
@@ -59,6 +61,8 @@ public:
     // Whether stores opened from now on only read (tools that look at a save).
     void setSharedObjectsReadOnly(bool readOnly) { sharedObjectsReadOnly_ = readOnly; }
 
+    // What the runner's `print log` reads; every service reports to it.
+    EventLog& events();
     // What its web views share (picture decoder, layout budget, names).
     WebViews& webViews();
 
@@ -98,6 +102,7 @@ private:
     std::shared_ptr<AdExtension> adExtension_;
     std::shared_ptr<SharedObjectStore> sharedObjects_;
     bool sharedObjectsReadOnly_ = false;
+    std::shared_ptr<EventLog> events_;
     std::shared_ptr<WebViews> webViews_;
 };
 

@@ -235,7 +235,7 @@ void WebView::loadURL(const std::string& url) {
     if (!isWebUrl(url)) throw std::invalid_argument("only http and https pages are loaded");
     stop();
     location_ = url;
-    logEvent("webview-load", {{"url", url}});
+    runtime_.events().log("webview-load", {{"url", url}});
     HttpRequest req(url);
     req.anyStatus = true;  // error pages are pages too; the game judges them by their title
     req.maxBodyBytes = kMaxPageBytes;

@@ -119,7 +119,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     view->loadURL("http://h/ad/p.php");
     settle();
     std::vector<std::string> logged;
-    setEventSink([&](nlohmann::json e) {
+    rt::Runtime::current().events().setSink([&](nlohmann::json e) {
         if (e["kind"] == "webview-load") logged.push_back(e["url"]);
     });
     cancelLinks = true;
@@ -131,7 +131,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     EXPECT_TRUE(logged.empty()) << "a cancelled change loads nothing";
     cancelLinks = false;
     for (auto& l : links) view->pressAt(l.bounds.x + 1, l.bounds.y + 1);
-    setEventSink(nullptr);
+    rt::Runtime::current().events().setSink(nullptr);
     EXPECT_EQ(logged, (std::vector<std::string>{"http://h/click/1"})) << "javascript: and file: are refused";
     EXPECT_EQ(seen.changed, (std::vector<std::string>{"http://h/click/1"}));
     settle();

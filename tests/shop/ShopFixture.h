@@ -147,7 +147,7 @@ protected:
         urno::Main::sceneFactories().game = nullptr;  // the shop's tests never show the game screen
         urno::ShopScene::registerScene(rt::Runtime::current().classes());
         urno::DataScene::registerScene();
-        rt::setEventSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
+        rt::Runtime::current().events().setSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
     }
     // The library the screens are built from: by default the small one above.
@@ -156,7 +156,7 @@ protected:
         addSounds(dir);
     }
     void TearDown() override {
-        rt::setEventSink(nullptr);
+        rt::Runtime::current().events().setSink(nullptr);
         rt::setBrowserOpener(nullptr);
         cleanUp();
     }

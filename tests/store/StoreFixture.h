@@ -37,7 +37,7 @@ inline std::filesystem::path freshDir(const std::string& tag) {
 inline void resetStores(const std::filesystem::path& dir) {
     MyFileObject::resetAll();
     MyFileObject::rootFinder = nullptr;
-    rt::setEventSink(nullptr);
+    rt::Runtime::current().events().setSink(nullptr);
     rt::Runtime::current().closeSharedObjects();
     rt::PrivateFiles::setIo(nullptr);
     rt::PrivateFiles::setFolder(dir);
