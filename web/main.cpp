@@ -107,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
               out.writeObject(tree) == rt::FileStream::Status::Ok &&
               out.commit() == rt::FileStream::Status::Ok;  // a reserve is whole or not there
     ok = out.close() && ok;
-    rt::WebHost::syncFiles();
+    if (rt::WebHost* host = rt::WebHost::ofPage()) host->syncFiles();
     return ok ? 0 : 2;
 }
 }
@@ -135,7 +135,8 @@ int main() {
     rt::Runtime& runtime = urno::bootRuntime();
     applySettings();
     if (!urno::loadLibrary(kAssets)) return 1;
-    rt::WebHost::install(runtime);
+    static rt::WebHost host;  // the page outlives main()
+    host.install(runtime);
     rt::PrivateFiles::setFolder(kData);
     urno::setDeviceFacts(deviceFacts(), kAssets);
     urno::startGame();
@@ -155,6 +156,6 @@ int main() {
         return prefs;
     });
     urno_web::installReader(runtime);
-    rt::WebHost::run();
+    host.run();
     return 0;
 }
