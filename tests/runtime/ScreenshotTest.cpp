@@ -50,9 +50,9 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 }  // namespace
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
-    rt::Runtime::current().renewApplication();
-    HeadlessBackend::install(rt::Runtime::current());
-    Stage& stage = Runtime::current().application().stage();
+    rt::Runtime runtime;
+    HeadlessBackend::install(runtime);
+    Stage& stage = runtime.application().stage();
     stage.setScreen(640, 1136);
     std::shared_ptr<TextField> text;
     stage.addChild(testScene(text));
@@ -74,24 +74,23 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     text->setText("あやしい洞窟:1,235個");
     stage.renderTo(list);
     EXPECT_EQ(text->renderCount(), made + 1);
-    rt::Runtime::current().renewApplication();
 }
 
 TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
-    rt::Runtime::current().renewApplication();
-    HeadlessBackend::install(rt::Runtime::current());
+    rt::Runtime runtime;
+    HeadlessBackend::install(runtime);
     auto file = std::filesystem::temp_directory_path() / "urno_runner_shot.png";
     std::filesystem::remove(file);
     std::ostringstream out, err;
     urno::RunnerHooks hooks;
-    hooks.start = [] {
+    hooks.start = [&runtime] {
         std::shared_ptr<TextField> t;
         auto root = testScene(t);
-        Runtime::current().application().stage().addChild(root);
+        runtime.application().stage().addChild(root);
         return std::static_pointer_cast<DisplayObject>(root);
     };
     {
-        urno::ScenarioRunner runner(rt::Runtime::current(), hooks, {}, out);
+        urno::ScenarioRunner runner(runtime, hooks, {}, out);
         int status = runner.runScript(
             "screen 640 1136\nstart\nframes 2\nscreenshot " + file.string() + "\nprint @main.label\n", err);
         ASSERT_EQ(status, 0) << err.str();
@@ -112,5 +111,4 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     EXPECT_EQ(j["text"], "あやしい洞窟:1,234個");
     EXPECT_EQ(j["textColor"], "#FFFFFF");
     std::filesystem::remove(file);
-    rt::Runtime::current().renewApplication();
 }
