@@ -139,6 +139,27 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     EXPECT_THROW(view->loadURL("javascript:alert(1)"), std::invalid_argument);
 }
 
+// Two runtimes in one process (a tool beside the game, two tests) share
+// nothing of their web views: names count per runtime, a budget set on one
+// leaves the other's, and a load is reported to its own runtime's log only.
+TEST(WebViewRuntimes, EachRuntimeKeepsItsViewsNamesBudgetAndLog) {
+    Runtime a, b;
+    std::vector<std::string> logA, logB;
+    a.events().setSink([&](nlohmann::json e) { logA.push_back(e["kind"]); });
+    b.events().setSink([&](nlohmann::json e) { logB.push_back(e["kind"]); });
+    ScriptedHttp::install(a.http()).on("/", 200, "<title>a</title>");
+    ScriptedHttp::install(b.http());
+    WebView a1(a), a2(a), b1(b);
+    EXPECT_EQ(a1.name(), "webView1");
+    EXPECT_EQ(a2.name(), "webView2");
+    EXPECT_EQ(b1.name(), "webView1");
+    a.webViews().setLayoutBudget(std::chrono::milliseconds(5));
+    EXPECT_EQ(b.webViews().layoutBudget(), std::chrono::milliseconds(3000));
+    a1.loadURL("http://h/");
+    EXPECT_EQ(logA, (std::vector<std::string>{"webview-load", "http"}));
+    EXPECT_TRUE(logB.empty());
+}
+
 TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     // What is tested here is that such pages lay out at all: the budget that
     // cuts off a slow page has its own test, and a sanitizer build on a busy
