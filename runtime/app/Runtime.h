@@ -11,7 +11,7 @@ class Http;
 class Library;
 class Settings;
 class SharedObjectStore;
-// The runtime's own reporting, opener and web views' share.
+// The runtime's own reporting, and what its web views share.
 class EventLog;
 class WebViews;
 
