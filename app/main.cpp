@@ -195,11 +195,11 @@ int runScript(rt::Runtime& runtime, const urno::Options& o) {
         notifier = std::make_unique<urno::Notifier>(runtime, notices);
         if (urno::Main* m = urno::Main::getInstance())
             if (m->soundMaster)
-                m->soundMaster->sm->setLogHook([](const nlohmann::json& e) {
+                m->soundMaster->sm->setLogHook([&runtime](const nlohmann::json& e) {
                     nlohmann::json members = e;
                     std::string kind = members.value("kind", "se");
                     members.erase("kind");
-                    rt::logEvent(kind.c_str(), members);
+                    runtime.events().log(kind.c_str(), members);
                 });
         return root;
     };
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
         std::cerr << "urno: " << e.what() << "\n";
         quit(1);
     }
-    rt::installSdlImageDecoder();  // pictures in web pages, with or without a window
+    rt::installSdlImageDecoder(runtime);  // pictures in web pages, with or without a window
     if (!o.dataDir.empty()) runtime.files().setFolder(o.dataDir);
     urno::setDeviceFacts(runtime, deviceFacts(o), rt::Library::defaultDir());
     urno::startGame(runtime);

@@ -32,8 +32,8 @@ void MySoundManager::log(const char* kind, const std::string& name, const double
         nlohmann::json event = members;
         event["kind"] = kind;
         logHook_(event);
-    } else if (rt::eventSinkInstalled()) {
-        rt::logEvent(kind, std::move(members));
+    } else if (rt::EventLog* events = audio_ ? audio_->events() : nullptr; events && events->listening()) {
+        events->log(kind, std::move(members));
     }
 }
 

@@ -27,7 +27,7 @@ namespace urno {
 // - The scenario runner: describe() is the body of `print sound`;
 //   setLogHook() receives the events `se`, `se-stop`, `bgm`, `bgm-stop`
 //   ({"kind", "name"} plus "volume" for the starts; the runner adds "t").
-//   Without a hook the events go to rt::logEvent.
+//   Without a hook the events go to the audio's event log.
 //   `se`/`bgm`: playSE / playBGM / playFadeBGM started it, with the volume
 //   it started at (0 when muted or fading in); loop restarts and resumes
 //   are not starts. `se-stop`/`bgm-stop`: a sounding sound was stopped

@@ -94,7 +94,8 @@ bool MyFileObject::flush() {
             reservesMerged_.clear();
         }
         // The runner's `flush` log.
-        if (rt::eventSinkInstalled()) rt::logEvent("flush", {{"store", fileName}, {"target", target}, {"ok", ok}});
+        if (rt::EventLog& events = runtime_.events(); events.listening())
+            events.log("flush", {{"store", fileName}, {"target", target}, {"ok", ok}});
         return ok;
     };
     if (ALERT_FLG || LESS_MEMORY_FLG || DENY_FLG || CLOSED_FLG) return report("none", false);

@@ -37,9 +37,7 @@ std::string awayText(urno::Main& m) {
     return "";
 }
 
-void step() {
-    static long long frames = 0;
-    if (++frames % 24 != 0) return;
+void say() {
     urno::Main* m = urno::Main::getInstance();
     if (!m) return;
     auto* scene = dynamic_cast<urno::GameScene*>(m->gameScene.get());
@@ -55,7 +53,10 @@ void step() {
 }  // namespace
 
 void installReader(rt::Runtime& runtime) {
-    static rt::ListenerHandle handle = runtime.application().addEnterFrame(step);
+    // For the page's whole life: the handle is never needed to remove it.
+    runtime.application().addEnterFrame([frames = 0LL]() mutable {
+        if (++frames % 24 == 0) say();
+    });
 }
 
 }  // namespace urno_web

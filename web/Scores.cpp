@@ -28,6 +28,8 @@ constexpr double kMusicMs = 15000;
 
 // clang-format off
 EM_JS(void, urno_scores_request, (const char* name), { urnoScores.request(UTF8ToString(name)); });
+// The sounds the samples are for, handed back with each arrival.
+EM_JS(void, urno_scores_attach, (void* self), { urnoScores.self = self; });
 // The samples the worker sent for NAME: rate, channels, count; 0 when none.
 EM_JS(int, urno_scores_info, (const char* name, int* info), {
     var a = urnoScores.arrived[UTF8ToString(name)];
@@ -48,16 +50,19 @@ struct Entry {
     bool waiting = false;                 // silent until the worker's samples come
 };
 
-// The library whose sounds these are: the one installScores was given.
-const rt::Library* scoresLibrary = nullptr;
+}  // namespace
 
-std::map<std::string, Entry>& entries() {
-    static std::map<std::string, Entry> e;
-    return e;
-}
+// The sounds of one library (the one installScores was given), held by the
+// audio's clip source for the page's life.
+struct Scores {
+    const rt::Library& library;
+    std::map<std::string, Entry> entries;
+};
 
-bool isMusic(const std::string& name) {
-    const auto& sounds = scoresLibrary->sounds();
+namespace {
+
+bool isMusic(const Scores& scores, const std::string& name) {
+    const auto& sounds = scores.library.sounds();
     auto it = sounds.find(name);
     return it != sounds.end() && it->second.lengthMs > kMusicMs;
 }
@@ -92,9 +97,9 @@ std::shared_ptr<rt::AudioClip> silent(const std::string& name) {
     }
 }
 
-std::shared_ptr<const rt::AudioClip> clipFor(const std::string& name) {
-    Entry& e = entries()[name];
-    e.music = isMusic(name);
+std::shared_ptr<const rt::AudioClip> clipFor(Scores& scores, const std::string& name) {
+    Entry& e = scores.entries[name];
+    e.music = isMusic(scores, name);
     if (e.kept) return e.kept;
     if (auto c = e.live.lock()) return c;
     std::shared_ptr<rt::AudioClip> clip = takeArrived(name);
@@ -114,16 +119,17 @@ std::shared_ptr<const rt::AudioClip> clipFor(const std::string& name) {
 }  // namespace
 
 void installScores(rt::Runtime& runtime) {
-    scoresLibrary = &runtime.library();
+    auto scores = std::make_shared<Scores>(Scores{runtime.library(), {}});
+    urno_scores_attach(scores.get());
     // The opening's music first (the game starts with it), then the effects,
     // shortest first, so the taps' sounds are in within the first frames.
     std::vector<std::pair<double, std::string>> effects;
-    for (const auto& [name, def] : scoresLibrary->sounds())
+    for (const auto& [name, def] : scores->library.sounds())
         if (def.lengthMs <= kMusicMs) effects.emplace_back(def.lengthMs, name);
     std::sort(effects.begin(), effects.end());
-    if (scoresLibrary->hasSound("Main1Sound")) urno_scores_request("Main1Sound");
+    if (scores->library.hasSound("Main1Sound")) urno_scores_request("Main1Sound");
     for (const auto& [ms, name] : effects) urno_scores_request(name.c_str());
-    runtime.audio().setClipSource(clipFor);
+    runtime.audio().setClipSource([scores](const std::string& name) { return clipFor(*scores, name); });
 }
 
 }  // namespace urno_web
@@ -132,15 +138,16 @@ extern "C" {
 
 // The worker's samples for NAME are in: an effect is kept at once; a sound
 // that plays silent meanwhile gets them in place, where it plays.
-EMSCRIPTEN_KEEPALIVE void urno_scores_arrived(const char* name) {
+EMSCRIPTEN_KEEPALIVE void urno_scores_arrived(urno_web::Scores* scores, const char* name) {
     using namespace urno_web;
-    auto it = entries().find(name);
-    if (it == entries().end()) {
+    if (!scores) return;
+    auto it = scores->entries.find(name);
+    if (it == scores->entries.end()) {
         Entry e;
-        e.music = isMusic(name);
+        e.music = isMusic(*scores, name);
         if (!e.music) {
             e.kept = takeArrived(name);
-            entries()[name] = std::move(e);
+            scores->entries[name] = std::move(e);
         }
         return;
     }

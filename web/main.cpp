@@ -117,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE int urno_save_import(const char* json) {
               out.writeObject(tree) == rt::FileStream::Status::Ok &&
               out.commit() == rt::FileStream::Status::Ok;  // a reserve is whole or not there
     ok = out.close() && ok;
-    rt::WebHost::syncFiles();
+    if (rt::WebHost* host = rt::WebHost::ofPage()) host->syncFiles();
     return ok ? 0 : 2;
 }
 }
@@ -143,10 +143,11 @@ void applySettings(rt::Runtime& runtime) {
 }
 
 int main() {
-    rt::Runtime& runtime = urno_web::page().runtime;
+    urno_web::Page& page = urno_web::page();
+    rt::Runtime& runtime = page.runtime;
     applySettings(runtime);
     if (!urno::loadLibrary(runtime, kAssets)) return 1;
-    rt::WebHost::install(runtime);
+    page.host.install(runtime);
     runtime.files().setFolder(kData);
     urno::setDeviceFacts(runtime, deviceFacts(), kAssets);
     urno::startGame(runtime);
@@ -166,6 +167,6 @@ int main() {
         return prefs;
     });
     urno_web::installReader(runtime);
-    rt::WebHost::run();
+    host.run();
     return 0;
 }

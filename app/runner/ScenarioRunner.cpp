@@ -64,7 +64,7 @@ ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOp
     app.stage().setScreen(640, 960);
     app.device().screenWidth = 640;
     app.device().screenHeight = 960;
-    rt::setEventSink([this](nlohmann::json e) {
+    runtime_.events().setSink([this](nlohmann::json e) {
         nlohmann::ordered_json withTime = nlohmann::ordered_json::object();
         withTime["t"] = ordered(jsonNumber(clock_->launchMs()));
         withTime["kind"] = ordered(e["kind"]);
@@ -73,7 +73,7 @@ ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOp
         log_.push_back(std::move(withTime));
     });
     // The runner never opens a real browser: it records the address.
-    rt::setBrowserOpener([](const std::string& url) { rt::logEvent("browser", {{"url", url}}); });
+    rt::setBrowserOpener([this](const std::string& url) { runtime_.events().log("browser", {{"url", url}}); });
     app.setExitHandler([this](int) {
         finished_ = true;
         exitCode_ = 0;
@@ -81,7 +81,7 @@ ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOp
 }
 
 ScenarioRunner::~ScenarioRunner() {
-    rt::setEventSink(nullptr);
+    runtime_.events().setSink(nullptr);
     rt::setBrowserOpener(nullptr);
     runtime_.application().setExitHandler(nullptr);
 }

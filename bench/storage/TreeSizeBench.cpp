@@ -123,7 +123,8 @@ void BM_TreeStart(benchmark::State& state) {
     rt::Runtime runtime;
     runtime.files().setSync(false);
     bool refused = false;
-    rt::setEventSink([&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
+    runtime.events().setSink(
+        [&](nlohmann::json e) { refused = refused || (e["kind"] == "flush" && !e["ok"].get<bool>()); });
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove_all(dir);
@@ -145,7 +146,7 @@ void BM_TreeStart(benchmark::State& state) {
         if (so->FILE_STATUS != MyFileObject::READ_OLD_RESERVE) state.SkipWithError("reserve not taken in");
         if (refused) state.SkipWithError("a flush was refused");
     }
-    rt::setEventSink(nullptr);
+    runtime.events().setSink(nullptr);
     MyFileObject::resetAll();  // the stores hold the runtime
     perKey(state);
 }

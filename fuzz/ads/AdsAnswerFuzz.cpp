@@ -8,13 +8,14 @@
 
 #include "ads/AdRules.h"
 #include "ads/VideoRewardIDAdxOnly.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/net/Url.h"
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
+#include "runtime/web/WebViews.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    rt::installSdlImageDecoder();  // the program's decoder, as the game installs it
     return 0;
 }
 
@@ -48,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 2: {
             // The header's promise is checked before a decoder sees the bytes;
             // what comes out must keep it.
+            rt::Runtime runtime;
+            rt::installSdlImageDecoder(runtime);  // the program's decoder, as the game installs it
             rt::ImageHeader h = rt::readImageHeader(body);
-            auto px = rt::decodeImage(body, 256 * 256);
+            auto px = rt::decodeImage(runtime.webViews().imageDecoder().get(), body, 256 * 256);
             if (px && (uint64_t(px->width()) * px->height() > 256 * 256 ||
                        uint64_t(px->width()) * px->height() > uint64_t(h.width) * h.height))
                 __builtin_trap();

@@ -1,27 +1,20 @@
 #include "runtime/app/EventLog.h"
 
+#include "runtime/app/Runtime.h"
+
 namespace rt {
 
-namespace {
-EventSink& sink() {
-    static EventSink s;
-    return s;
-}
-}  // namespace
-
-void setEventSink(EventSink s) {
-    sink() = std::move(s);
-}
-bool eventSinkInstalled() {
-    return static_cast<bool>(sink());
+EventLog& Runtime::events() {
+    if (!events_) events_ = std::make_shared<EventLog>();
+    return *events_;
 }
 
-void logEvent(const char* kind, nlohmann::json members) {
-    if (!sink()) return;
+void EventLog::log(const char* kind, nlohmann::json members) {
+    if (!sink_) return;
     nlohmann::json e = nlohmann::json::object();
     e["kind"] = kind;
     for (auto& [k, v] : members.items()) e[k] = v;
-    sink()(std::move(e));
+    sink_(std::move(e));
 }
 
 }  // namespace rt

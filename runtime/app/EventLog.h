@@ -6,12 +6,20 @@
 namespace rt {
 
 // What the game reports for the scenario runner's `print log` (sounds
-// started, pages opened, requests sent, store flushes). Without a sink
-// installed (a normal game), reporting costs a branch and nothing else.
-using EventSink = std::function<void(nlohmann::json event)>;
-void setEventSink(EventSink sink);
-bool eventSinkInstalled();
-// `kind` and the event's members; the sink adds the time.
-void logEvent(const char* kind, nlohmann::json members = nlohmann::json::object());
+// started, pages opened, requests sent, store flushes). The runtime owns
+// one (Runtime::events); without a sink (a normal game), reporting costs a
+// branch and nothing else.
+class EventLog {
+public:
+    using Sink = std::function<void(nlohmann::json event)>;
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    // Whether anyone listens: callers skip building an event nobody reads.
+    bool listening() const { return static_cast<bool>(sink_); }
+    // `kind` and the event's members; the sink adds the time.
+    void log(const char* kind, nlohmann::json members = nlohmann::json::object());
+
+private:
+    Sink sink_;
+};
 
 }  // namespace rt

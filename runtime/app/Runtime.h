@@ -13,6 +13,9 @@ class PrivateFiles;
 class Settings;
 class SharedObjectStore;
 class Symbols;
+// The runtime's own reporting, and what its web views share.
+class EventLog;
+class WebViews;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -33,6 +36,7 @@ public:
         // touch the application: those go first.
         adExtension_.reset();
         symbols_.reset();
+        webViews_.reset();
         sharedObjects_.reset();
         http_.reset();
         audio_.reset();
@@ -40,8 +44,9 @@ public:
         library_.reset();
         settings_.reset();
         application_.reset();
-        // The private folder last: the store and the game's saves write through it.
+        // The private folder next to last: the store and the game's saves write through it.
         files_.reset();
+        events_.reset();  // what reports through it is gone by now
     }
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -66,6 +71,11 @@ public:
     // Whether stores opened from now on only read (tools that look at a save).
     void setSharedObjectsReadOnly(bool readOnly) { sharedObjectsReadOnly_ = readOnly; }
 
+    // What the runner's `print log` reads; every service reports to it.
+    EventLog& events();
+    // What its web views share (picture decoder, layout budget, names).
+    WebViews& webViews();
+
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
     void renewApplication();
@@ -85,6 +95,8 @@ private:
     std::shared_ptr<SharedObjectStore> sharedObjects_;
     std::shared_ptr<PrivateFiles> files_;
     bool sharedObjectsReadOnly_ = false;
+    std::shared_ptr<EventLog> events_;
+    std::shared_ptr<WebViews> webViews_;
 };
 
 }  // namespace rt

@@ -11,6 +11,7 @@ Audio& Runtime::audio() {
     if (!audio_) {
         audio_ = std::make_shared<Audio>();
         audio_->setLibrary(&library());
+        audio_->setEvents(&events());
     }
     return *audio_;
 }

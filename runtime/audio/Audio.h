@@ -12,6 +12,7 @@
 
 namespace rt {
 
+class EventLog;
 class Library;
 
 // The sound facility of the runtime: embedded sounds by class name, their
@@ -43,6 +44,10 @@ public:
     // Where sounds are looked up (the runtime's library; tests set their
     // own); none: no sound exists. Not owned.
     void setLibrary(const Library* library) { library_ = library; }
+    // Where the sounds started and stopped are reported (the runtime's
+    // event log); none: nowhere. Not owned.
+    void setEvents(EventLog* events) { events_ = events; }
+    EventLog* events() const { return events_; }
 
     // An instance of the sound asset `className`, decoded on first need and
     // shared while any instance of it lives. nullptr when the library has
@@ -84,6 +89,7 @@ private:
 
     std::shared_ptr<AudioDevice> device_;
     const Library* library_ = nullptr;
+    EventLog* events_ = nullptr;
     ClipSource clipSource_;
     bool ambient_ = false;
     std::array<double, 2> busGains_{1, 1};

@@ -8,7 +8,7 @@
 namespace rt {
 
 Http& Runtime::http() {
-    if (!http_) http_.reset(new Http());
+    if (!http_) http_.reset(new Http(events()));
     return *http_;
 }
 
@@ -35,7 +35,7 @@ uint64_t Http::get(const HttpRequest& req, HttpHandlers handlers) {
     std::string full = urlWithQuery(req.url, req.variables);
     uint64_t id = nextId_++;
     pending_.emplace(id, Pending{std::move(handlers), req.anyStatus});
-    logEvent("http", {{"url", full}});
+    events_.log("http", {{"url", full}});
     transport().start(id, full, req);
     return id;
 }
@@ -49,7 +49,7 @@ uint64_t Http::post(HttpRequest req, std::string body, std::string contentType, 
     uint64_t id = nextId_++;
     pending_.emplace(id, Pending{std::move(handlers), req.anyStatus});
     // The body may carry a password: only its size is logged.
-    logEvent("http", {{"url", full}, {"method", "POST"}, {"bytes", req.body.size()}});
+    events_.log("http", {{"url", full}, {"method", "POST"}, {"bytes", req.body.size()}});
     transport().start(id, full, req);
     return id;
 }

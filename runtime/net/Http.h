@@ -11,6 +11,8 @@
 
 namespace rt {
 
+class EventLog;
+
 // One GET, or a POST with a body. The variables go into the query string,
 // every name and value percent-encoded.
 struct HttpRequest {
@@ -109,7 +111,7 @@ public:
 
 private:
     friend class Runtime;
-    Http() = default;
+    explicit Http(EventLog& events) : events_(events) {}
     void pollHolds();
     std::unique_ptr<HttpTransport> transport_;
     struct Pending {
@@ -120,6 +122,7 @@ private:
     uint64_t nextId_ = 1;
     std::vector<HttpTransport::Result> finished_;
     std::map<uint64_t, std::function<void()>> holds_;
+    EventLog& events_;  // the runtime's: every request sent is reported
 };
 
 }  // namespace rt

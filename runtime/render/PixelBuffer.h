@@ -12,6 +12,13 @@ class PixelBuffer {
 public:
     PixelBuffer(int width, int height, uint32_t fill = 0);
     PixelBuffer(int width, int height, std::vector<uint32_t> pixels);
+    // A backend may hand out pictures that say more of themselves (a web
+    // page's sheet); everyone else sees the pixels.
+    virtual ~PixelBuffer() = default;
+    PixelBuffer(const PixelBuffer&) = default;
+    PixelBuffer(PixelBuffer&&) = default;
+    PixelBuffer& operator=(const PixelBuffer&) = default;
+    PixelBuffer& operator=(PixelBuffer&&) = default;
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -33,7 +33,7 @@ uint8_t paeth(int a, int b, int c) {
 // of magnitudes wins (the usual heuristic of libpng).
 void filterRow(const uint8_t* cur, const uint8_t* up, size_t n, std::vector<uint8_t>& out) {
     constexpr size_t bpp = 4;
-    static thread_local std::vector<uint8_t> trial[5];
+    static thread_local std::vector<uint8_t> trial[5];  // scratch only: every row overwrites it
     uint64_t bestCost = UINT64_MAX;
     int best = 0;
     for (int f = 0; f < 5; ++f) {

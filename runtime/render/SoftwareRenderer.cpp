@@ -337,6 +337,7 @@ bool hasAvx2() {
 }
 #endif
 
+// Which loops this process's CPU runs; only tests and benchmarks pick another.
 SoftwareRenderer::Simd simdChoice = SoftwareRenderer::Simd::Best;
 
 using JobFn = void (*)(const Job&);

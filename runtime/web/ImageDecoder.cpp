@@ -6,11 +6,6 @@ namespace rt {
 
 namespace {
 
-std::shared_ptr<ImageDecoder>& installed() {
-    static std::shared_ptr<ImageDecoder> d;
-    return d;
-}
-
 uint32_t be16(std::string_view b, size_t at) {
     return (uint32_t(uint8_t(b[at])) << 8) | uint8_t(b[at + 1]);
 }
@@ -115,17 +110,12 @@ ImageHeader readImageHeader(std::string_view b) {
     return {};
 }
 
-void setImageDecoder(std::shared_ptr<ImageDecoder> decoder) {
-    installed() = std::move(decoder);
-}
-
-std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixels) {
+std::shared_ptr<PixelBuffer> decodeImage(ImageDecoder* decoder, std::string_view bytes, size_t maxPixels) {
     ImageHeader h = readImageHeader(bytes);
     if (h.format == ImageHeader::Format::Unknown || h.width == 0 || h.height == 0) return nullptr;
     if (uint64_t(h.width) * h.height > maxPixels) return nullptr;
-    auto& d = installed();
-    if (!d) return nullptr;
-    std::shared_ptr<PixelBuffer> out = d->decode(bytes, h);
+    if (!decoder) return nullptr;
+    std::shared_ptr<PixelBuffer> out = decoder->decode(bytes, h);
     // Whatever the decoder made must be what the header promised.
     if (out && (uint32_t(out->width()) != h.width || uint32_t(out->height()) != h.height) &&
         uint64_t(out->width()) * out->height() > maxPixels)

@@ -22,9 +22,9 @@ struct ImageHeader {
 ImageHeader readImageHeader(std::string_view bytes);
 
 // Turns the bytes of a picture fetched from the network into pixels. A
-// backend supplies one (a library every desktop trusts); without one no
-// picture is decoded. Decoders are called from whatever process lays pages
-// out, one picture at a time.
+// backend supplies one (a library every desktop trusts) to the runtime's web
+// views (WebViews); without one no picture is decoded. Decoders are called
+// from whatever process lays pages out, one picture at a time.
 class ImageDecoder {
 public:
     virtual ~ImageDecoder() = default;
@@ -33,11 +33,9 @@ public:
     virtual std::shared_ptr<PixelBuffer> decode(std::string_view bytes, const ImageHeader& header) = 0;
 };
 
-// The decoder in use; nullptr: none, pictures stay blank.
-void setImageDecoder(std::shared_ptr<ImageDecoder> decoder);
-
 // A network picture: the header is read first and pictures of more than
-// `maxPixels` pixels are refused before a byte of them is decoded.
-std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixels = 2048 * 2048);
+// `maxPixels` pixels are refused before a byte of them is decoded. Without
+// a decoder, nothing.
+std::shared_ptr<PixelBuffer> decodeImage(ImageDecoder* decoder, std::string_view bytes, size_t maxPixels = 2048 * 2048);
 
 }  // namespace rt

@@ -13,6 +13,7 @@
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
 #include "runtime/web/Overlay.h"
+#include "runtime/web/WebViews.h"
 
 namespace rt {
 
@@ -25,11 +26,6 @@ constexpr size_t kMaxImages = 16;
 constexpr size_t kMaxImagePixels = 2048 * 2048;
 // A drawn page larger than this (device pixels) is not drawn.
 constexpr size_t kMaxDrawnPixels = 4096 * 4096;
-
-std::chrono::milliseconds& budget() {
-    static std::chrono::milliseconds b{3000};
-    return b;
-}
 
 // The helper's answers: little-endian lengths and bytes, read back with
 // every length checked.
@@ -171,8 +167,7 @@ public:
 };
 
 WebView::WebView(Runtime& runtime) : runtime_(runtime), alive_(std::make_shared<bool>(true)) {
-    static int made = 0;
-    name_ = "webView" + std::to_string(++made);
+    name_ = runtime.webViews().nextName();
 }
 
 WebView::~WebView() {
@@ -180,13 +175,6 @@ WebView::~WebView() {
     cancelRequests();
     endStep();
     detachSurface();
-}
-
-void WebView::setLayoutBudget(std::chrono::milliseconds b) {
-    budget() = b;
-}
-std::chrono::milliseconds WebView::layoutBudget() {
-    return budget();
 }
 
 void WebView::setName(const std::string& name) {
@@ -247,7 +235,7 @@ void WebView::loadURL(const std::string& url) {
     if (!isWebUrl(url)) throw std::invalid_argument("only http and https pages are loaded");
     stop();
     location_ = url;
-    logEvent("webview-load", {{"url", url}});
+    runtime_.events().log("webview-load", {{"url", url}});
     HttpRequest req(url);
     req.anyStatus = true;  // error pages are pages too; the game judges them by their title
     req.maxBodyBytes = kMaxPageBytes;
@@ -352,11 +340,12 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     } else {
         auto kept = std::make_shared<InProcess>();
         stepKept = kept;
-        work = [source, w, h, scale, kept] {
+        std::shared_ptr<ImageDecoder> decoder = runtime_.webViews().imageDecoder();
+        work = [source, w, h, scale, kept, decoder] {
             auto shared = std::make_shared<HtmlPage>(source->body, source->url);
             HtmlPage& page = *shared;
             for (auto& [url, bytes] : source->images)
-                page.setImage(url, bytes.empty() ? nullptr : decodeImage(bytes, kMaxImagePixels));
+                page.setImage(url, bytes.empty() ? nullptr : decodeImage(decoder.get(), bytes, kMaxImagePixels));
             page.layout(w, h);
             Writer out;
             out.u32(uint32_t(page.links().size()));
@@ -384,7 +373,7 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     stepH_ = h;
     stepScale_ = scale;
     stepKept_ = stepKept;
-    job_ = std::make_unique<ChildJob>(work, budget());
+    job_ = std::make_unique<ChildJob>(work, runtime_.webViews().layoutBudget());
     std::weak_ptr<bool> alive = alive_;
     hold_ = runtime_.http().hold([this, alive] {
         if (auto a = alive.lock(); a && *a) pollStep();

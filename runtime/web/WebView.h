@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,10 +50,10 @@ private:
 //
 // A page is read, its pictures decoded, laid out and drawn in a helper
 // process (ChildJob), never on the game's thread: a page that crashes the
-// layout or takes longer than the layout budget fails to load (an error
-// report), as a page that cannot be fetched does. While that work is under
-// way the HTTP facility counts as in flight, so the runner's settle waits
-// for it and every pump takes its result.
+// layout or takes longer than its runtime's layout budget (WebViews) fails
+// to load (an error report), as a page that cannot be fetched does. While
+// that work is under way the HTTP facility counts as in flight, so the
+// runner's settle waits for it and every pump takes its result.
 class WebView : public EventDispatcher {
 public:
     // A view whose pages come through `runtime`'s HTTP, shown on its stage.
@@ -103,11 +102,6 @@ public:
 
     // Called by the view's surface.
     void followLink(const std::string& href);
-
-    // How long one page may take to be read, or laid out and drawn (real
-    // time, per step). Pages past it fail.
-    static void setLayoutBudget(std::chrono::milliseconds budget);
-    static std::chrono::milliseconds layoutBudget();
 
 private:
     class Surface;

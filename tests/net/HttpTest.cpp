@@ -95,14 +95,14 @@ TEST_F(HttpScripted, ReportsArriveOnlyFromPumpAndEndOnce) {
 
 TEST_F(HttpScripted, VariablesAreEncodedIntoTheQueryAndLogged) {
     std::vector<std::string> logged;
-    setEventSink([&](nlohmann::json e) {
+    runtime.events().setSink([&](nlohmann::json e) {
         if (e["kind"] == "http") logged.push_back(e["url"]);
     });
     wire->on("/APN", 200, "OK");
     Outcome o;
     runtime.http().get({"http://push/APN/regist.php", {{"registration_id", "t&app_id=x"}, {"app_id", "qx-urno"}}},
                        record(o));
-    setEventSink(nullptr);
+    runtime.events().setSink(nullptr);
     ASSERT_EQ(wire->sent.size(), 1u);
     EXPECT_EQ(wire->sent[0], "http://push/APN/regist.php?registration_id=t%26app_id%3Dx&app_id=qx-urno");
     EXPECT_EQ(logged, wire->sent);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "Pictures.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/image/SdlImageDecoder.h"
 #include "runtime/render/PngWriter.h"
 #include "runtime/web/ImageDecoder.h"
+#include "runtime/web/WebViews.h"
 
 using namespace rt;
 
@@ -29,8 +31,9 @@ public:
 
 class ImageDecoding : public ::testing::Test {
 protected:
-    void SetUp() override { setImageDecoder(recording); }
-    void TearDown() override { setImageDecoder(nullptr); }
+    std::shared_ptr<PixelBuffer> decodeImage(std::string_view bytes, size_t maxPixels = 2048 * 2048) {
+        return rt::decodeImage(recording.get(), bytes, maxPixels);
+    }
     std::shared_ptr<Recording> recording = std::make_shared<Recording>();
 };
 
@@ -125,8 +128,11 @@ TEST_F(ImageDecoding, DamagedAndUnknownBytesGiveNothing) {
 }
 
 TEST(ImageDecodingWithoutALibrary, NothingIsDecoded) {
-    setImageDecoder(nullptr);
-    EXPECT_FALSE(decodeImage(pngOf(3, 2)));
-    EXPECT_FALSE(decodeImage(pictures::jpeg));
-    EXPECT_FALSE(decodeImage(pictures::gif));
+    EXPECT_FALSE(decodeImage(nullptr, pngOf(3, 2)));
+    EXPECT_FALSE(decodeImage(nullptr, pictures::jpeg));
+    EXPECT_FALSE(decodeImage(nullptr, pictures::gif));
+    Runtime runtime;
+    EXPECT_FALSE(runtime.webViews().imageDecoder()) << "a runtime has none until its backend gives one";
+    installSdlImageDecoder(runtime);
+    EXPECT_TRUE(decodeImage(runtime.webViews().imageDecoder().get(), pngOf(3, 2)));
 }

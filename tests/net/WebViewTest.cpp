@@ -13,6 +13,7 @@
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
 #include "runtime/web/WebView.h"
+#include "runtime/web/WebViews.h"
 #include "tools/standin/StandinServer.h"
 
 using namespace rt;
@@ -115,7 +116,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     view->loadURL("http://h/ad/p.php");
     settle();
     std::vector<std::string> logged;
-    setEventSink([&](nlohmann::json e) {
+    runtime.events().setSink([&](nlohmann::json e) {
         if (e["kind"] == "webview-load") logged.push_back(e["url"]);
     });
     cancelLinks = true;
@@ -127,7 +128,7 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     EXPECT_TRUE(logged.empty()) << "a cancelled change loads nothing";
     cancelLinks = false;
     for (auto& l : links) view->pressAt(l.bounds.x + 1, l.bounds.y + 1);
-    setEventSink(nullptr);
+    runtime.events().setSink(nullptr);
     EXPECT_EQ(logged, (std::vector<std::string>{"http://h/click/1"})) << "javascript: and file: are refused";
     EXPECT_EQ(seen.changed, (std::vector<std::string>{"http://h/click/1"}));
     settle();
@@ -135,16 +136,39 @@ TEST_F(WebViewFixture, LinksRaiseACancellableChangeAndOnlyWebLinksLoad) {
     EXPECT_THROW(view->loadURL("javascript:alert(1)"), std::invalid_argument);
 }
 
+// Two runtimes in one process (a tool beside the game, two tests) share
+// nothing of their web views: names count per runtime, a budget set on one
+// leaves the other's, and a load is reported to its own runtime's log only.
+TEST(WebViewRuntimes, EachRuntimeKeepsItsViewsNamesBudgetAndLog) {
+    Runtime a, b;
+    std::vector<std::string> logA, logB;
+    a.events().setSink([&](nlohmann::json e) { logA.push_back(e["kind"]); });
+    b.events().setSink([&](nlohmann::json e) { logB.push_back(e["kind"]); });
+    ScriptedHttp::install(a.http()).on("/", 200, "<title>a</title>");
+    ScriptedHttp::install(b.http());
+    WebView a1(a), a2(a), b1(b);
+    EXPECT_EQ(a1.name(), "webView1");
+    EXPECT_EQ(a2.name(), "webView2");
+    EXPECT_EQ(b1.name(), "webView1");
+    a.webViews().setLayoutBudget(std::chrono::milliseconds(5));
+    EXPECT_EQ(b.webViews().layoutBudget(), std::chrono::milliseconds(3000));
+    a1.loadURL("http://h/");
+    EXPECT_EQ(logA, (std::vector<std::string>{"webview-load", "http"}));
+    EXPECT_TRUE(logB.empty());
+}
+
 TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
     // What is tested here is that such pages lay out at all: the budget that
     // cuts off a slow page has its own test, and a sanitizer build on a busy
     // machine can take longer than the shipped 3 s over 20,000 nested blocks.
-    const auto shipped = WebView::layoutBudget();
-    WebView::setLayoutBudget(std::chrono::seconds(60));
+    WebViews& views = runtime.webViews();
+    const auto shipped = views.layoutBudget();
+    views.setLayoutBudget(std::chrono::seconds(60));
     struct Restore {
+        WebViews& views;
         std::chrono::milliseconds b;
-        ~Restore() { WebView::setLayoutBudget(b); }
-    } restore{shipped};
+        ~Restore() { views.setLayoutBudget(b); }
+    } restore{views, shipped};
     std::string deep = "<title>deep</title>";
     for (int i = 0; i < 20000; ++i) deep += "<div>";
     // columns: body → title
@@ -169,7 +193,7 @@ TEST_F(WebViewFixture, GarbageHugeAndDeepPagesNeverCrash) {
 }
 
 TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
-    setImageDecoder(makeSdlImageDecoder());
+    installSdlImageDecoder(runtime);
     wire->on("/ad/", 200,
              "<title>pictures</title><body style=\"margin:0\">"
              "<img style=\"display:block\" src=\"/a.jpg\"><img style=\"display:block\" src=\"/b.gif\">"
@@ -179,7 +203,7 @@ TEST_F(WebViewFixture, PagesShowTheirJpegGifAndWebpPictures) {
     wire->on("/c.webp", 200, pictures::webp);
     view->loadURL("http://h/ad/p.php");
     settle();
-    setImageDecoder(nullptr);
+    runtime.webViews().setImageDecoder(nullptr);
     ASSERT_EQ(seen.completes, 1);
     auto px = view->render(1);
     ASSERT_TRUE(px);
@@ -237,8 +261,9 @@ TEST(PageTree, IsMeasuredAsTheParserBuildsIt) {
 // drawn empty when the tree is past the bounds) or in a failed load, and no
 // pump holds the thread while they are laid out.
 TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
-    auto budget = WebView::layoutBudget();
-    WebView::setLayoutBudget(std::chrono::milliseconds(1500));
+    WebViews& views = runtime.webViews();
+    auto budget = views.layoutBudget();
+    views.setLayoutBudget(std::chrono::milliseconds(1500));
     enum End { Page, Fails, Either };
     // columns: page → how its load ends (past the tree's bounds a page shows
     // its title alone, if it is read within the budget)
@@ -280,7 +305,7 @@ TEST_F(WebViewFixture, HostilePagesNeitherCrashNorHoldTheThread) {
             EXPECT_TRUE(view->title() == "tables" || view->title() == "many") << view->title();
         }
     }
-    WebView::setLayoutBudget(budget);
+    views.setLayoutBudget(budget);
 }
 
 TEST_F(WebViewFixture, StopDisposeAndDestructionSilenceTheView) {
@@ -335,8 +360,8 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     server.stop();
-    setImageDecoder(makeSdlImageDecoder());
-    auto png = decodeImage(bytes);
+    auto decoder = makeSdlImageDecoder();
+    auto png = decodeImage(decoder.get(), bytes);
     ASSERT_TRUE(png);
     EXPECT_EQ(png->width(), 16);
     EXPECT_EQ(png->pixel(0, 0) >> 24, 0u) << "transparent corner";
@@ -347,9 +372,8 @@ TEST(StandinPicture, DecodesAndDamageIsRefused) {
     flipped[bytes.size() / 2] ^= 0x55;
     std::string hugeHeader = bytes;
     hugeHeader[16] = 0x7f;  // width far past the limit
-    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(*bad));
-    (void)decodeImage(flipped);  // may or may not decode; must not crash
-    EXPECT_FALSE(decodeImage("not a png"));
-    EXPECT_FALSE(decodeImage(""));
-    setImageDecoder(nullptr);
+    for (const std::string* bad : {&cut, &hugeHeader}) EXPECT_FALSE(decodeImage(decoder.get(), *bad));
+    (void)decodeImage(decoder.get(), flipped);  // may or may not decode; must not crash
+    EXPECT_FALSE(decodeImage(decoder.get(), "not a png"));
+    EXPECT_FALSE(decodeImage(decoder.get(), ""));
 }

@@ -45,7 +45,7 @@ struct TestRoot : Sprite {
         button->addEventListener(Event::MOUSE_DOWN, [this](Event& e) {
             ++button->downs;
             button->lastLocalX = e.localX;
-            logEvent("se", {{"name", "ClickSound"}, {"volume", 1}});
+            this->runtime.events().log("se", {{"name", "ClickSound"}, {"volume", 1}});
         });
         button->addEventListener(Event::MOUSE_UP, [this](Event&) { ++button->ups; });
         tick = runtime.application().addEnterFrame([this] { ++frames; });

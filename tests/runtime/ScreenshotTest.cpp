@@ -50,7 +50,7 @@ int inked(const PixelBuffer& img, int x0, int y0, int w, int h, uint32_t bg) {
 }  // namespace
 
 TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
-    Runtime runtime;
+    rt::Runtime runtime;
     HeadlessBackend::install(runtime);
     Stage& stage = runtime.application().stage();
     stage.setScreen(640, 1136);
@@ -77,7 +77,7 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
 }
 
 TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
-    Runtime runtime;
+    rt::Runtime runtime;
     HeadlessBackend::install(runtime);
     auto file = std::filesystem::temp_directory_path() / "urno_runner_shot.png";
     std::filesystem::remove(file);

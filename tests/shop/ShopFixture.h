@@ -158,7 +158,7 @@ protected:
         resetWorld();
         addArt();
         urno::ShopScene::registerScene(runtime.classes());
-        rt::setEventSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
+        runtime.events().setSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
         rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
     }
     // The library the screens are built from: by default the small one above.
@@ -167,7 +167,7 @@ protected:
         addSounds(runtime.library(), dir);
     }
     void TearDown() override {
-        rt::setEventSink(nullptr);
+        runtime.events().setSink(nullptr);
         rt::setBrowserOpener(nullptr);
         cleanUp();
     }

@@ -15,7 +15,7 @@ class MyFileObjectTest : public StoreFixture {};
 
 TEST_F(MyFileObjectTest, NewInstallation) {
     std::vector<std::string> log;
-    rt::setEventSink([&](nlohmann::json e) {
+    runtime.events().setSink([&](nlohmann::json e) {
         if (e["kind"] == "flush")
             log.push_back(e["store"].get<std::string>() + " " + e["target"].get<std::string>() + " " +
                           (e["ok"].get<bool>() ? "ok" : "failed"));

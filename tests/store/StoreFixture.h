@@ -36,7 +36,7 @@ inline std::filesystem::path freshDir(const std::string& tag) {
 // Resets the store's process-wide state, the runtime's store and its folder.
 inline void resetStores(rt::Runtime& runtime, const std::filesystem::path& dir) {
     MyFileObject::resetAll();
-    rt::setEventSink(nullptr);
+    runtime.events().setSink(nullptr);
     runtime.closeSharedObjects();
     runtime.files().setIo(nullptr);
     runtime.files().setFolder(dir);

@@ -91,7 +91,7 @@ void Preview::drawPicture(const rt::PictureDef& p, const Xf& xf) {
 void Preview::drawRect(double rx, double ry, double rw, double rh, uint32_t argb, const Xf& xf) {
     Xf pic = xf;
     rt::PictureDef one;
-    static auto px = std::make_shared<rt::PixelBuffer>(1, 1, 0xFFFFFFFFu);
+    static const auto px = std::make_shared<rt::PixelBuffer>(1, 1, 0xFFFFFFFFu);  // one white pixel, never changed
     one.page = px;
     one.w = one.h = 1;
     pic.tx = xf.tx + xf.sx * rx;

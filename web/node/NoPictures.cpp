@@ -5,6 +5,6 @@
 
 namespace rt {
 
-void installSdlImageDecoder() {}
+void installSdlImageDecoder(Runtime&) {}
 
 }  // namespace rt

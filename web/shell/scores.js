@@ -44,7 +44,7 @@ globalThis.urnoScores = (function() {
       s.arrived[m.name] = m;
       var n = lengthBytesUTF8(m.name) + 1, p = Module._malloc(n);
       stringToUTF8(m.name, p, n);
-      Module._urno_scores_arrived(p);
+      Module._urno_scores_arrived(s.self || 0, p);
       Module._free(p);
     }
     next();

@@ -34,6 +34,7 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
 class CurlTransport : public HttpTransport {
 public:
     CurlTransport() {
+        // libcurl asks for its global set-up once per process.
         static bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
         (void)once;
         multi_ = curl_multi_init();

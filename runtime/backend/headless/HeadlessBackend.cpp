@@ -6,21 +6,9 @@
 
 namespace rt {
 
-namespace {
-std::shared_ptr<VirtualAudioDevice>& virtualAudio() {
-    static std::shared_ptr<VirtualAudioDevice> d;
-    return d;
-}
-}  // namespace
-
 void HeadlessBackend::install(Runtime& runtime) {
     installTextRasterizer();
-    virtualAudio() = std::make_shared<VirtualAudioDevice>();
-    runtime.audio().setDevice(virtualAudio());
-}
-
-VirtualAudioDevice* HeadlessBackend::audio() {
-    return virtualAudio().get();
+    runtime.audio().setDevice(std::make_shared<VirtualAudioDevice>());
 }
 
 }  // namespace rt

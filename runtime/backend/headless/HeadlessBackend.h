@@ -6,7 +6,6 @@
 namespace rt {
 
 class Runtime;
-class VirtualAudioDevice;
 
 // Everything a run without a window needs: text drawn in software and a
 // silent mixer whose positions advance with virtual time.
@@ -15,7 +14,6 @@ struct HeadlessBackend {
     // to install when no font is usable) and the virtual audio device as
     // `runtime`'s audio out.
     static void install(Runtime& runtime);
-    static VirtualAudioDevice* audio();
 };
 
 }  // namespace rt

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/app/Runtime.h"
+#include "runtime/web/WebViews.h"
+
 namespace rt {
 
 namespace {
@@ -67,9 +70,8 @@ std::shared_ptr<ImageDecoder> makeSdlImageDecoder() {
     return std::make_shared<SdlImageDecoder>();
 }
 
-void installSdlImageDecoder() {
-    static std::shared_ptr<ImageDecoder> decoder = makeSdlImageDecoder();
-    setImageDecoder(decoder);
+void installSdlImageDecoder(Runtime& runtime) {
+    runtime.webViews().setImageDecoder(makeSdlImageDecoder());
 }
 
 }  // namespace rt

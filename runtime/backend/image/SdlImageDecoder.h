@@ -10,7 +10,9 @@ namespace rt {
 // header named is ever run.
 std::shared_ptr<ImageDecoder> makeSdlImageDecoder();
 
-// Installs it as the runtime's decoder (once is enough).
-void installSdlImageDecoder();
+class Runtime;
+
+// Gives one to `runtime`'s web views.
+void installSdlImageDecoder(Runtime& runtime);
 
 }  // namespace rt

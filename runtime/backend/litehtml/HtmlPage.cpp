@@ -56,7 +56,7 @@ br { display: block; }
 )css";
 
 litehtml::context& sharedContext() {
-    static litehtml::context ctx;
+    static litehtml::context ctx;  // read only once loaded: the master stylesheet litehtml wants once
     static bool loaded = [] {
         ctx.load_master_stylesheet(kMasterCss);
         return true;

@@ -66,7 +66,7 @@ bool writeAll(int fd, const char* p, size_t n) {
 // Children that were ended and have not finished dying: a killed child with
 // much memory takes a while to go, and the game does not wait for it.
 std::vector<pid_t>& dying() {
-    static std::vector<pid_t> pids;
+    static std::vector<pid_t> pids;  // a process's children are the process's, whichever job made them
     return pids;
 }
 

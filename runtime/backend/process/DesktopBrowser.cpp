@@ -44,7 +44,7 @@ void onChild(int sig, siginfo_t* info, void* context) {
 
 // False when children need no reaping (SIGCHLD ignored: the system does it).
 bool installReaper() {
-    static std::once_flag once;
+    static std::once_flag once;  // SIGCHLD has one handler per process
     std::call_once(once, [] {
         struct sigaction current {};
         if (sigaction(SIGCHLD, nullptr, &current) != 0) return;

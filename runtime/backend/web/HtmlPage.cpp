@@ -36,11 +36,7 @@ EM_JS(char*, urno_page_links, (const char* html, const char* base, int w, int h)
 });
 // clang-format on
 
-std::map<const PixelBuffer*, WebPageInfo>& shown() {
-    static std::map<const PixelBuffer*, WebPageInfo> m;
-    return m;
-}
-
+// Pages are told apart by the page's frames; an id is never used twice.
 uint64_t nextId = 1;
 
 std::string lower(std::string s) {
@@ -57,28 +53,18 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
-const WebPageInfo* webPageOf(const PixelBuffer* picture) {
-    auto it = shown().find(picture);
-    return it == shown().end() ? nullptr : &it->second;
-}
-
 struct HtmlPage::Impl {
     uint64_t id = nextId++;
-    std::string html, baseUrl, title;
+    std::shared_ptr<const std::string> html, baseUrl;
+    std::string title;
     std::vector<std::string> images;
     std::vector<Link> links;
     int width = 0, height = 0;
-    std::shared_ptr<PixelBuffer> sheet;
-
-    void forgetSheet() {
-        if (sheet) shown().erase(sheet.get());
-        sheet.reset();
-    }
 };
 
 HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(std::make_unique<Impl>()) {
-    impl_->html = html;
-    impl_->baseUrl = baseUrl;
+    impl_->html = std::make_shared<const std::string>(html);
+    impl_->baseUrl = std::make_shared<const std::string>(baseUrl);
     std::string l = lower(html);
     size_t open = l.find("<title");
     if (open != std::string::npos) {
@@ -88,9 +74,7 @@ HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(
     }
 }
 
-HtmlPage::~HtmlPage() {
-    impl_->forgetSheet();
-}
+HtmlPage::~HtmlPage() = default;
 
 const std::string& HtmlPage::title() const {
     return impl_->title;
@@ -104,7 +88,7 @@ void HtmlPage::layout(int width, int height) {
     impl_->width = width;
     impl_->height = height;
     impl_->links.clear();
-    char* json = urno_page_links(impl_->html.c_str(), impl_->baseUrl.c_str(), width, height);
+    char* json = urno_page_links(impl_->html->c_str(), impl_->baseUrl->c_str(), width, height);
     if (!json) return;
     auto j = nlohmann::json::parse(json, nullptr, false);
     std::free(json);
@@ -118,10 +102,8 @@ void HtmlPage::layout(int width, int height) {
 std::shared_ptr<PixelBuffer> HtmlPage::draw(double scale) {
     int w = std::max(1, static_cast<int>(impl_->width * scale + 0.5));
     int h = std::max(1, static_cast<int>(impl_->height * scale + 0.5));
-    impl_->forgetSheet();
-    impl_->sheet = std::make_shared<PixelBuffer>(w, h, 0xFFFFFFFFu);
-    shown()[impl_->sheet.get()] = {impl_->id, &impl_->html, &impl_->baseUrl, impl_->width, impl_->height};
-    return impl_->sheet;
+    return std::make_shared<PageSheet>(
+        w, h, WebPageInfo{impl_->id, impl_->html, impl_->baseUrl, impl_->width, impl_->height});
 }
 
 const std::vector<HtmlPage::Link>& HtmlPage::links() const {

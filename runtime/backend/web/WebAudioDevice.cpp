@@ -14,9 +14,15 @@ EM_JS(int, urno_audio_open, (), {
     var a = globalThis.urnoAudio;
     if (!a || !a.open) return 0;
     return a.open(function(n) {
-        var p = Module._urno_audio_block(n) >> 2;
+        var p = Module._urno_audio_block(a.device || 0, n) >> 2;
         return HEAPF32.subarray(p, p + 2 * n);
     });
+});
+
+// The device the output pulls from (null: silence).
+EM_JS(void, urno_audio_attach, (void* device), {
+    var a = globalThis.urnoAudio;
+    if (a) a.device = device;
 });
 
 EM_JS(void, urno_audio_unlock, (), {
@@ -34,22 +40,17 @@ EM_JS(int, urno_audio_running, (), {
 });
 // clang-format on
 
-WebAudioDevice*& instance() {
-    static WebAudioDevice* d = nullptr;
-    return d;
-}
-
 }  // namespace
 
 std::shared_ptr<WebAudioDevice> WebAudioDevice::open() {
     int rate = urno_audio_open();
     std::shared_ptr<WebAudioDevice> d(new WebAudioDevice(rate > 0 ? rate : 44100));
-    instance() = d.get();
+    urno_audio_attach(d.get());
     return d;
 }
 
-WebAudioDevice* WebAudioDevice::current() {
-    return instance();
+WebAudioDevice::~WebAudioDevice() {
+    urno_audio_attach(nullptr);
 }
 
 void WebAudioDevice::unlock() {
@@ -83,9 +84,8 @@ const float* WebAudioDevice::block(size_t frames) {
 
 }  // namespace rt
 
-extern "C" EMSCRIPTEN_KEEPALIVE const float* urno_audio_block(int frames) {
-    rt::WebAudioDevice* d = rt::WebAudioDevice::current();
-    static float silence[2 * 16384];
+extern "C" EMSCRIPTEN_KEEPALIVE const float* urno_audio_block(rt::WebAudioDevice* d, int frames) {
+    static const float silence[2 * 16384] = {};  // read only: what the output plays without a device
     if (!d || frames <= 0 || frames > 16384) return silence;
     return d->block(static_cast<size_t>(frames));
 }

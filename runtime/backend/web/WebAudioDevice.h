@@ -15,8 +15,9 @@ namespace rt {
 class WebAudioDevice : public SoftMixer {
 public:
     // The device at the page's output rate (the mixer resamples clips).
+    // The page's output pulls from it while it lives.
     static std::shared_ptr<WebAudioDevice> open();
-    static WebAudioDevice* current();
+    ~WebAudioDevice() override;
 
     // A press reached the game: try to start the output (the page's gesture
     // handlers do the real work; this is a retry that costs nothing).

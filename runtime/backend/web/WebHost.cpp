@@ -37,13 +37,13 @@ EM_JS(void, urno_host_size, (int* out), {
 
 // The canvas, its show-all fit and the input that reaches the game: pointer
 // events in device pixels on a queue, read between frames.
-EM_JS(void, urno_host_start, (int dw, int dh), {
+EM_JS(void, urno_host_start, (void* self, int dw, int dh), {
     var canvas = document.getElementById('screen');
     var box = document.getElementById('stage');
     canvas.width = dw;
     canvas.height = dh;
     var host = globalThis.urnoHost = {canvas: canvas, ctx: canvas.getContext('2d', {alpha: false}), events: [],
-                                      image: null, dw: dw, dh: dh, down: -1};
+                                      image: null, dw: dw, dh: dh, down: -1, self: self};
     function fit() {
         var w = box.clientWidth, h = box.clientHeight;
         var s = Math.min(w / dw, h / dh);
@@ -85,6 +85,13 @@ EM_JS(void, urno_host_start, (int dw, int dh), {
     document.addEventListener('visibilitychange', function() { visible(!document.hidden); });
     window.addEventListener('pagehide', function() { visible(false); });
     window.addEventListener('pageshow', function() { visible(!document.hidden); });
+});
+
+// The host the page runs, as its start told the page's half of it (the
+// page's own calls into the module name no host); null before the start.
+EM_JS(void*, urno_host_self, (), {
+    var host = globalThis.urnoHost;
+    return host && host.self ? host.self : 0;
 });
 
 // Next input event: kind (-1: none), x, y.
@@ -168,11 +175,6 @@ public:
     bool dirty = false;
 };
 
-WatchedIo& watchedIo() {
-    static WatchedIo io;
-    return io;
-}
-
 // A web view's frame as last placed over the canvas.
 struct ShownFrame {
     uint64_t id;
@@ -181,30 +183,33 @@ struct ShownFrame {
     bool operator==(const ShownFrame&) const = default;
 };
 
-struct Loop {
+}  // namespace
+
+struct WebHost::Page {
     Runtime* runtime = nullptr;  // the one install() was given
+    WatchedIo io;
+    std::shared_ptr<WebAudioDevice> audio;
     std::unique_ptr<CanvasFrame> canvas;
     std::vector<ShownFrame> frames, lastFrames;
     bool framesPlaced = false;
     bool active = true;
+    Application& app() { return runtime->application(); }
 };
 
-Loop& loop() {
-    static Loop l;
-    return l;
-}
+WebHost::WebHost() : page_(std::make_unique<Page>()) {}
+WebHost::~WebHost() = default;
 
-Application& app() {
-    return loop().runtime->application();
+WebHost* WebHost::ofPage() {
+    return static_cast<WebHost*>(urno_host_self());
 }
 
 // The window's frame path: only the regions that changed are composed,
 // converted and put; the web views' frames are moved only when one of
 // them moved (or the canvas did).
-void present() {
-    Loop& l = loop();
+void WebHost::present(Stage& stage) {
+    Page& l = *page_;
     RenderList list;
-    app().stage().renderTo(list);
+    stage.renderTo(list);
     CanvasFrame& c = *l.canvas;
     for (const PixelRect& r : c.update(list))
         urno_host_put(c.rgba(), c.width(), c.height(), r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
@@ -228,13 +233,13 @@ void present() {
     l.framesPlaced = true;
 }
 
-void handleEvents() {
-    Stage& stage = app().stage();
+void WebHost::handleEvents() {
+    Stage& stage = page_->app().stage();
     double xy[2];
     for (int kind; (kind = urno_host_event(xy)) >= 0;) {
         Point p = stage.screenToStage(xy[0], xy[1]);
         if (kind == 0) {
-            if (auto* a = WebAudioDevice::current()) a->unlock();
+            if (page_->audio) page_->audio->unlock();
             stage.pointerDown(p.x, p.y);
         } else if (kind == 1) {
             stage.pointerMove(p.x, p.y);
@@ -246,34 +251,30 @@ void handleEvents() {
     }
 }
 
-void tick() {
+void WebHost::tick() {
     handleEvents();
-    double now = app().clock().launchMs();
+    Application& app = page_->app();
+    double now = app.clock().launchMs();
     // While the page's output does not run, sound still keeps real time.
-    if (auto* a = WebAudioDevice::current()) a->keepTime(now);
-    app().pump(now);
-    if (watchedIo().dirty) WebHost::syncFiles();
+    if (page_->audio) page_->audio->keepTime(now);
+    app.pump(now);
+    if (page_->io.dirty) syncFiles();
 }
 
 // The page as the game's host: frames on the canvas, addresses in a new tab.
-class PageHost final : public Host {
-public:
-    void install(Runtime& runtime) override {
-        installTextRasterizer();
-        runtime.audio().setDevice(WebAudioDevice::open());
-        setBrowserOpener([this](const std::string& url) { openUrl(url); });
-        runtime.files().setIo(&watchedIo());
-    }
-    void present(Stage&) override { rt::present(); }
-    void openUrl(const std::string& url) override { urno_host_open(url.c_str()); }
-};
-
-PageHost& pageHost() {
-    static PageHost h;
-    return h;
+void WebHost::install(Runtime& runtime) {
+    page_->runtime = &runtime;
+    installTextRasterizer();
+    page_->audio = WebAudioDevice::open();
+    runtime.audio().setDevice(page_->audio);
+    setBrowserOpener([this](const std::string& url) { openUrl(url); });
+    runtime.files().setIo(&page_->io);
+    runtime.application().setHost(this);
 }
 
-}  // namespace
+void WebHost::openUrl(const std::string& url) {
+    urno_host_open(url.c_str());
+}
 
 WebHost::Size WebHost::deviceSize() {
     int wh[2] = {640, 1136};
@@ -281,23 +282,29 @@ WebHost::Size WebHost::deviceSize() {
     return {wh[0], wh[1]};
 }
 
-void WebHost::install(Runtime& runtime) {
-    loop().runtime = &runtime;
-    pageHost().install(runtime);
-    app().setHost(&pageHost());
-}
-
 void WebHost::syncFiles() {
-    watchedIo().dirty = false;
+    page_->io.dirty = false;
     urno_host_sync();
 }
 
+void WebHost::setVisible(bool visible) {
+    Page& l = *page_;
+    if (visible == l.active) return;
+    l.active = visible;
+    Application& app = l.app();
+    app.holdFrames(!l.active);
+    if (l.audio) l.audio->setSuspended(!l.active);
+    app.notify(visible ? Event::ACTIVATE : Event::DEACTIVATE);
+    app.runPosted();
+    // What the game saved on the way out reaches IndexedDB before the page goes.
+    if (!visible) syncFiles();
+}
+
 void WebHost::run() {
-    Loop& l = loop();
-    Stage& stage = app().stage();
-    l.canvas = std::make_unique<CanvasFrame>(stage.screenWidth(), stage.screenHeight());
-    urno_host_start(stage.screenWidth(), stage.screenHeight());
-    emscripten_set_main_loop(tick, 0, 0);
+    Stage& stage = page_->app().stage();
+    page_->canvas = std::make_unique<CanvasFrame>(stage.screenWidth(), stage.screenHeight());
+    urno_host_start(this, stage.screenWidth(), stage.screenHeight());
+    emscripten_set_main_loop_arg([](void* self) { static_cast<WebHost*>(self)->tick(); }, this, 0, 0);
 }
 
 }  // namespace rt
@@ -305,19 +312,10 @@ void WebHost::run() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void urno_host_visibility(int visible) {
-    using namespace rt;
-    Loop& l = loop();
-    if (static_cast<bool>(visible) == l.active) return;
-    l.active = visible != 0;
-    app().holdFrames(!l.active);
-    if (auto* a = WebAudioDevice::current()) a->setSuspended(!l.active);
-    app().notify(visible ? Event::ACTIVATE : Event::DEACTIVATE);
-    app().runPosted();
-    // What the game saved on the way out reaches IndexedDB before the page goes.
-    if (!visible) WebHost::syncFiles();
+    if (rt::WebHost* host = rt::WebHost::ofPage()) host->setVisible(visible != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void urno_host_sync_again() {
-    rt::WebHost::syncFiles();
+    if (rt::WebHost* host = rt::WebHost::ofPage()) host->syncFiles();
 }
 }
