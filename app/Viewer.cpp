@@ -115,7 +115,7 @@ std::shared_ptr<rt::PixelBuffer> renderContactSheet(rt::Runtime& runtime) {
         st.height = kLabel;
         st.align = rt::TextAlign::Center;
         st.color = 0xE8E8F0;
-        auto label = std::make_shared<rt::TextField>(names[i], st);
+        auto label = std::make_shared<rt::TextField>(names[i], st, runtime.symbols().text());
         label->x = cx + 2;
         label->y = cy + kCell;
         sheet->addChild(label);

@@ -291,11 +291,11 @@ int main(int argc, char** argv) {
     if (!urno::loadLibrary(runtime, rt::Library::defaultDir())) quit(1);
     try {
         if (o.script && !o.headless)
-            rt::installTextRasterizer();  // the window brings its own audio device
+            rt::installTextRasterizer(runtime);  // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
             headlessHost().install(runtime);
         else
-            rt::installTextRasterizer();
+            rt::installTextRasterizer(runtime);
     } catch (const std::exception& e) {
         std::cerr << "urno: " << e.what() << "\n";
         quit(1);

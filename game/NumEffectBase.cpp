@@ -15,6 +15,7 @@ NumEffectBase::NumEffectBase(const rt::Symbols& symbols, const std::string& symb
     num_text = FieldArt::textChild(this, "num_text");
     if (!num_text) {
         num_text = std::make_shared<rt::TextField>();
+        num_text->setRasterizer(symbols.text());
         num_text->name = "num_text";
         addChild(num_text);
     }

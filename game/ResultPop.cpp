@@ -16,9 +16,10 @@ namespace {
 const char* const kCountNames[ResultPop::URNO_TYPE_NUM] = {"urnoNum_text", "urnoNum_text2", "urnoNum_text3",
                                                            "urnoNum_text4"};
 // Stand-ins for children the layout lacks, so the popup always works.
-std::shared_ptr<rt::TextField> textOrNew(rt::DisplayObjectContainer& pop, const std::string& name) {
+std::shared_ptr<rt::TextField> textOrNew(rt::MovieClip& pop, const std::string& name) {
     if (auto t = pop.child<rt::TextField>(name)) return t;
     auto t = std::make_shared<rt::TextField>();
+    t->setRasterizer(pop.symbols().text());
     t->name = name;
     pop.addChild(t);
     return t;

@@ -33,8 +33,7 @@ Laid& laidFor(const std::shared_ptr<rt::TextField>& f) {
 
 }  // namespace
 
-double sizeToFit(const std::string& text, const rt::TextStyle& style) {
-    rt::TextRasterizer* r = rt::textRasterizer();
+double sizeToFit(rt::TextRasterizer* r, const std::string& text, const rt::TextStyle& style) {
     if (!r || text.empty() || style.wordWrap || style.size <= 1) return style.size;
     // Room for the gutters and the outline on both sides; drawn at another
     // scale a glyph may come out up to half a pixel wider per em, so leave
@@ -59,7 +58,7 @@ void fitText(const std::shared_ptr<rt::TextField>& field, const std::string& tex
     if (text == field->text() && field->style().size == laid.fitted) return;
     rt::TextStyle layoutStyle = field->style();
     layoutStyle.size = laid.size;
-    laid.fitted = sizeToFit(text, layoutStyle);
+    laid.fitted = sizeToFit(field->rasterizer(), text, layoutStyle);
     field->mutableStyle().size = laid.fitted;
     field->setText(text);
 }

@@ -11,6 +11,7 @@
 #include "runtime/app/Runtime.h"
 #include "runtime/display/Fields.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/display/TextField.h"
 #include "runtime/value/Amf3.h"
 #include "store/MyFileObject.h"
@@ -140,7 +141,8 @@ void TransferPop::window(double x, double y, double w, double h) {
 std::shared_ptr<rt::TextField> TransferPop::text(const std::string& n, const std::string& t, double x, double y,
                                                  double w, double h, double size, uint32_t colour, int align,
                                                  bool multiline) {
-    auto f = std::make_shared<rt::TextField>(t, style(size, colour, align, w, h, multiline, kTextOutline));
+    auto f =
+        std::make_shared<rt::TextField>(t, style(size, colour, align, w, h, multiline, kTextOutline), symbols().text());
     f->name = n;
     f->x = x;
     f->y = y;
@@ -167,7 +169,8 @@ std::shared_ptr<rt::Sprite> TransferPop::makeButton(const std::string& label, do
     s->fillRect(P, h - 4 * P, w - 2 * P, 3 * P, c.lo);
     b->addChild(s);
     double th = textSize * 1.3 + 6;
-    auto f = std::make_shared<rt::TextField>(label, style(textSize, 0xFFFFFF, 0, w, th, false, c.ink));
+    auto f =
+        std::make_shared<rt::TextField>(label, style(textSize, 0xFFFFFF, 0, w, th, false, c.ink), symbols().text());
     f->y = (h - th) / 2 - P / 2;
     b->addChild(f);
     return b;

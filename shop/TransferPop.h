@@ -83,8 +83,7 @@ private:
     void typedCode();
 
     // Parts, added to the current page.
-    static std::shared_ptr<rt::Sprite> makeButton(const std::string& label, double w, double h, int colour,
-                                                  double textSize);
+    std::shared_ptr<rt::Sprite> makeButton(const std::string& label, double w, double h, int colour, double textSize);
     std::shared_ptr<rt::DisplayObjectContainer> button(const std::string& name, const std::string& label, double x,
                                                        double y, double w, double h, int colour,
                                                        std::function<void()> tapped, double textSize = 32);

@@ -27,12 +27,12 @@ rt::TextStyle styleOf(const rt::Symbols& symbols, const std::string& clip, const
     return rt::TextStyle{};
 }
 
-std::shared_ptr<rt::TextField> text(const std::string& s, rt::TextStyle st, double x, double y, double w, double h,
-                                    double size) {
+std::shared_ptr<rt::TextField> text(const rt::Symbols& symbols, const std::string& s, rt::TextStyle st, double x,
+                                    double y, double w, double h, double size) {
     st.width = w;
     st.height = h;
     st.size = size;
-    auto t = std::make_shared<rt::TextField>(s, st);
+    auto t = std::make_shared<rt::TextField>(s, st, symbols.text());
     t->x = x;
     t->y = y;
     t->mouseEnabled = false;
@@ -51,7 +51,7 @@ std::shared_ptr<rt::Sprite> button(const rt::Symbols& symbols, const std::string
     bm->y = -(r.y + r.height / 2);
     rt::TextStyle st = styleOf(symbols, "AlertInitBtn", "label");
     st.align = rt::TextAlign::Center;
-    b->addChild(text(label, st, -r.width / 2, -size * 0.75, r.width, size * 1.5, size));
+    b->addChild(text(symbols, label, st, -r.width / 2, -size * 0.75, r.width, size * 1.5, size));
     b->mouseChildren = false;
     return b;
 }
@@ -81,23 +81,24 @@ UndoPop::UndoPop(Main& m) : main_(m) {
     window->y = 260;
     window->name = "window";
     addChild(window);
-    title_text =
-        text("まえのデータに もどしますか?", styleOf(symbols, "AlertDialogPages", "title"), 70, 290, 500, 48, 30);
+    title_text = text(symbols, "まえのデータに もどしますか?", styleOf(symbols, "AlertDialogPages", "title"), 70, 290,
+                      500, 48, 30);
     title_text->name = "title_text";
     addChild(title_text);
     rt::TextStyle story = styleOf(symbols, "AlertDialogPages", "msg");
-    msg_text = text("よみこむまえの セーブに もどします。\nいまの セーブも のこるので\nまた もどすことも できます。",
-                    story, 80, 344, 480, 130, 24);
+    msg_text =
+        text(symbols, "よみこむまえの セーブに もどします。\nいまの セーブも のこるので\nまた もどすことも できます。",
+             story, 80, 344, 480, 130, 24);
     msg_text->name = "msg_text";
     addChild(msg_text);
     rt::TextStyle line = story;
     line.multiline = false;
     line.color = 0xFFF27A;
-    kept_text = text("", line, 80, 478, 480, 30, 22);
+    kept_text = text(symbols, "", line, 80, 478, 480, 30, 22);
     kept_text->name = "kept_text";
     addChild(kept_text);
     line.color = 0xC8D0FF;
-    now_text = text("", line, 80, 512, 480, 30, 22);
+    now_text = text(symbols, "", line, 80, 512, 480, 30, 22);
     now_text->name = "now_text";
     addChild(now_text);
     yes_btn = button(symbols, "BtnR_M", 1, "もどす", 28);

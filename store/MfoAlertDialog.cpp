@@ -2,6 +2,7 @@
 
 #include "runtime/display/Event.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/library/SymbolDef.h"
 
 namespace {
@@ -135,8 +136,8 @@ const rt::ClipDef& outerDef() {
 
 }  // namespace
 
-std::shared_ptr<rt::MovieClip> MfoAlertDialog::create() {
-    auto outer = std::make_shared<rt::MovieClip>();
+std::shared_ptr<rt::MovieClip> MfoAlertDialog::create(const rt::Symbols& symbols) {
+    auto outer = std::make_shared<rt::MovieClip>(symbols);
     outer->setTimeline(&outerDef(), "MFO_ALERT_DIALOG");
     outer->name = "alertDialog";
 
@@ -152,12 +153,12 @@ std::shared_ptr<rt::MovieClip> MfoAlertDialog::create() {
     });
     outer->addChild(guide);
 
-    auto dialog = std::make_shared<rt::MovieClip>();
+    auto dialog = std::make_shared<rt::MovieClip>(symbols);
     dialog->setTimeline(&dialogDef(), "MFO_ALERT_DIALOG_dialog");
     dialog->name = "dialog";
     outer->addChild(dialog);
 
-    auto restart = std::make_shared<rt::MovieClip>();
+    auto restart = std::make_shared<rt::MovieClip>(symbols);
     restart->setTimeline(&restartDef(), "MFO_ALERT_DIALOG_restart");
     restart->name = "restart_dialog";
     restart->visible = false;

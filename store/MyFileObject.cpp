@@ -6,6 +6,7 @@
 #include "runtime/display/Fields.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Stage.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/storage/FileStream.h"
 #include "runtime/storage/PrivateFiles.h"
 #include "runtime/storage/SharedObjectStore.h"
@@ -598,7 +599,7 @@ void MyFileObject::viewAlertMessage() {
 
     auto self = shared_from_this();
     if (parent()) parent()->removeChild(this);
-    if (!alertDialog) alertDialog = MfoAlertDialog::create();
+    if (!alertDialog) alertDialog = MfoAlertDialog::create(runtime_.symbols());
     if (alertDialog->parent()) alertDialog->parent()->removeChild(alertDialog.get());
     addChild(alertDialog);
     root->addChild(self);

@@ -64,6 +64,6 @@ EMSCRIPTEN_KEEPALIVE void urno_bench_fill() {
 
 // For the browser tests: every text of the library as the page lays it out.
 EMSCRIPTEN_KEEPALIVE char* urno_page_text_layouts() {
-    return copyOut(urno_web_test::textLayoutsJson(urno_web::page().runtime.library()));
+    return copyOut(urno_web_test::textLayoutsJson(urno_web::page().runtime));
 }
 }

@@ -9,6 +9,7 @@
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/display/TextField.h"
 #include "runtime/library/Library.h"
 #include "runtime/render/SoftwareRenderer.h"
@@ -52,7 +53,8 @@ void buildScene(Runtime& runtime, int objects, int texts) {
         st.size = 22;
         st.width = 200;
         st.height = 32;
-        auto tf = std::make_shared<TextField>("あやしい洞窟:" + std::to_string(1234 + t) + "個", st);
+        auto tf = std::make_shared<TextField>("あやしい洞窟:" + std::to_string(1234 + t) + "個", st,
+                                              runtime.symbols().text());
         tf->x = (t % 3) * 210;
         tf->y = 40 + (t / 3) * 40;
         root->addChild(tf);

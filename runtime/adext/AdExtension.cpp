@@ -7,6 +7,7 @@
 #include "runtime/app/Timer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
+#include "runtime/text/TextLayout.h"
 #include "runtime/web/Overlay.h"
 
 namespace rt {
@@ -102,6 +103,7 @@ void FullScreenAd::buildPage() {
     bg->fillRect(40, 240, 560, 6, 0xFFFFD848);
     bg->fillRect(40, 714, 560, 6, 0xFFFFD848);
 
+    TextRasterizer* text = runtime_.text();
     TextStyle title;
     title.size = 40;
     title.align = TextAlign::Center;
@@ -109,7 +111,7 @@ void FullScreenAd::buildPage() {
     title.height = 56;
     title.outline = 3;
     title.outlineColor = 0x101018;
-    auto heading = std::make_shared<TextField>(rewarded_ ? "テスト動画広告" : "テスト広告", title);
+    auto heading = std::make_shared<TextField>(rewarded_ ? "テスト動画広告" : "テスト広告", title, text);
     heading->name = "title";
     heading->x = 40;
     heading->y = 380;
@@ -119,7 +121,7 @@ void FullScreenAd::buildPage() {
     small.height = 30;
     small.outline = 0;
     small.color = 0xC8D0E8;
-    auto unit = std::make_shared<TextField>(unitId_, small);
+    auto unit = std::make_shared<TextField>(unitId_, small, text);
     unit->name = "unit";
     unit->x = 40;
     unit->y = 460;
@@ -136,7 +138,7 @@ void FullScreenAd::buildPage() {
     cross.size = 40;
     cross.width = 64;
     cross.height = 64;
-    auto x = std::make_shared<TextField>("×", cross);
+    auto x = std::make_shared<TextField>("×", cross, text);
     x->mouseEnabled = false;
     x->y = 6;
     closeBtn->addChild(x);

@@ -16,6 +16,9 @@ class Symbols;
 // The runtime's own reporting, and what its web views share.
 class EventLog;
 class WebViews;
+// The text layout the host installs (TextLayout.h).
+class TextLayout;
+class TextRasterizer;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -44,6 +47,7 @@ public:
         library_.reset();
         settings_.reset();
         application_.reset();
+        text_.reset();  // after the stage and its fields
         // The private folder next to last: the store and the game's saves write through it.
         files_.reset();
         events_.reset();  // what reports through it is gone by now
@@ -76,6 +80,12 @@ public:
     // What its web views share (picture decoder, layout budget, names).
     WebViews& webViews();
 
+    // The text layout the host installed (installTextRasterizer(runtime)),
+    // or null before that: fields then measure nothing and draw nothing.
+    // The symbols carry it too, so every field a timeline places reads it.
+    TextLayout* text() const { return text_.get(); }
+    void setText(std::shared_ptr<TextLayout> layout);
+
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
     void renewApplication();
@@ -97,6 +107,8 @@ private:
     bool sharedObjectsReadOnly_ = false;
     std::shared_ptr<EventLog> events_;
     std::shared_ptr<WebViews> webViews_;
+    std::shared_ptr<TextLayout> text_;
+    TextRasterizer* rasterizer_ = nullptr;  // text_, as the symbols read it
 };
 
 }  // namespace rt

@@ -14,7 +14,7 @@ ClassRegistry& Runtime::classes() {
 }
 
 const Symbols& Runtime::symbols() {
-    if (!symbols_) symbols_ = std::make_shared<Symbols>(library(), classes());
+    if (!symbols_) symbols_ = std::make_shared<Symbols>(library(), classes(), &rasterizer_);
     return *symbols_;
 }
 

@@ -242,7 +242,7 @@ void MovieClip::buildFrame(int frame) {
                     break;
                 case Placement::Kind::Text: {
                     TextStyle st = p.style;
-                    obj = std::make_shared<TextField>(p.text, st);
+                    obj = std::make_shared<TextField>(p.text, st, symbols_ ? symbols_->text() : nullptr);
                     break;
                 }
                 case Placement::Kind::Rect:

@@ -7,15 +7,14 @@
 namespace rt {
 
 double TextField::textWidth() const {
-    TextRasterizer* r = textRasterizer();
-    return r ? r->measure(text_, style_) : 0;
+    return rasterizer_ ? rasterizer_->measure(text_, style_) : 0;
 }
 
 void TextField::render(RenderContext& ctx, const Transform2& t, float a, const ColorTransform& ct) {
     if (text_.empty()) return;
     Rect d = t.apply(localBounds());
     if (d.x + d.width <= 0 || d.y + d.height <= 0 || d.x >= ctx.clipW || d.y >= ctx.clipH) return;
-    TextRasterizer* r = textRasterizer();
+    TextRasterizer* r = rasterizer_;
     if (!r) return;
     // Draw at the device's resolution so text stays sharp on big screens.
     double scale = std::abs(t.sy);

@@ -7,12 +7,20 @@
 
 namespace rt {
 
+class TextRasterizer;
+
 // A text in a box. Its pixels are made once and remade only when the text,
-// the style or the drawing scale changes.
+// the style or the drawing scale changes. It measures and draws with the
+// rasterizer it is given (a timeline gives its fields the one its symbols
+// carry); with none it measures 0 and draws nothing.
 class TextField : public DisplayObject {
 public:
     TextField() = default;
-    TextField(std::string text, TextStyle style) : style_(std::move(style)), text_(std::move(text)) {}
+    TextField(std::string text, TextStyle style, TextRasterizer* rasterizer = nullptr)
+        : style_(std::move(style)), text_(std::move(text)), rasterizer_(rasterizer) {}
+
+    TextRasterizer* rasterizer() const { return rasterizer_; }
+    void setRasterizer(TextRasterizer* r) { rasterizer_ = r; }
 
     const std::string& text() const { return text_; }
     void setText(const std::string& t) { text_ = t; }
@@ -33,6 +41,7 @@ public:
 private:
     TextStyle style_;
     std::string text_;
+    TextRasterizer* rasterizer_ = nullptr;
     // Cache key.
     std::string cachedText_;
     TextStyle cachedStyle_;

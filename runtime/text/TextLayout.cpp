@@ -2,10 +2,16 @@
 
 #include <climits>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/text/LineBreaker.h"
 #include "runtime/text/TextCoverage.h"
 
 namespace rt {
+
+void Runtime::setText(std::shared_ptr<TextLayout> layout) {
+    text_ = std::move(layout);
+    rasterizer_ = text_.get();
+}
 
 TextLayout::TextLayout(std::unique_ptr<TextFonts> fonts) : fonts_(std::move(fonts)) {}
 

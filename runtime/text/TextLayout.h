@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class Runtime;
+
 // A text set in one style at one pixel size by a backend's fonts: what the
 // layout asks of a font engine. Positions are code points of the text given
 // to TextFonts::set, which outlives this object.
@@ -75,9 +77,10 @@ private:
     std::unique_ptr<TextFonts> fonts_;
 };
 
-// Makes the process's rasterizer over the fonts of the text backend this
-// program is linked with (once) and installs it with rt::setTextRasterizer.
-// Throws std::runtime_error, naming what to install, when no font is usable.
-TextLayout& installTextRasterizer();
+// Makes the runtime's text layout over the fonts of the text backend this
+// program is linked with and hands it to the runtime (`runtime.text()`); a
+// runtime that has one keeps it. Throws std::runtime_error, naming what to
+// install, when no font is usable.
+TextLayout& installTextRasterizer(Runtime& runtime);
 
 }  // namespace rt

@@ -18,8 +18,4 @@ public:
     virtual double measure(const std::string& utf8, const TextStyle& style) = 0;
 };
 
-// The process-wide rasterizer, installed by the backend at start-up.
-TextRasterizer* textRasterizer();
-void setTextRasterizer(TextRasterizer* r);
-
 }  // namespace rt

@@ -9,6 +9,8 @@
 
 namespace rt {
 
+class TextRasterizer;
+
 // How deep and how large a page's tree is as the HTML parser builds it
 // (elements and the boxes of their texts).
 struct PageTreeSize {
@@ -18,12 +20,14 @@ struct PageTreeSize {
 PageTreeSize measurePageTree(const std::string& html);
 
 // One HTML page, laid out by litehtml through a container of our own: text
-// in the game's fonts (through the runtime's text rasterizer), boxes,
+// in the game's fonts (through the text rasterizer it is given: its web
+// view's runtime's), boxes,
 // borders, list marks and pictures. Lengths are CSS pixels, which the web
 // view maps one to one onto stage units.
 class HtmlPage {
 public:
-    HtmlPage(const std::string& html, const std::string& baseUrl);
+    // Without a rasterizer, text is measured on a plain grid and not drawn.
+    HtmlPage(const std::string& html, const std::string& baseUrl, TextRasterizer* text = nullptr);
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;

@@ -9,6 +9,7 @@
 #include "runtime/app/Runtime.h"
 #include "runtime/display/Stage.h"
 #include "runtime/net/Http.h"
+#include "runtime/text/TextLayout.h"
 #include "runtime/web/ChildJob.h"
 #include "runtime/web/HtmlPage.h"
 #include "runtime/web/ImageDecoder.h"
@@ -329,8 +330,9 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
     std::function<std::string()> work;
     std::shared_ptr<InProcess> stepKept;
     if (step == Step::Read) {
-        work = [source] {
-            HtmlPage page(source->body, source->url);
+        TextRasterizer* text = runtime_.text();
+        work = [source, text] {
+            HtmlPage page(source->body, source->url, text);
             Writer out;
             out.str(page.title());
             out.u32(uint32_t(page.imageUrls().size()));
@@ -341,8 +343,9 @@ void WebView::startStep(Step step, std::shared_ptr<const Source> source, int w, 
         auto kept = std::make_shared<InProcess>();
         stepKept = kept;
         std::shared_ptr<ImageDecoder> decoder = runtime_.webViews().imageDecoder();
-        work = [source, w, h, scale, kept, decoder] {
-            auto shared = std::make_shared<HtmlPage>(source->body, source->url);
+        TextRasterizer* text = runtime_.text();
+        work = [source, w, h, scale, kept, decoder, text] {
+            auto shared = std::make_shared<HtmlPage>(source->body, source->url, text);
             HtmlPage& page = *shared;
             for (auto& [url, bytes] : source->images)
                 page.setImage(url, bytes.empty() ? nullptr : decodeImage(decoder.get(), bytes, kMaxImagePixels));

@@ -36,7 +36,7 @@ bool shown(const rt::DisplayObject& o) {
 class AwayBannerPlaceTest : public ::testing::Test, protected urnotest::GameTestEnv {
 protected:
     void SetUp() override {
-        rt::installTextRasterizer();
+        rt::installTextRasterizer(runtime);
         dir = urnotest::freshDir("awayplace");
         resetWorld();
         runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");

@@ -53,10 +53,6 @@ namespace {
 using rt::TextAlign;
 using rt::TextStyle;
 
-rt::TextLayout& fonts() {
-    return rt::installTextRasterizer();
-}
-
 constexpr double kScales[] = {1.0, 1.5};
 
 // The ink of `text` drawn in `style`'s box, in stage units relative to the
@@ -67,13 +63,13 @@ struct Extent {
     bool any = false, clear = true;
 };
 
-Extent drawnExtent(const std::string& text, const TextStyle& style, double scale) {
+Extent drawnExtent(rt::TextLayout& fonts, const std::string& text, const TextStyle& style, double scale) {
     Extent e;
     if (text.empty()) return e;
     // Grow by the text's own width and height, enough for anything that
     // runs past. Wrapped text keeps its width (it would wrap differently).
     double lineW = 0;
-    auto lines = fonts().layout(text, style, scale);
+    auto lines = fonts.layout(text, style, scale);
     for (auto& l : lines) lineW = std::max(lineW, l.width / scale);
     const double growX = style.wordWrap ? 0 : lineW + 8;
     const double growY = (static_cast<double>(lines.size()) + 1) * (style.size * 1.5 + style.leading) + 8;
@@ -94,7 +90,7 @@ Extent drawnExtent(const std::string& text, const TextStyle& style, double scale
             break;
     }
     big.height += growY;
-    auto px = fonts().render(text, big, scale);
+    auto px = fonts.render(text, big, scale);
     int minX = INT_MAX, minY = INT_MAX, maxX = -1, maxY = -1;
     for (int y = 0; y < px->height(); ++y)
         for (int x = 0; x < px->width(); ++x)
@@ -115,10 +111,10 @@ Extent drawnExtent(const std::string& text, const TextStyle& style, double scale
 }
 
 // "" when the text lies inside its box at every scale, else what runs out.
-std::string outside(const std::string& text, const TextStyle& style) {
+std::string outside(rt::TextLayout& fonts, const std::string& text, const TextStyle& style) {
     std::ostringstream why;
     for (double scale : kScales) {
-        Extent e = drawnExtent(text, style, scale);
+        Extent e = drawnExtent(fonts, text, style, scale);
         if (!e.any) continue;
         const double tol = 0.5 / scale;  // one pixel's rounding
         if (!e.clear || e.minX < -tol || e.minY < -tol || e.maxX > style.width + tol || e.maxY > style.height + tol) {
@@ -131,7 +127,9 @@ std::string outside(const std::string& text, const TextStyle& style) {
 }
 
 TEST(TextFitTest, EveryLibraryTextLiesInsideItsBox) {
-    rt::Library lib;
+    rt::Runtime runtime;
+    rt::TextLayout& fonts = rt::installTextRasterizer(runtime);
+    rt::Library& lib = runtime.library();
     lib.load(std::string(URNO_BINARY_DIR) + "/assets");
     std::set<std::tuple<std::string, double, double, double, int, int, bool>> seen;
     std::vector<std::string> failures;
@@ -145,7 +143,7 @@ TEST(TextFitTest, EveryLibraryTextLiesInsideItsBox) {
                          .second)
                     continue;
                 ++checked;
-                std::string why = outside(p.text, s);
+                std::string why = outside(fonts, p.text, s);
                 if (!why.empty())
                     failures.push_back(clip + " frame " + std::to_string(f + 1) + " " + p.name + " \"" + p.text +
                                        "\": " + why);
@@ -162,14 +160,15 @@ struct Ink {
     bool any = false;
 };
 // The letters of the text field `path` of `clip`, in the clip's space, with
-// `text` in place of its own when given (drawn at the size fitText gives it).
-Ink inkOf(rt::MovieClip& clip, const std::string& path, const std::string& text = "") {
+// `text` in place of its own when given (drawn at the size fitText gives it,
+// measured with the field's own rasterizer).
+Ink inkOf(rt::TextLayout& fonts, rt::MovieClip& clip, const std::string& path, const std::string& text = "") {
     auto t = std::dynamic_pointer_cast<rt::TextField>(clip.getChildByName(path));
     if (!t) return {};
     TextStyle s = t->style();
     const std::string& shown = text.empty() ? t->text() : text;
-    s.size = urno::sizeToFit(shown, s);
-    Extent e = drawnExtent(shown, s, 1.0);
+    s.size = urno::sizeToFit(t->rasterizer(), shown, s);
+    Extent e = drawnExtent(fonts, shown, s, 1.0);
     if (!e.any) return {};
     return {{t->x + e.minX * t->scaleX, t->y + e.minY * t->scaleY, (e.maxX - e.minX) * t->scaleX,
              (e.maxY - e.minY) * t->scaleY},
@@ -194,6 +193,7 @@ std::string str(const rt::Rect& r) {
 
 TEST(TextFitTest, LabelsStayOnTheirBoards) {
     rt::Runtime runtime;
+    rt::TextLayout& fonts = rt::installTextRasterizer(runtime);
     runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
     // clip, frame, text, board, centred (vertically, within 3 units)
     const struct {
@@ -211,11 +211,11 @@ TEST(TextFitTest, LabelsStayOnTheirBoards) {
     for (const auto& c : onBoards) {
         auto mc = std::make_shared<rt::MovieClip>(runtime.symbols(), c.clip);
         mc->gotoAndStop(c.frame);
-        Ink k = inkOf(*mc, c.text);
+        Ink k = inkOf(fonts, *mc, c.text);
         if (std::string(c.text) == "_in") {  // the board's time, one level down
             auto in = std::dynamic_pointer_cast<rt::MovieClip>(mc->getChildByName("_in"));
             ASSERT_TRUE(in);
-            k = inkOf(*in, "time_text");
+            k = inkOf(fonts, *in, "time_text");
             k.r.x += in->x, k.r.y += in->y;
         }
         ASSERT_TRUE(k.any) << c.clip << "." << c.text;
@@ -245,9 +245,9 @@ TEST(TextFitTest, LabelsStayOnTheirBoards) {
         {"price_text", price, "coin"},
     };
     for (const auto& c : offLabels) {
-        Ink v = inkOf(*pop, c.value, c.text);
+        Ink v = inkOf(fonts, *pop, c.value, c.text);
         ASSERT_TRUE(v.any) << c.value;
-        Ink l = inkOf(*pop, c.other);
+        Ink l = inkOf(fonts, *pop, c.other);
         rt::Rect other = l.any ? l.r : boundsOf(*pop, c.other);
         EXPECT_TRUE(apart(v.r, other)) << c.value << " \"" << c.text << "\" " << str(v.r) << " runs into " << c.other
                                        << " " << str(other);
@@ -265,7 +265,7 @@ const double kLargest = std::numeric_limits<double>::max();
 class ScreenTextTest : public ::testing::Test, protected urnotest::GameTestEnv {
 protected:
     void SetUp() override {
-        fonts();
+        rt::installTextRasterizer(runtime);
         dir = urnotest::freshDir("textfit");
         resetWorld();
         runtime.library().load(std::string(URNO_BINARY_DIR) + "/assets");
@@ -313,7 +313,7 @@ protected:
     // Every text field below `root`, shown or not, checked as it stands.
     void expectInside(const rt::DisplayObjectPtr& root, const std::string& where) {
         if (auto t = std::dynamic_pointer_cast<rt::TextField>(root)) {
-            std::string why = outside(t->text(), t->style());
+            std::string why = outside(*runtime.text(), t->text(), t->style());
             if (!why.empty()) ADD_FAILURE() << where << "." << t->name << " \"" << t->text() << "\": " << why;
             return;
         }

@@ -9,6 +9,7 @@
 #include "runtime/app/Runtime.h"
 #include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/Bitmap.h"
+#include "runtime/display/Symbols.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/SoftwareRenderer.h"
 
@@ -17,7 +18,7 @@ using namespace rt;
 namespace {
 
 // A test scene: a picture and a line of Japanese text with digits.
-std::shared_ptr<Sprite> testScene(std::shared_ptr<TextField>& text) {
+std::shared_ptr<Sprite> testScene(rt::Runtime& runtime, std::shared_ptr<TextField>& text) {
     auto root = std::make_shared<Sprite>();
     root->name = "root";
     auto pic = std::make_shared<Bitmap>(BitmapData::solid(64, 64, 0xFF3060C0));
@@ -30,7 +31,7 @@ std::shared_ptr<Sprite> testScene(std::shared_ptr<TextField>& text) {
     st.width = 400;
     st.height = 40;
     st.color = 0xFFFFFF;
-    text = std::make_shared<TextField>("あやしい洞窟:1,234個", st);
+    text = std::make_shared<TextField>("あやしい洞窟:1,234個", st, runtime.symbols().text());
     text->name = "label";
     text->x = 100;
     text->y = 300;
@@ -55,7 +56,7 @@ TEST(Screenshot, HeadlessFrameDrawsThePictureAndTheText) {
     Stage& stage = runtime.application().stage();
     stage.setScreen(640, 1136);
     std::shared_ptr<TextField> text;
-    stage.addChild(testScene(text));
+    stage.addChild(testScene(runtime, text));
     RenderList list;
     stage.renderTo(list);
     SoftwareRenderer r(640, 1136);
@@ -85,7 +86,7 @@ TEST(Screenshot, RunnerWritesAPngOfTheDeviceScreen) {
     urno::RunnerHooks hooks;
     hooks.start = [&runtime] {
         std::shared_ptr<TextField> t;
-        auto root = testScene(t);
+        auto root = testScene(runtime, t);
         runtime.application().stage().addChild(root);
         return std::static_pointer_cast<DisplayObject>(root);
     };

@@ -5,6 +5,7 @@
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Runtime.h"
+#include "runtime/backend/headless/HeadlessBackend.h"
 #include "runtime/display/ClassRegistry.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Shape.h"
@@ -351,4 +352,32 @@ TEST(Timeline, KeptInstancesTakeTheLookOfTheNewKeyframe) {
     EXPECT_EQ(label->text(), "one");
     EXPECT_EQ(pane->fills()[0].argb, 0xFF0000FFu);
     EXPECT_EQ(mc->child<MovieClip>("pic")->symbolName(), "Walker");
+}
+
+// The host installs the text layout after the symbols were made (the boot
+// loads the library first): the fields a timeline places still measure and
+// draw with it, and a field given none measures nothing.
+TEST(Timeline, PlacedTextsTakeTheRuntimesRasterizer) {
+    Fixture fx;
+    ClipDef sign;
+    FrameDef fd;
+    Placement text;
+    text.id = 1;
+    text.kind = Placement::Kind::Text;
+    text.name = "label";
+    text.text = "洞窟";
+    text.style.size = 20;
+    text.style.width = 200;
+    text.style.height = 30;
+    fd.placements = {text};
+    sign.frames = {fd};
+    fx.runtime.library().addClip("Sign", sign);
+    HeadlessBackend::install(fx.runtime);
+    ASSERT_NE(fx.runtime.text(), nullptr);
+
+    auto label = std::make_shared<MovieClip>(fx.symbols, "Sign")->child<TextField>("label");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->rasterizer(), fx.symbols.text());
+    EXPECT_GT(label->textWidth(), 0);
+    EXPECT_EQ(TextField(text.text, text.style).textWidth(), 0) << "no rasterizer, no width";
 }

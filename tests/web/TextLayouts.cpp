@@ -5,13 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/library/Library.h"
 #include "runtime/text/TextLayout.h"
 
 namespace urno_web_test {
 
-std::string textLayoutsJson(const rt::Library& library) {
-    auto* fonts = dynamic_cast<rt::TextLayout*>(rt::textRasterizer());
+std::string textLayoutsJson(rt::Runtime& runtime) {
+    rt::TextLayout* fonts = runtime.text();
+    const rt::Library& library = runtime.library();
     nlohmann::json out = nlohmann::json::array();
     if (!fonts) return out.dump();
     std::set<std::tuple<std::string, double, double, bool, double>> seen;

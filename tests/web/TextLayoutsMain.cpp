@@ -13,8 +13,8 @@ int main() {
     try {
         rt::Runtime runtime;
         runtime.library().load(rt::Library::defaultDir());
-        rt::installTextRasterizer();
-        std::cout << urno_web_test::textLayoutsJson(runtime.library()) << "\n";
+        rt::installTextRasterizer(runtime);
+        std::cout << urno_web_test::textLayoutsJson(runtime) << "\n";
     } catch (const std::exception& e) {
         std::cerr << "urno-text-layouts: " << e.what() << "\n";
         return 1;

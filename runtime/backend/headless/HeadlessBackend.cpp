@@ -7,7 +7,7 @@
 namespace rt {
 
 void HeadlessBackend::install(Runtime& runtime) {
-    installTextRasterizer();
+    installTextRasterizer(runtime);
     runtime.audio().setDevice(std::make_shared<VirtualAudioDevice>());
 }
 

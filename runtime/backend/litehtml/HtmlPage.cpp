@@ -239,6 +239,7 @@ std::string titleOnly(const std::string& html) {
 }  // namespace
 
 struct HtmlPage::Impl final : public litehtml::document_container {
+    TextRasterizer* rasterizer = nullptr;  // null: measured on a grid, not drawn
     std::string base;
     std::string title;
     std::vector<std::string> imageOrder;
@@ -275,7 +276,7 @@ struct HtmlPage::Impl final : public litehtml::document_container {
     int text_width(const char* text, litehtml::uint_ptr hFont) override {
         auto* f = reinterpret_cast<Font*>(hFont);
         if (!f || !text || !*text) return 0;
-        if (TextRasterizer* r = textRasterizer()) return int(std::ceil(r->measure(text, styleOf(*f))));
+        if (TextRasterizer* r = rasterizer) return int(std::ceil(r->measure(text, styleOf(*f))));
         // No rasterizer (headless tests): a full-width cell per character,
         // half of one for ASCII.
         double w = 0;
@@ -293,7 +294,7 @@ struct HtmlPage::Impl final : public litehtml::document_container {
         auto* c = reinterpret_cast<Canvas*>(hdc);
         auto* f = reinterpret_cast<Font*>(hFont);
         if (!c || !f || !text || !*text) return;
-        if (TextRasterizer* r = textRasterizer()) {
+        if (TextRasterizer* r = rasterizer) {
             TextStyle s = styleOf(*f);
             s.width = std::max(1, pos.width + 2);
             s.color = argbOf(color) & 0xFFFFFF;
@@ -476,7 +477,9 @@ struct HtmlPage::Impl final : public litehtml::document_container {
     }
 };
 
-HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(std::make_unique<Impl>()) {
+HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, TextRasterizer* text)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->rasterizer = text;
     impl_->base = baseUrl;
     impl_->width = 640;
     impl_->height = 960;

@@ -14,7 +14,7 @@ namespace rt {
 SdlHost::SdlHost(const SdlWindow::Options& options) : window_(std::make_unique<SdlWindow>(options)) {}
 
 void SdlHost::install(Runtime& runtime) {
-    installTextRasterizer();
+    installTextRasterizer(runtime);
     if (auto dev = SdlAudioDevice::open())
         runtime.audio().setDevice(dev);
     else

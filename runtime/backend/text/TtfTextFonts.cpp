@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/backend/text/FontLocator.h"
 #include "runtime/text/LineBreaker.h"
 #include "runtime/text/TextLayout.h"
@@ -244,10 +245,9 @@ std::unique_ptr<TextRuns> TtfTextFonts::set(const std::u32string& text, const Te
 
 }  // namespace
 
-TextLayout& installTextRasterizer() {
-    static TextLayout layout(std::make_unique<TtfTextFonts>());
-    setTextRasterizer(&layout);
-    return layout;
+TextLayout& installTextRasterizer(Runtime& runtime) {
+    if (!runtime.text()) runtime.setText(std::make_shared<TextLayout>(std::make_unique<TtfTextFonts>()));
+    return *runtime.text();
 }
 
 }  // namespace rt

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "runtime/app/Runtime.h"
 #include "runtime/text/LineBreaker.h"
 #include "runtime/text/TextLayout.h"
 
@@ -167,10 +168,9 @@ std::unique_ptr<TextRuns> CanvasTextFonts::set(const std::u32string& text, const
 
 }  // namespace
 
-TextLayout& installTextRasterizer() {
-    static TextLayout layout(std::make_unique<CanvasTextFonts>());
-    setTextRasterizer(&layout);
-    return layout;
+TextLayout& installTextRasterizer(Runtime& runtime) {
+    if (!runtime.text()) runtime.setText(std::make_shared<TextLayout>(std::make_unique<CanvasTextFonts>()));
+    return *runtime.text();
 }
 
 }  // namespace rt

@@ -62,7 +62,8 @@ struct HtmlPage::Impl {
     int width = 0, height = 0;
 };
 
-HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl) : impl_(std::make_unique<Impl>()) {
+HtmlPage::HtmlPage(const std::string& html, const std::string& baseUrl, TextRasterizer*)
+    : impl_(std::make_unique<Impl>()) {
     impl_->html = std::make_shared<const std::string>(html);
     impl_->baseUrl = std::make_shared<const std::string>(baseUrl);
     std::string l = lower(html);

@@ -264,7 +264,7 @@ void WebHost::tick() {
 // The page as the game's host: frames on the canvas, addresses in a new tab.
 void WebHost::install(Runtime& runtime) {
     page_->runtime = &runtime;
-    installTextRasterizer();
+    installTextRasterizer(runtime);
     page_->audio = WebAudioDevice::open();
     runtime.audio().setDevice(page_->audio);
     setBrowserOpener([this](const std::string& url) { openUrl(url); });

@@ -1,5 +1,7 @@
 #include "runtime/text/TextLayout.h"
 
+#include "runtime/app/Runtime.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,10 +19,13 @@ using rt::PixelBuffer;
 using rt::TextAlign;
 using rt::TextStyle;
 
-// The game's own rasterizer, made as the game's start-up makes it.
-rt::TextLayout& fonts() {
-    return rt::installTextRasterizer();
-}
+// The game's own rasterizer, made as the game's start-up makes it, on the
+// test's own runtime.
+class TextLayout : public ::testing::Test {
+protected:
+    rt::TextLayout& fonts() { return rt::installTextRasterizer(runtime); }
+    rt::Runtime runtime;
+};
 
 struct Ink {
     int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
@@ -51,13 +56,13 @@ TextStyle style(double width = 300, double height = 40) {
     return s;
 }
 
-TEST(TextLayout, FindsDotGothicOrAJapaneseFont) {
+TEST_F(TextLayout, FindsDotGothicOrAJapaneseFont) {
     EXPECT_FALSE(fonts().defaultFontFile().empty());
     // The game's own font comes from the Debian package on every machine we set up.
     EXPECT_NE(fonts().defaultFontFile().find("DotGothic16"), std::string::npos) << fonts().defaultFontFile();
 }
 
-TEST(TextLayout, DrawsTheCounterTextInsideTheBox) {
+TEST_F(TextLayout, DrawsTheCounterTextInsideTheBox) {
     TextStyle s = style();
     auto b = fonts().render("あやしい洞窟:1,234個", s, 1.0);
     ASSERT_EQ(b->width(), 300);
@@ -79,7 +84,7 @@ TEST(TextLayout, DrawsTheCounterTextInsideTheBox) {
     EXPECT_NEAR(lines[0].width, k.maxX - k.minX + 1, 6);
 }
 
-TEST(TextLayout, ScaleMultipliesTheBoxAndTheText) {
+TEST_F(TextLayout, ScaleMultipliesTheBoxAndTheText) {
     TextStyle s = style();
     auto one = fonts().render("洞窟", s, 1.0);
     auto two = fonts().render("洞窟", s, 2.0);
@@ -90,7 +95,7 @@ TEST(TextLayout, ScaleMultipliesTheBoxAndTheText) {
     EXPECT_NEAR(b.maxX - b.minX, 2 * (a.maxX - a.minX), 6);
 }
 
-TEST(TextLayout, AlignmentMovesTheInk) {
+TEST_F(TextLayout, AlignmentMovesTheInk) {
     TextStyle s = style();
     s.align = TextAlign::Left;
     Ink left = inkOf(*fonts().render("ゴールド", s, 1.0));
@@ -108,7 +113,7 @@ TEST(TextLayout, AlignmentMovesTheInk) {
     EXPECT_NEAR(left.maxX - left.minX, right.maxX - right.minX, 1);
 }
 
-TEST(TextLayout, WrapsALongJapaneseLine) {
+TEST_F(TextLayout, WrapsALongJapaneseLine) {
     TextStyle s = style(200, 120);
     s.multiline = true;
     s.wordWrap = true;
@@ -128,7 +133,7 @@ TEST(TextLayout, WrapsALongJapaneseLine) {
     EXPECT_EQ(fonts().layout(text, s, 1.0).size(), 1u);
 }
 
-TEST(TextLayout, LatinWrapsAtSpaces) {
+TEST_F(TextLayout, LatinWrapsAtSpaces) {
     TextStyle s = style(120, 120);
     s.wordWrap = true;
     s.multiline = true;
@@ -142,7 +147,7 @@ TEST(TextLayout, LatinWrapsAtSpaces) {
     EXPECT_EQ(lines[0].text.substr(0, 3), "tap");
 }
 
-TEST(TextLayout, NewlinesBreakAndLeadingSpacesTheLines) {
+TEST_F(TextLayout, NewlinesBreakAndLeadingSpacesTheLines) {
     TextStyle s = style(300, 120);
     auto tight = fonts().layout("一\n二", s, 1.0);
     ASSERT_EQ(tight.size(), 2u);
@@ -152,7 +157,7 @@ TEST(TextLayout, NewlinesBreakAndLeadingSpacesTheLines) {
     EXPECT_EQ(loose[1].y - loose[0].y, tight[1].y - tight[0].y + 10);
 }
 
-TEST(TextLayout, EmptyTextIsAClearBox) {
+TEST_F(TextLayout, EmptyTextIsAClearBox) {
     auto b = fonts().render("", style(), 1.0);
     ASSERT_EQ(b->width(), 300);
     ASSERT_EQ(b->height(), 40);
@@ -160,7 +165,7 @@ TEST(TextLayout, EmptyTextIsAClearBox) {
         for (int x = 0; x < b->width(); ++x) ASSERT_EQ(b->pixel(x, y), 0u);
 }
 
-TEST(TextLayout, TextColourAndOutline) {
+TEST_F(TextLayout, TextColourAndOutline) {
     TextStyle s = style();
     s.color = 0xFFCC00;
     auto plain = fonts().render("金", s, 1.0);
@@ -180,7 +185,7 @@ TEST(TextLayout, TextColourAndOutline) {
     EXPECT_GT(all.count, fill.count);
 }
 
-TEST(TextLayout, MeasureIsTheFirstLineInStageUnits) {
+TEST_F(TextLayout, MeasureIsTheFirstLineInStageUnits) {
     TextStyle s = style();
     double one = fonts().measure("あ", s);
     double two = fonts().measure("ああ", s);
@@ -192,16 +197,16 @@ TEST(TextLayout, MeasureIsTheFirstLineInStageUnits) {
     EXPECT_NEAR(fonts().measure("ああ", s), 2 * two, 2);
 }
 
-TEST(TextLayout, UnknownFamilyFallsBackToTheDefault) {
+TEST_F(TextLayout, UnknownFamilyFallsBackToTheDefault) {
     TextStyle s = style();
     s.font = "No Such Font Family";
     EXPECT_TRUE(inkOf(*fonts().render("洞窟", s, 1.0)).any());
 }
 
-TEST(TextLayout, InstallsItselfAsTheProcessRasterizer) {
-    rt::TextLayout& r = rt::installTextRasterizer();
-    EXPECT_EQ(rt::textRasterizer(), &r);
-    EXPECT_EQ(&rt::installTextRasterizer(), &r) << "made once";
+TEST_F(TextLayout, InstallsItselfAsTheRuntimesLayout) {
+    rt::TextLayout& r = rt::installTextRasterizer(runtime);
+    EXPECT_EQ(runtime.text(), &r);
+    EXPECT_EQ(&rt::installTextRasterizer(runtime), &r) << "made once";
 }
 
 // Open descriptors of this process that name `file`.
@@ -219,7 +224,7 @@ int handlesTo(const std::string& file) {
 // A late game shows texts in some twenty sizes, taking turns: one handle
 // on the font file serves them all, and a size comes out the same whatever
 // was drawn before it.
-TEST(TextLayout, OneHandleOnTheFontForEverySize) {
+TEST_F(TextLayout, OneHandleOnTheFontForEverySize) {
     const std::string file = fonts().defaultFontFile();
     ASSERT_EQ(handlesTo(file), 1) << file;
     const std::string text = "あやしい洞窟:1,234個";
@@ -253,7 +258,8 @@ TEST(TextLayoutDeathTest, NoFontAtAllIsAClearError) {
         {
             setenv("FONTCONFIG_FILE", conf.c_str(), 1);
             try {
-                rt::installTextRasterizer();
+                rt::Runtime runtime;
+                rt::installTextRasterizer(runtime);
             } catch (const std::runtime_error& e) {
                 std::fprintf(stderr, "%s\n", e.what());
                 std::exit(3);
