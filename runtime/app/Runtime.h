@@ -16,6 +16,8 @@ class Symbols;
 // The runtime's own reporting, and what its web views share.
 class EventLog;
 class WebViews;
+// The system browser: addresses go out through the application's host.
+class Browser;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -35,6 +37,7 @@ public:
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
         adExtension_.reset();
+        browser_.reset();
         symbols_.reset();
         webViews_.reset();
         sharedObjects_.reset();
@@ -75,6 +78,8 @@ public:
     EventLog& events();
     // What its web views share (picture decoder, layout budget, names).
     WebViews& webViews();
+    // Opens addresses outside the game (Browser.cpp).
+    Browser& browser();
 
     // A new application in place of the old one (a new run on a new clock);
     // the other services stay.
@@ -97,6 +102,7 @@ private:
     bool sharedObjectsReadOnly_ = false;
     std::shared_ptr<EventLog> events_;
     std::shared_ptr<WebViews> webViews_;
+    std::shared_ptr<Browser> browser_;
 };
 
 }  // namespace rt
