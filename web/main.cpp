@@ -167,6 +167,6 @@ int main() {
         return prefs;
     });
     urno_web::installReader(runtime);
-    host.run();
+    page.host.run();
     return 0;
 }
