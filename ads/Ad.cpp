@@ -311,7 +311,7 @@ void Ad::_onLocationChanging(rt::Event& e) {
     if (cut == adUrl && cur == adUrl_ram && next != cur && next != cut && compFlg == 1) {
         change.preventDefault();
         emit(CLICK);
-        rt::openBrowser(next);
+        main_->runtime().browser().open(next);
     }
 }
 

@@ -69,7 +69,7 @@ void AdWebView::_onLocationChanging(rt::Event& e) {
     if (!marker.empty() && next.find(marker) != std::string::npos) return;
     if (cut == adUrl && cur == adUrl_ram && next != cur && next != cut && compFlg == 1) {
         change.preventDefault();
-        rt::openBrowser(next);
+        if (main_) main_->runtime().browser().open(next);
     }
 }
 

@@ -54,11 +54,6 @@ urno::DeviceFacts deviceFacts(const urno::Options& o) {
     return f;
 }
 
-rt::HeadlessHost& headlessHost() {
-    static rt::HeadlessHost host;
-    return host;
-}
-
 // A script given no --data plays on a folder of its own, made fresh for the
 // run and removed when it ends, so no script ever touches the player's save.
 std::string scratchData;
@@ -187,9 +182,9 @@ int runScript(rt::Runtime& runtime, const urno::Options& o) {
     }
     urno::RunnerHooks hooks;
     // A script keeps virtual time: its notices are timed by the game alone.
-    static rt::DbusNotices notices;
-    static std::unique_ptr<urno::Notifier> notifier;
-    hooks.start = [&runtime] {
+    rt::DbusNotices notices;
+    std::unique_ptr<urno::Notifier> notifier;
+    hooks.start = [&runtime, &notices, &notifier] {
         if (!saveFolderIsFree(runtime.files(), false)) quit(1);
         auto root = urno::launchRoot(runtime);
         notifier = std::make_unique<urno::Notifier>(runtime, notices);
@@ -244,6 +239,9 @@ int runScript(rt::Runtime& runtime, const urno::Options& o) {
 
 int main(int argc, char** argv) {
     rt::Runtime runtime;
+    // Declared after the runtime, so it goes first: what a host installed
+    // may refer to the runtime, never the other way round.
+    rt::HeadlessHost headless;
     urno::Options o;
     try {
         o = urno::parseOptions(argc, argv);
@@ -293,7 +291,7 @@ int main(int argc, char** argv) {
         if (o.script && !o.headless)
             rt::installTextRasterizer(runtime);  // the window brings its own audio device
         else if (o.script || o.view || o.contactSheet)
-            headlessHost().install(runtime);
+            headless.install(runtime);
         else
             rt::installTextRasterizer(runtime);
     } catch (const std::exception& e) {

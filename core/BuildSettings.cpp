@@ -6,6 +6,7 @@
 
 #include "core/BuildSettingsTable.h"  // made by CMake from core/BuildSettings.table
 #include "runtime/app/Browser.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 #include "runtime/library/Library.h"
 
@@ -56,7 +57,7 @@ bool BuildSettings::placeholderHost(const std::string& host) {
     return h.empty() || under("example") || under("invalid");
 }
 
-std::string BuildSettings::shippedPage(const std::string& file) {
+std::string BuildSettings::shippedPage([[maybe_unused]] rt::Runtime& runtime, const std::string& file) {
 #ifdef __EMSCRIPTEN__
     return file;  // served beside the game's own page
 #else
@@ -75,18 +76,18 @@ std::string BuildSettings::shippedPage(const std::string& file) {
     }
     if (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back();  // "dir//" when dir ends in "/"
     // The browser opener takes local addresses from this folder only.
-    rt::allowShippedPages(folder);
+    runtime.browser().allowShippedPages(folder);
     return folder + file;
 #endif
 }
 
-std::string BuildSettings::privacyPage(const std::string& webHost) {
-    if (placeholderHost(webHost)) return shippedPage("privacy.html");
+std::string BuildSettings::privacyPage(rt::Runtime& runtime, const std::string& webHost) {
+    if (placeholderHost(webHost)) return shippedPage(runtime, "privacy.html");
     return "http://" + webHost + "/app_p/privacy.html";
 }
 
-std::string BuildSettings::noServerPage() {
-    return shippedPage("no-server.html");
+std::string BuildSettings::noServerPage(rt::Runtime& runtime) {
+    return shippedPage(runtime, "no-server.html");
 }
 
 }  // namespace urno

@@ -2,8 +2,9 @@
 #include <string>
 
 namespace rt {
+class Runtime;
 class Settings;
-}
+}  // namespace rt
 
 namespace urno {
 
@@ -29,11 +30,12 @@ struct BuildSettings {
     // instead of a browser error.
     static bool placeholderHost(const std::string& host);
     // The address of a page shipped with the game, beside its library
-    // (installed or in the build tree).
-    static std::string shippedPage(const std::string& file);
-    static std::string privacyPage(const std::string& webHost);
+    // (installed or in the build tree); the runtime's browser is told it may
+    // open pages from there.
+    static std::string shippedPage(rt::Runtime& runtime, const std::string& file);
+    static std::string privacyPage(rt::Runtime& runtime, const std::string& webHost);
     // What the review and invite buttons open when there is no server.
-    static std::string noServerPage();
+    static std::string noServerPage(rt::Runtime& runtime);
 };
 
 }  // namespace urno

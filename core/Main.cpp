@@ -438,9 +438,9 @@ void Main::stopSE(const std::string& n) {
 
 void Main::_review() {
     playSE("clickSound");
-    MyUtil::webOpen(BuildSettings::placeholderHost(domain)
-                        ? BuildSettings::noServerPage()
-                        : "http://" + domain + "/api_v1/review.php?app_id=" + std::to_string(appID));
+    MyUtil::webOpen(runtime(), BuildSettings::placeholderHost(domain)
+                                   ? BuildSettings::noServerPage(runtime())
+                                   : "http://" + domain + "/api_v1/review.php?app_id=" + std::to_string(appID));
     data().set(SaveKey::reviewFlg, 1);
     flush();
 }
@@ -448,7 +448,7 @@ void Main::_review() {
 void Main::openCrossPromotion(int32_t slot) {
     if (slot < 0 || slot > 4) return;
     playSE("clickSound");
-    MyUtil::webOpen(crossPromotion[static_cast<size_t>(slot)]);
+    MyUtil::webOpen(runtime(), crossPromotion[static_cast<size_t>(slot)]);
 }
 
 // ---- Saved state ----

@@ -3,6 +3,7 @@
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
 #include "runtime/app/Random.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/base/Num.h"
 
 #include <algorithm>
@@ -133,9 +134,9 @@ int32_t MyUtil::xGetRandom(int32_t nMin, int32_t nMax) {
     return xGetRandomWith(rt::random(), nMin, nMax);
 }
 
-void MyUtil::webOpen(const std::string& url) {
+void MyUtil::webOpen(rt::Runtime& runtime, const std::string& url) {
     try {
-        rt::openBrowser(url);
+        runtime.browser().open(url);
     } catch (...) {
         // A page that cannot be opened is simply not opened.
     }

@@ -5,7 +5,8 @@
 
 namespace rt {
 class Application;
-}
+class Runtime;
+}  // namespace rt
 
 namespace urno {
 
@@ -39,7 +40,7 @@ public:
     static int32_t xGetRandomWith(double r, int32_t nMin, int32_t nMax);
 
     // Opens the address in the system browser; every failure is swallowed.
-    static void webOpen(const std::string& url);
+    static void webOpen(rt::Runtime& runtime, const std::string& url);
 
     // True when the device's language code (the application's device facts)
     // is exactly "ja".

@@ -644,7 +644,7 @@ void GameScene::_jisha_icon() {
 }
 
 void GameScene::_p_btn() {
-    MyUtil::webOpen(BuildSettings::privacyPage(parentMC->web_host));
+    MyUtil::webOpen(parentMC->runtime(), BuildSettings::privacyPage(parentMC->runtime(), parentMC->web_host));
 }
 
 void GameScene::_floorBtnDown(int32_t, double stageY) {

@@ -47,9 +47,9 @@ void LinePop::_addBtn() {
     if (!ready()) return;
     playSE(okSeStr);
     if (parentMC_)
-        MyUtil::webOpen(BuildSettings::placeholderHost(parentMC_->domain)
-                            ? BuildSettings::noServerPage()
-                            : inviteUrl(parentMC_->domain, parentMC_->appID));
+        MyUtil::webOpen(parentMC_->runtime(), BuildSettings::placeholderHost(parentMC_->domain)
+                                                  ? BuildSettings::noServerPage(parentMC_->runtime())
+                                                  : inviteUrl(parentMC_->domain, parentMC_->appID));
 }
 
 void LinePop::_backBtn() {

@@ -60,7 +60,7 @@ void SceneBars::openAppJisha(Main& m) {
 }
 
 void SceneBars::openPrivacy(Main& m) {
-    MyUtil::webOpen(BuildSettings::privacyPage(m.web_host));
+    MyUtil::webOpen(m.runtime(), BuildSettings::privacyPage(m.runtime(), m.web_host));
 }
 
 }  // namespace urno

@@ -73,7 +73,7 @@ ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOp
         log_.push_back(std::move(withTime));
     });
     // The runner never opens a real browser: it records the address.
-    rt::setBrowserOpener([this](const std::string& url) { runtime_.events().log("browser", {{"url", url}}); });
+    runtime_.browser().setOpener([this](const std::string& url) { runtime_.events().log("browser", {{"url", url}}); });
     app.setExitHandler([this](int) {
         finished_ = true;
         exitCode_ = 0;
@@ -82,7 +82,7 @@ ScenarioRunner::ScenarioRunner(rt::Runtime& runtime, RunnerHooks hooks, RunnerOp
 
 ScenarioRunner::~ScenarioRunner() {
     runtime_.events().setSink(nullptr);
-    rt::setBrowserOpener(nullptr);
+    runtime_.browser().setOpener(nullptr);
     runtime_.application().setExitHandler(nullptr);
 }
 

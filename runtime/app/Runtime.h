@@ -19,6 +19,8 @@ class WebViews;
 // The text layout the host installs (TextLayout.h).
 class TextLayout;
 class TextRasterizer;
+// The system browser: addresses go out through the application's host.
+class Browser;
 
 // The services the game runs on, owned in one place: the application
 // (stage, clocks, timers), the settings, the library, the game's classes,
@@ -38,6 +40,7 @@ public:
         // Sounds still playing read the library and a request's handler may
         // touch the application: those go first.
         adExtension_.reset();
+        browser_.reset();
         symbols_.reset();
         webViews_.reset();
         sharedObjects_.reset();
@@ -79,6 +82,8 @@ public:
     EventLog& events();
     // What its web views share (picture decoder, layout budget, names).
     WebViews& webViews();
+    // Opens addresses outside the game (Browser.cpp).
+    Browser& browser();
 
     // The text layout the host installed (installTextRasterizer(runtime)),
     // or null before that: fields then measure nothing and draw nothing.
@@ -109,6 +114,7 @@ private:
     std::shared_ptr<WebViews> webViews_;
     std::shared_ptr<TextLayout> text_;
     TextRasterizer* rasterizer_ = nullptr;  // text_, as the symbols read it
+    std::shared_ptr<Browser> browser_;
 };
 
 }  // namespace rt

@@ -17,12 +17,12 @@ protected:
         screen(640, 1136);
         root->config.displaynHeight = 1136;
         root->config.displayWidth = 640;
-        rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
+        runtime.browser().setOpener([this](const std::string& url) { opened.push_back(url); });
         wire->on("/ad/urno/", 200, page("urno ad", kLinks));
         wire->on("/api_v1/ad_ng_list.php", 200, "/inner/\r\n");
     }
     void TearDown() override {
-        rt::setBrowserOpener(nullptr);
+        runtime.browser().setOpener(nullptr);
         AdsFixture::TearDown();
     }
     void makeNg() { root->adNG = std::make_shared<urno::AD_NG>("app.test", root.get()); }

@@ -18,7 +18,7 @@ class FullScreen : public AdsFixture {
 protected:
     void SetUp() override {
         AdsFixture::SetUp();
-        rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
+        runtime.browser().setOpener([this](const std::string& url) { opened.push_back(url); });
         wire->on("/ad/urno/", 200, page("urno ad"));
         wire->on("ad_ng_list", 200, "/inner/\r\n");
         wire->on("/app_cm/", 200,
@@ -28,7 +28,7 @@ protected:
         wire->on("/prof/", 200, page("urno apps", "<a href=\"http://app.test/click/p\">app</a>"));
     }
     void TearDown() override {
-        rt::setBrowserOpener(nullptr);
+        runtime.browser().setOpener(nullptr);
         AdsFixture::TearDown();
     }
     // Main's start-up order: the full-screen frame, the banners, the list,

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
+#include "runtime/app/Host.h"
+#include "runtime/app/Runtime.h"
 #include "runtime/app/Settings.h"
 
 using urno::BuildSettings;
@@ -50,23 +53,38 @@ TEST(BuildSettings, HostsReservedNeverToResolveMeanNoServer) {
 }
 
 TEST(BuildSettings, PrivacyPageIsShippedUnlessTheBuildHasAWebHost) {
-    std::string local = BuildSettings::privacyPage("www.urno.example");
-    EXPECT_EQ(local, BuildSettings::shippedPage("privacy.html"));
+    rt::Runtime runtime;
+    std::string local = BuildSettings::privacyPage(runtime, "www.urno.example");
+    EXPECT_EQ(local, BuildSettings::shippedPage(runtime, "privacy.html"));
     EXPECT_NE(shippedText(local).find("プライバシーポリシー"), std::string::npos) << local << " is a real page";
-    EXPECT_NE(shippedText(BuildSettings::noServerPage()).find("no server"), std::string::npos)
-        << BuildSettings::noServerPage();
-    EXPECT_EQ(BuildSettings::privacyPage("www.maker.test"), "http://www.maker.test/app_p/privacy.html");
+    EXPECT_NE(shippedText(BuildSettings::noServerPage(runtime)).find("no server"), std::string::npos)
+        << BuildSettings::noServerPage(runtime);
+    EXPECT_EQ(BuildSettings::privacyPage(runtime, "www.maker.test"), "http://www.maker.test/app_p/privacy.html");
 }
 
-TEST(BuildSettings, TheBrowserOpensNoLocalFileButTheShippedPages) {
+// What the host is asked to open: the pages the game ships, from the runtime
+// that was told of them, and no other local file.
+struct RecordingHost : rt::Host {
     std::vector<std::string> opened;
-    rt::setBrowserOpener([&](const std::string& url) { opened.push_back(url); });
-    const std::string page = BuildSettings::shippedPage("privacy.html");
+    void install(rt::Runtime&) override {}
+    void present(rt::Stage&) override {}
+    void openUrl(const std::string& url) override { opened.push_back(url); }
+};
+
+TEST(BuildSettings, TheBrowserOpensNoLocalFileButTheShippedPages) {
+    rt::Runtime runtime, other;
+    RecordingHost host, otherHost;
+    runtime.application().setHost(&host);
+    other.application().setHost(&otherHost);
+    const std::string page = BuildSettings::shippedPage(runtime, "privacy.html");
     const std::string folder = page.substr(0, page.size() - std::string("privacy.html").size());
     for (const std::string& url : {page, "file:///etc/passwd"s, folder + "../../../etc/passwd", "file:///tmp/x.html"s})
-        rt::openBrowser(url);
-    rt::setBrowserOpener([](const std::string&) {});
-    EXPECT_EQ(opened, std::vector<std::string>{page});
+        runtime.browser().open(url);
+    other.browser().open(page);
+    other.browser().open("https://www.maker.test/");
+    EXPECT_EQ(host.opened, std::vector<std::string>{page});
+    EXPECT_EQ(otherHost.opened, std::vector<std::string>{"https://www.maker.test/"})
+        << "the other runtime ships no pages";
 }
 
 // The names the program takes are the game's table (and the runtime's own

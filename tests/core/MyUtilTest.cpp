@@ -217,14 +217,14 @@ TEST(MyUtilTest, CheckJP) {
 }
 
 TEST(MyUtilTest, WebOpenSwallowsFailures) {
+    rt::Runtime runtime;
     std::string opened;
-    rt::setBrowserOpener([&](const std::string& url) { opened = url; });
-    MyUtil::webOpen("https://www.urno.example/app_p/privacy.html");
+    runtime.browser().setOpener([&](const std::string& url) { opened = url; });
+    MyUtil::webOpen(runtime, "https://www.urno.example/app_p/privacy.html");
     EXPECT_EQ(opened, "https://www.urno.example/app_p/privacy.html");
-    rt::setBrowserOpener([](const std::string&) { throw std::runtime_error("no browser"); });
-    EXPECT_NO_THROW(MyUtil::webOpen("https://www.urno.example/"));
-    EXPECT_NO_THROW(MyUtil::webOpen("not an address"));
-    rt::setBrowserOpener([](const std::string&) {});
+    runtime.browser().setOpener([](const std::string&) { throw std::runtime_error("no browser"); });
+    EXPECT_NO_THROW(MyUtil::webOpen(runtime, "https://www.urno.example/"));
+    EXPECT_NO_THROW(MyUtil::webOpen(runtime, "not an address"));
 }
 
 }  // namespace

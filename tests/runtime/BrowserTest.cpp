@@ -10,6 +10,7 @@
 
 #include "runtime/app/Application.h"
 #include "runtime/app/Browser.h"
+#include "runtime/app/Host.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/backend/process/DesktopBrowser.h"
 
@@ -45,6 +46,13 @@ struct SlowOpener {
     }
 };
 
+// The desktop's opener behind a host, as the window's host has it, without a window.
+struct DesktopHost : rt::Host {
+    void install(rt::Runtime&) override {}
+    void present(rt::Stage&) override {}
+    void openUrl(const std::string& url) override { rt::openInDesktopBrowser(url); }
+};
+
 bool zombieLeft() {
     siginfo_t info{};
     // WNOWAIT: look without reaping, so the check cannot hide a leak.
@@ -57,10 +65,11 @@ bool zombieLeft() {
 TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
     SlowOpener standIn;
     rt::Runtime runtime;
-    rt::setBrowserOpener(rt::openInDesktopBrowser);
+    DesktopHost host;
+    runtime.application().setHost(&host);
     const std::string url = "https://example.invalid/app_p/privacy.html?a=1&b=$(touch x)";
     auto t0 = std::chrono::steady_clock::now();
-    rt::openBrowser(url);
+    runtime.browser().open(url);
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     RecordProperty("openBrowserMs", std::to_string(ms));
     std::printf("openBrowser returned after %.2f ms\n", ms);
@@ -80,5 +89,5 @@ TEST(Browser, TheOpenerReturnsAtOnceAndIsReapedWhenItEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(rt::runningBrowserOpeners(), 0);
     EXPECT_FALSE(zombieLeft()) << "an ended opener must not stay a zombie";
-    rt::setBrowserOpener(rt::openInDesktopBrowser);
+    runtime.application().setHost(nullptr);
 }

@@ -118,7 +118,7 @@ TEST_F(DataSceneTest, ButtonsLeadToTheOtherScreens) {
     // (Nothing of the screen is held past its switch: its parts die with it.)
     tap(find(data().info_bar, "_in.p_btn"));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], BuildSettings::shippedPage("privacy.html"));
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage(runtime, "privacy.html"));
     tap(data().menu_bar->getChildByName("data_btn"));
     EXPECT_TRUE(main->dataScene);
     clearEvents();

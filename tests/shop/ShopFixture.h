@@ -159,7 +159,7 @@ protected:
         addArt();
         urno::ShopScene::registerScene(runtime.classes());
         runtime.events().setSink([this](nlohmann::json e) { events.push_back(std::move(e)); });
-        rt::setBrowserOpener([this](const std::string& url) { opened.push_back(url); });
+        runtime.browser().setOpener([this](const std::string& url) { opened.push_back(url); });
     }
     // The library the screens are built from: by default the small one above.
     virtual void addArt() {
@@ -168,7 +168,7 @@ protected:
     }
     void TearDown() override {
         runtime.events().setSink(nullptr);
-        rt::setBrowserOpener(nullptr);
+        runtime.browser().setOpener(nullptr);
         cleanUp();
     }
 

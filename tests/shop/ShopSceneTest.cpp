@@ -365,7 +365,7 @@ TEST_F(ShopSceneTest, InvitePopupOpensAfterItsAnimation) {
     EXPECT_EQ(s.line_pop->currentFrame(), 9);  // it stops on its last frame
     tap(add);
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], BuildSettings::shippedPage("no-server.html")) << "no server, no broken invite page";
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage(runtime, "no-server.html")) << "no server, no broken invite page";
     main->domain = "app.maker.test";
     tap(add);
     ASSERT_EQ(opened.size(), 2u);
@@ -388,10 +388,10 @@ TEST_F(ShopSceneTest, ButtonsAndMenu) {
     // A build without servers opens the pages shipped with the game...
     tap(find(s.info_bar, "_in.p_btn"));
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], BuildSettings::shippedPage("privacy.html"));
+    EXPECT_EQ(opened[0], BuildSettings::shippedPage(runtime, "privacy.html"));
     tap(s.chara_field->getChildByName("review_btn"));
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], BuildSettings::shippedPage("no-server.html"));
+    EXPECT_EQ(opened[1], BuildSettings::shippedPage(runtime, "no-server.html"));
     // ...and one given its servers opens theirs.
     main->web_host = "www.maker.test";
     main->domain = "app.maker.test";

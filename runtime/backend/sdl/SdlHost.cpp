@@ -1,6 +1,5 @@
 #include "runtime/backend/sdl/SdlHost.h"
 
-#include "runtime/app/Browser.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
 #include "runtime/audio/VirtualAudioDevice.h"
@@ -19,7 +18,6 @@ void SdlHost::install(Runtime& runtime) {
         runtime.audio().setDevice(dev);
     else
         runtime.audio().setDevice(std::make_shared<VirtualAudioDevice>());
-    setBrowserOpener(openInDesktopBrowser);
 }
 
 void SdlHost::present(Stage& stage) {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "runtime/app/Application.h"
-#include "runtime/app/Browser.h"
 #include "runtime/app/Host.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/audio/Audio.h"
@@ -267,7 +266,6 @@ void WebHost::install(Runtime& runtime) {
     installTextRasterizer(runtime);
     page_->audio = WebAudioDevice::open();
     runtime.audio().setDevice(page_->audio);
-    setBrowserOpener([this](const std::string& url) { openUrl(url); });
     runtime.files().setIo(&page_->io);
     runtime.application().setHost(this);
 }
