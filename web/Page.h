@@ -1,10 +1,15 @@
 #pragma once
+#include <memory>
+
+#include "notify/Notifier.h"
 #include "runtime/app/Runtime.h"
 #include "runtime/backend/web/WebHost.h"
+#include "runtime/backend/web/WebNotices.h"
 
 namespace urno_web {
 
-// What plays in one browser tab, its runtime and the host it runs on: made as
+// What plays in one browser tab, its runtime, the host it runs on and its
+// notices: made as
 // the program starts and kept as long as the tab (the browser drives the
 // frame loop after main() has returned).
 // The page's entry points, which its script calls without an object, reach
@@ -12,6 +17,9 @@ namespace urno_web {
 struct Page {
     rt::Runtime runtime;
     rt::WebHost host;
+    // Made once the runtime is set up (they read its settings file).
+    std::unique_ptr<rt::WebNotices> notices;
+    std::unique_ptr<urno::Notifier> notifier;
 };
 
 Page& page();

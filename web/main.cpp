@@ -160,8 +160,8 @@ int main() {
     // The notices the player turned on, in the settings file beside the save,
     // read as the page is hidden: one turned on meanwhile asks the browser's
     // permission at the player's next touch.
-    static rt::WebNotices notices(runtime);
-    static urno::Notifier notifier(runtime, notices, [&runtime] {
+    page.notices = std::make_unique<rt::WebNotices>(runtime);
+    page.notifier = std::make_unique<urno::Notifier>(runtime, *page.notices, [&runtime] {
         const auto prefs = urno::NotifyPrefs::load(runtime.files());
         if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
         return prefs;
