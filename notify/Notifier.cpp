@@ -32,11 +32,8 @@ std::string Notifier::bodyOf(Kind k) {
                                  : "るすのあいだの ゴールドが いっぱい（30分ぶん）に なりました。";
 }
 
-Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs)
-    : runtime_(runtime),
-      notices_(notices),
-      readPrefs_(readPrefs ? std::move(readPrefs) : [&runtime] { return NotifyPrefs::load(runtime.files()); }),
-      prefs_(readPrefs_()) {
+Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, NotifyPrefsSource* prefs)
+    : runtime_(runtime), notices_(notices), source_(prefs), prefs_(readPrefs()) {
     // The game starts in front: what an earlier run left waiting is moot.
     if (prefs_.fever || prefs_.offline)
         for (Kind k : kKinds) notices_.cancel(idOf(k));
@@ -46,6 +43,10 @@ Notifier::Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader 
                                                                           [this](rt::Event&) { away(false); });
     exiting_ =
         runtime_.application().notifications().addEventListener(rt::Event::EXITING, [this](rt::Event&) { away(true); });
+}
+
+NotifyPrefs Notifier::readPrefs() {
+    return source_ ? source_->notifyPrefs() : NotifyPrefs::load(runtime_.files());
 }
 
 Notifier::~Notifier() {
@@ -76,7 +77,7 @@ void Notifier::away(bool exiting) {
         awayMs_ = runtime_.application().wallMs();
         if (Main* m = Main::getInstance()) lastFeverMs_ = m->lastFeverTime;
     }
-    prefs_ = readPrefs_();
+    prefs_ = readPrefs();
     if (!prefs_.fever && !prefs_.offline) return;
     handedOut_ = true;
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
@@ -118,7 +119,7 @@ void Notifier::arm(Kind k, double atMs) {
 // and the notice shown only when it has come and is still wanted.
 void Notifier::fire(Kind k) {
     if (inFront_) return;
-    prefs_ = readPrefs_();
+    prefs_ = readPrefs();
     for (const NotifySchedule::Due& d : NotifySchedule::due(input())) {
         if (d.kind != k) continue;
         if (d.atMs <= runtime_.application().wallMs() + kEarlyMs)

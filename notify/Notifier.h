@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +14,14 @@ class Timer;
 
 namespace urno {
 
+// Where the notifier reads the player's switches, each time it needs them.
+// Without one it reads the settings file of the runtime's private folder.
+class NotifyPrefsSource {
+public:
+    virtual ~NotifyPrefsSource() = default;
+    virtual NotifyPrefs notifyPrefs() = 0;
+};
+
 // Tells the player, while the game is away, what they asked to hear of:
 // the fever time ready again, the offline earnings full. When the game goes
 // away it works out the times (NotifySchedule) and hands each notice to the
@@ -25,11 +32,10 @@ namespace urno {
 // changed in the settings popup counts at once.
 class Notifier {
 public:
-    using PrefsReader = std::function<NotifyPrefs()>;
-    // `notices` outlives the notifier. Made as the game starts (in front);
-    // `readPrefs` gives the switches as they are now (by default, the
+    // `notices` and `prefs` outlive the notifier. Made as the game starts (in
+    // front); `prefs` gives the switches as they are now (by default, the
     // settings file of the runtime's private folder).
-    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, PrefsReader readPrefs = nullptr);
+    Notifier(rt::Runtime& runtime, rt::LocalNotices& notices, NotifyPrefsSource* prefs = nullptr);
     ~Notifier();
     Notifier(const Notifier&) = delete;
     Notifier& operator=(const Notifier&) = delete;
@@ -47,8 +53,10 @@ private:
     void fire(Kind k);
     NotifySchedule::Input input() const;
 
+    NotifyPrefs readPrefs();
+
     rt::LocalNotices& notices_;
-    PrefsReader readPrefs_;
+    NotifyPrefsSource* source_;
     NotifyPrefs prefs_;
     bool inFront_ = true;
     bool handedOut_ = false;  // something may wait: coming back takes it back

@@ -14,9 +14,19 @@ namespace urno_web {
 // frame loop after main() has returned).
 // The page's entry points, which its script calls without an object, reach
 // it through page().
+// The notices' switches, from the settings file beside the save, read as the
+// page is hidden: one turned on meanwhile asks the browser's permission at
+// the player's next touch.
+struct PageSwitches : urno::NotifyPrefsSource {
+    rt::Runtime& runtime;
+    explicit PageSwitches(rt::Runtime& r) : runtime(r) {}
+    urno::NotifyPrefs notifyPrefs() override;
+};
+
 struct Page {
     rt::Runtime runtime;
     rt::WebHost host;
+    PageSwitches switches{runtime};
     // Made once the runtime is set up (they read its settings file).
     std::unique_ptr<rt::WebNotices> notices;
     std::unique_ptr<urno::Notifier> notifier;

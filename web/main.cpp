@@ -82,6 +82,12 @@ urno::DeviceFacts deviceFacts() {
 
 namespace urno_web {
 
+urno::NotifyPrefs PageSwitches::notifyPrefs() {
+    const auto prefs = urno::NotifyPrefs::load(runtime.files());
+    if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
+    return prefs;
+}
+
 Page& page() {
     static Page* thePage = new Page;  // never torn down: the tab ends it
     return *thePage;
@@ -157,15 +163,9 @@ int main() {
     });
     urno_web::installScores(runtime);
     urno::launchRoot(runtime);
-    // The notices the player turned on, in the settings file beside the save,
-    // read as the page is hidden: one turned on meanwhile asks the browser's
-    // permission at the player's next touch.
+    // The notices the player turned on (their switches: page.switches).
     page.notices = std::make_unique<rt::WebNotices>(runtime);
-    page.notifier = std::make_unique<urno::Notifier>(runtime, *page.notices, [&runtime] {
-        const auto prefs = urno::NotifyPrefs::load(runtime.files());
-        if (prefs.fever || prefs.offline) rt::WebNotices::askPermission();
-        return prefs;
-    });
+    page.notifier = std::make_unique<urno::Notifier>(runtime, *page.notices, &page.switches);
     urno_web::installReader(runtime);
     page.host.run();
     return 0;

@@ -39,6 +39,13 @@ struct FakeNotices : rt::LocalNotices {
     double base = 0;
 };
 
+// Switches the test sets, read as the notifier asks.
+struct Switches : urno::NotifyPrefsSource {
+    urno::NotifyPrefs now;
+    explicit Switches(urno::NotifyPrefs p) : now(p) {}
+    urno::NotifyPrefs notifyPrefs() override { return now; }
+};
+
 struct NotifierTest : ::testing::Test {
     rt::Runtime runtime;
     std::shared_ptr<rt::VirtualClock> clock = std::make_shared<rt::VirtualClock>();
@@ -60,7 +67,8 @@ struct NotifierTest : ::testing::Test {
 TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
     FakeNotices n(runtime, true);
     n.base = runtime.application().wallMs();
-    Notifier notifier(runtime, n, [] { return prefs(); });
+    Switches on(prefs());
+    Notifier notifier(runtime, n, &on);
     EXPECT_EQ(n.calls, (std::vector<std::string>{"cancel fever", "cancel offline"})) << "an earlier run's, at start";
     n.calls.clear();
     until(5 * kMinute);
@@ -76,7 +84,8 @@ TEST_F(NotifierTest, HandsTheNoticeToTheSchedulerAndTakesItBackInFront) {
 
 TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
     FakeNotices n(runtime, false);
-    Notifier notifier(runtime, n, [] { return prefs(); });
+    Switches on(prefs());
+    Notifier notifier(runtime, n, &on);
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     until(29 * kMinute);
@@ -93,7 +102,8 @@ TEST_F(NotifierTest, WithoutASchedulerTheGameKeepsTheTimeWhileInTheBackground) {
 
 TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
     FakeNotices n(runtime, false);
-    Notifier notifier(runtime, n, [] { return prefs(); });
+    Switches on(prefs());
+    Notifier notifier(runtime, n, &on);
     n.calls.clear();
     notify(rt::Event::DEACTIVATE);
     clock->setWall(clock->wallMs() - 10 * kMinute);  // set back ten minutes
@@ -105,7 +115,8 @@ TEST_F(NotifierTest, TheWallClockMovedWhileAwayIsReadAgainWhenTheTimerComes) {
 
 TEST_F(NotifierTest, NothingAskedWhenBothAreOff) {
     FakeNotices n(runtime, true);
-    Notifier notifier(runtime, n, [] { return urno::NotifyPrefs{}; });
+    Switches off(urno::NotifyPrefs{});
+    Notifier notifier(runtime, n, &off);
     notify(rt::Event::DEACTIVATE);
     notify(rt::Event::EXITING);
     until(120 * kMinute);
@@ -130,15 +141,15 @@ TEST_F(NotifierTest, SwitchesChangedWhileRunningCountAtOnce) {
         clock = std::make_shared<rt::VirtualClock>();
         SetUp();
         FakeNotices n(runtime, false);
-        urno::NotifyPrefs now = prefs();
-        now.offline = c.atStart;
-        Notifier notifier(runtime, n, [&now] { return now; });
+        Switches sw(prefs());
+        sw.now.offline = c.atStart;
+        Notifier notifier(runtime, n, &sw);
         n.calls.clear();
         until(5 * kMinute);
-        now.offline = c.whenAway;
+        sw.now.offline = c.whenAway;
         notify(rt::Event::DEACTIVATE);
         until(20 * kMinute);
-        now.offline = c.whenDue;
+        sw.now.offline = c.whenDue;
         until(60 * kMinute);
         EXPECT_EQ(n.calls, c.want) << c.name;
     }
